@@ -1,0 +1,95 @@
+// The two private window messages that tie workers, pages and the main
+// dialog together, the SetupMsg record and every code they carry.
+//
+// WM_SETUP_MSG (wParam = SetupMsg*, lParam = 0): a worker's report to the
+//   page window that started it.
+// WM_SETUP_CMD (wParam = command code, lParam = argument): a page's command
+//   to the hidden main dialog. Always posted, from the main thread.
+//
+// Ownership of a SetupMsg: the sender allocates it (NewSetupMsg) and
+// delivers it only if the target window exists right before delivery.
+//   - posted: the record belongs to the receiver, which frees it
+//     (FreeSetupMsg) after handling it, also when it ignores it;
+//   - sent: the record stays the sender's; the receiver may read it and, for
+//     code 104 only, write "handled"; the sender frees it after the send
+//     returns.
+// An ExtractRequest travels with command 114; the main dialog frees it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zem::app {
+
+inline constexpr UINT WM_SETUP_MSG = 2024;
+inline constexpr UINT WM_SETUP_CMD = 2025;
+
+// WM_SETUP_MSG codes. Delivery (P posted, S sent) as each line says.
+enum SetupMsgCode : int32_t {
+  kMsgPackStarted = 100,        // P packer; value 1
+  kMsgPackFile = 101,           // P packer; text file name, value bytes read
+  kMsgPackEnded = 102,          // P packer; value 1 success / 0 failure
+  kMsgExtractStarted = 103,     // P extraction; value 1
+  kMsgExtractFile = 104,        // S extraction; text file name, value 1 written / 0 failed; handled
+  kMsgExtractEnded = 105,       // P extraction; value 1 success / 0 failure
+  kMsgPackContentsWritten = 106,  // P packer; value 1 success / 0 failure
+  kMsgRegistryWritten = 107,    // S install worker; text UI text, value step result
+  kMsgRegistryRemoved = 108,    // P uninstall worker; text UI text, value 1
+  kMsgDllRegistered = 109,      // S install worker / one-click page; text path or UI text
+  kMsgDllUnregistered = 110,    // P uninstall worker, S one-click page; text path or UI text
+  kMsgShortcutCreated = 111,    // S install worker / one-click page; text UI text
+  kMsgShortcutRemoved = 112,    // P uninstall worker; text UI text, value 1
+  kMsgFileRemoved = 113,        // S for a file, P for a folder (folder removal); one-click page S
+  kMsgFileRemovedAlt = 114,     // S folder removal, when the caller asked for this code
+};
+
+// WM_SETUP_CMD codes (wParam) and quit reasons (lParam of kCmdQuit).
+enum SetupCmdCode : WPARAM {
+  kCmdExtract = 114,  // lParam: ExtractRequest*, freed by the main dialog
+  kCmdQuit = 115,     // lParam: a QuitReason
+  kCmdPause = 118,    // lParam: 0
+  kCmdResume = 119,   // lParam: 0
+};
+
+enum QuitReason : LPARAM {
+  kQuitPlainClose = 0,
+  kQuitFinished = 116,
+  kQuitAbandoned = 117,
+  kQuitUninstalledWithData = 120,
+};
+
+struct SetupMsg {
+  std::wstring text;
+  int32_t code = 0;
+  int32_t value = 0;
+  int32_t handled = 0;
+};
+
+struct ExtractRequest {
+  std::wstring folder;
+  HWND window = nullptr;
+};
+
+// Allocates a record with empty text and zero fields.
+SetupMsg* NewSetupMsg();
+void FreeSetupMsg(SetupMsg* msg);
+
+// Posts a report to |window| if it exists; otherwise frees the record at
+// once. Takes ownership of |msg| in every case. True when posted.
+bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
+
+// Sends a report to |window| if it exists and waits for the handler; frees
+// the record afterwards. Returns the "handled" value the receiver left (0
+// when the window did not exist).
+int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
+
+// For receivers: frees a record that was posted (never one that was sent).
+void ReleasePostedSetupMsg(WPARAM wparam);
+
+// Whether a code is posted (true) or sent (false) by its usual sender. For
+// 110 and 113 the sender decides; see the table above.
+bool IsPostedCode(int32_t code);
+
+}  // namespace zem::app

@@ -1,0 +1,66 @@
+// File access shared by the package reader and writer.
+//
+// File is the one owner of an open file (a descriptor on POSIX, a HANDLE on
+// Windows). It is move-only; its empty value is "not open". Paths are wide
+// strings in the platform's own form (see file_system.h for catalog paths).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zem {
+
+class File {
+ public:
+  enum class Share {
+    kExclusive,  // nobody else may open the file meanwhile
+    kRead,       // others may read it meanwhile
+  };
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file for reading; others may read it too.
+  static File OpenRead(const std::wstring& path);
+  // Creates the file, or truncates it when it exists, for writing.
+  static File Create(const std::wstring& path, Share share);
+
+  bool IsOpen() const { return handle_ != kInvalid; }
+
+  // Reads up to |size| bytes, looping until |size| bytes are read or the
+  // file ends. Returns the count read; a count below |size| means end of
+  // file or a read error (the caller treats both as a short read).
+  size_t Read(void* buffer, size_t size);
+
+  // Reads up to |size| bytes at |offset| without moving the current
+  // position; the count read, as for Read.
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size);
+
+  // Writes the whole buffer at the current position. False on any failure.
+  bool WriteAll(const void* buffer, size_t size);
+
+  // Writes the whole buffer at |offset| without moving the current position.
+  // Several threads may call this at once for ranges that do not overlap.
+  bool WriteAllAt(uint64_t offset, const void* buffer, size_t size);
+
+  // The file's 64-bit length.
+  bool Length(uint64_t* length) const;
+
+  // Closes the file; false when flushing or closing failed.
+  bool Close();
+
+ private:
+  static constexpr intptr_t kInvalid = -1;
+  explicit File(intptr_t handle) : handle_(handle) {}
+  intptr_t handle_ = kInvalid;
+};
+
+// Reads a whole file into |out|. False when it cannot be opened or read.
+bool ReadWholeFile(const std::wstring& path, std::string* out);
+
+}  // namespace zem

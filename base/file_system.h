@@ -1,0 +1,46 @@
+// Folder and path helpers over the platform's file system.
+//
+// Catalog paths use backslashes; NativePath maps them onto the platform's
+// separator right where a path meets the file system. All functions report
+// failure by their return value; none throws.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zem {
+
+#ifdef _WIN32
+inline constexpr wchar_t kPathSeparator = L'\\';
+#else
+inline constexpr wchar_t kPathSeparator = L'/';
+#endif
+
+// Backslashes become the platform separator (a no-op on Windows).
+std::wstring NativePath(const std::wstring& catalog_path);
+
+// |folder| + separator + |name|; no separator is doubled.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// Creates one folder; false when it exists already or cannot be created.
+bool CreateFolder(const std::wstring& path);
+// Creates a folder with all missing parents; true when it exists afterwards.
+bool CreateFolderTree(const std::wstring& path);
+
+bool PathExists(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+bool RemoveFile(const std::wstring& path);
+
+// The system temporary folder, without a trailing separator.
+std::wstring TempFolder();
+
+// Calls |visit| for each entry of |folder| in the order the file system
+// returns them, "." and ".." included. |is_folder| follows links the way the
+// platform's enumeration does. False when the folder cannot be listed.
+bool EnumerateFolder(const std::wstring& folder,
+                     const std::function<void(const std::wstring& name, bool is_folder)>& visit);
+
+// Sleeps the calling thread.
+void SleepMilliseconds(unsigned milliseconds);
+
+}  // namespace zem

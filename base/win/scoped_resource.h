@@ -1,0 +1,111 @@
+// Move-only owners for Win32 handles.
+//
+// ScopedResource<Traits> holds one value of Traits::Type and releases it with
+// Traits::Close when it goes out of scope or is reset. Traits::Empty() is the
+// value that means "nothing owned" (NULL for most handles,
+// INVALID_HANDLE_VALUE for file and find handles). Get() lends the value
+// without giving up ownership; Release() gives it up.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace zem::win {
+
+template <typename Traits>
+class ScopedResource {
+ public:
+  using Type = typename Traits::Type;
+
+  ScopedResource() = default;
+  explicit ScopedResource(Type value) : value_(value) {}
+  ~ScopedResource() { Reset(); }
+
+  ScopedResource(ScopedResource&& other) noexcept : value_(other.Release()) {}
+  ScopedResource& operator=(ScopedResource&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  ScopedResource(const ScopedResource&) = delete;
+  ScopedResource& operator=(const ScopedResource&) = delete;
+
+  bool IsValid() const { return value_ != Traits::Empty(); }
+  explicit operator bool() const { return IsValid(); }
+  Type Get() const { return value_; }
+
+  // Closes what is owned, then owns |value|.
+  void Reset(Type value = Traits::Empty()) {
+    if (value_ != Traits::Empty() && value_ != value) Traits::Close(value_);
+    value_ = value;
+  }
+
+  // Gives up ownership without closing.
+  Type Release() {
+    Type value = value_;
+    value_ = Traits::Empty();
+    return value;
+  }
+
+  // For APIs that return a new handle through an out-parameter; closes what
+  // was owned first.
+  Type* Receive() {
+    Reset();
+    return &value_;
+  }
+
+ private:
+  Type value_ = Traits::Empty();
+};
+
+struct KernelHandleTraits {  // events, mutexes, threads, processes, snapshots
+  using Type = HANDLE;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::CloseHandle(h); }
+};
+
+struct FileHandleTraits {  // CreateFile and similar: failure is INVALID_HANDLE_VALUE
+  using Type = HANDLE;
+  static Type Empty() { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::CloseHandle(h); }
+};
+
+struct FindHandleTraits {
+  using Type = HANDLE;
+  static Type Empty() { return INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::FindClose(h); }
+};
+
+struct RegKeyTraits {
+  using Type = HKEY;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::RegCloseKey(h); }
+};
+
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::FreeLibrary(h); }
+};
+
+struct WindowTraits {
+  using Type = HWND;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::DestroyWindow(h); }
+};
+
+struct GdiObjectTraits {
+  using Type = HGDIOBJ;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::DeleteObject(h); }
+};
+
+using ScopedHandle = ScopedResource<KernelHandleTraits>;
+using ScopedFileHandle = ScopedResource<FileHandleTraits>;
+using ScopedFindHandle = ScopedResource<FindHandleTraits>;
+using ScopedRegKey = ScopedResource<RegKeyTraits>;
+using ScopedModule = ScopedResource<ModuleTraits>;
+using ScopedWindow = ScopedResource<WindowTraits>;
+using ScopedGdiObject = ScopedResource<GdiObjectTraits>;
+
+}  // namespace zem::win

@@ -1,0 +1,93 @@
+// The chunked LZMA data stream of a package.
+//
+// Stream = chunks back to back, nothing before, between or after them:
+//   chunk = N (uint32 LE) + block of N bytes
+//   block = filter (1 byte: 1 = x86 BCJ applied, 0 = none)
+//         + LZMA properties byte + dictionary size (uint32 LE)
+//         + uncompressed size U (uint64 LE)
+//         + raw LZMA data without end marker
+// Every chunk but the last decodes to exactly kChunkSize bytes; an empty
+// package is a stream of zero bytes. Chunks are independent, so both
+// directions work on several chunks at once without changing the format.
+//
+// All functions are safe to call from any thread; calls share no state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zem::package {
+
+inline constexpr uint32_t kChunkSize = 50000000;
+inline constexpr uint64_t kMaxEncodeInput = 0xF0000000;
+inline constexpr size_t kBlockHeaderSize = 14;
+inline constexpr uint8_t kLzmaPropertiesByte = 0x5D;  // lc 3, lp 0, pb 2
+inline constexpr uint32_t kLzmaDictionarySize = 1u << 25;
+
+struct ChunkInfo {
+  size_t block_offset = 0;     // offset of the block (after its length field) in the stream
+  uint32_t block_size = 0;     // N
+  uint8_t filter = 0;          // 0 or 1
+  uint32_t uncompressed = 0;   // U
+  uint64_t output_offset = 0;  // where the chunk's bytes start in the contents
+};
+
+// Reads the framing of every chunk without decoding anything. False, with
+// |error| saying what and where, when the framing is corrupt: a length field
+// cut short, N of 0, N past the end, N below the header size, U of 0 or of
+// 4 GiB or more, a filter byte above 1, or contents beyond 4 GiB in total.
+bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* chunks,
+                    std::string* error);
+
+// Decodes one block. |sink| receives the decoded bytes in order, in pieces,
+// with their offset inside the chunk; it returns false to abandon the block.
+// Fails on a decoding error, on output that is not exactly U bytes, or when
+// the block's bytes are not consumed exactly.
+bool DecodeBlock(const uint8_t* block, size_t size,
+                 const std::function<bool(const uint8_t* data, size_t size, uint64_t offset)>& sink,
+                 std::string* error);
+
+struct DecodeOptions {
+  // Checked between chunks; returning true fails the decode.
+  std::function<bool()> should_stop;
+  // Chunks decoded at once; 0 means one per processor.
+  unsigned threads = 0;
+};
+
+// Decodes a whole stream held in memory into |out_path| (created or
+// truncated; others may read it meanwhile). On success |*total| is the
+// decoded length. On failure |*total| is 0, the output file is closed and
+// whatever was written stays on disk for the caller to delete.
+bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
+                        uint32_t* total, const DecodeOptions& options = {},
+                        std::string* error = nullptr);
+
+// Encodes one slice (1 .. kChunkSize bytes) into a complete block, with or
+// without the x86 filter.
+bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
+                 std::string* error);
+
+// Encodes a slice both ways at once and keeps the smaller block; on a tie the
+// unfiltered one.
+bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
+                           std::string* error);
+
+struct EncodeOptions {
+  // Checked between groups of chunks; returning true fails the encode.
+  std::function<bool()> should_stop;
+  // Called after each chunk is written with the input bytes done so far.
+  std::function<void(uint64_t done, uint64_t total)> progress;
+  // Threads used at once (two per chunk); 0 means one per processor.
+  unsigned threads = 0;
+};
+
+// Encodes |in_path| into a stream at |out_path| (created or truncated).
+// Inputs longer than kMaxEncodeInput fail; an empty input gives an empty
+// stream. On failure the partial output stays on disk.
+bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
+                        const EncodeOptions& options = {}, std::string* error = nullptr);
+
+}  // namespace zem::package

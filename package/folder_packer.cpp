@@ -1,0 +1,141 @@
+#include "package/folder_packer.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/utf.h"
+#include "package/catalog_walk.h"
+#include "package/chunked_lzma_stream.h"
+
+namespace zem::package {
+namespace {
+
+constexpr size_t kReadPiece = 1 << 20;
+
+bool FillFolder(const std::wstring& source, const std::wstring& folder, CatalogFolder* node,
+                int depth, std::string* error) {
+  if (depth > kMaxCatalogDepth) {
+    *error = "folders nest deeper than " + std::to_string(kMaxCatalogDepth) + " levels";
+    return false;
+  }
+  struct Entry {
+    std::wstring name;
+    bool is_folder;
+  };
+  std::vector<Entry> entries;
+  if (!EnumerateFolder(NativePath(folder), [&](const std::wstring& name, bool is_folder) {
+        entries.push_back({name, is_folder});
+      })) {
+    *error = "cannot list folder " + WideToUtf8(NativePath(folder));
+    return false;
+  }
+  for (const Entry& entry : entries) {
+    if (entry.name.find(L'\\') != std::wstring::npos) {
+      *error = "cannot pack " + WideToUtf8(NativePath(folder + L"\\" + entry.name)) +
+               ": a name in a package cannot hold a backslash";
+      return false;
+    }
+    if (!entry.is_folder) {
+      node->AddFile(entry.name);
+    } else if (entry.name[0] != L'.') {
+      std::wstring full = folder + L"\\" + entry.name;
+      CatalogFolder& sub = node->AddFolder(full.substr(source.size()) + L"\\");
+      if (!FillFolder(source, full, &sub, depth + 1, error)) return false;
+    }
+  }
+  return true;
+}
+
+uint32_t CountFiles(const CatalogFolder& folder) {
+  uint32_t n = static_cast<uint32_t>(folder.files.size());
+  for (const CatalogFolder& sub : folder.folders) n += CountFiles(sub);
+  return n;
+}
+
+}  // namespace
+
+bool FillCatalogFromFolder(const std::wstring& source, PackageCatalog* catalog,
+                           std::string* error) {
+  *catalog = PackageCatalog();
+  return FillFolder(source, source, &catalog->root, 0, error);
+}
+
+PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_path,
+                       const std::wstring& data_path, const std::wstring& temp_file,
+                       const PackHooks& hooks) {
+  PackOutcome outcome;
+  PackageCatalog catalog;
+  if (!FillCatalogFromFolder(source, &catalog, &outcome.error)) return outcome;
+  if (!SaveCatalog(catalog, catalog_path)) {
+    outcome.error = "cannot write the catalog file";
+    return outcome;
+  }
+  if (hooks.on_catalog_filled) hooks.on_catalog_filled(CountFiles(catalog.root));
+
+  File contents = File::Create(temp_file, File::Share::kExclusive);
+  bool contents_ok = contents.IsOpen();
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadPiece]);
+
+  WalkSteps steps;
+  steps.should_stop = hooks.should_stop;
+  steps.pause_gate = hooks.pause_gate;
+  steps.file_step = [&](CatalogFolder& parent, CatalogFile& file) {
+    std::wstring path = NativePath(source + FileRelativePath(parent, file));
+    uint64_t read = 0;
+    File in = File::OpenRead(path);
+    uint64_t length = 0;
+    if (!in.IsOpen()) {
+      ++outcome.unreadable;
+    } else if (in.Length(&length) && length > UINT32_MAX) {
+      outcome.error = "cannot pack " + WideToUtf8(path) + ": files in a package stay below 4 GiB";
+      contents_ok = false;
+    } else {
+      while (read < length) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(kReadPiece, length - read));
+        size_t got = in.Read(piece.get(), want);
+        if (got > 0 && contents_ok && !contents.WriteAll(piece.get(), got)) contents_ok = false;
+        read += got;
+        if (got < want) break;  // the file shrank or a read failed: keep what was read
+      }
+    }
+    file.length = static_cast<uint32_t>(read);
+    if (read != 0) ++outcome.files;
+    outcome.contents_bytes += read;
+    if (hooks.on_file) hooks.on_file(file, file.length);
+  };
+
+  if (!WalkCatalog(catalog, steps)) {
+    outcome.stopped = true;
+    outcome.error = "stopped";
+    contents.Close();
+    RemoveFile(temp_file);
+    return outcome;
+  }
+  if (!contents.Close()) contents_ok = false;
+  if (hooks.on_contents_written) hooks.on_contents_written(contents_ok);
+  if (!SaveCatalog(catalog, catalog_path)) {
+    outcome.error = "cannot write the catalog file";
+    RemoveFile(temp_file);
+    return outcome;
+  }
+  if (!contents_ok) {
+    // A data stream made from incomplete contents would not match the
+    // catalog; fail instead of writing a package that extracts wrongly.
+    if (outcome.error.empty()) outcome.error = "cannot write the temporary contents file";
+    RemoveFile(temp_file);
+    return outcome;
+  }
+  EncodeOptions encode;
+  encode.should_stop = hooks.should_stop;
+  encode.progress = hooks.on_encode_progress;
+  encode.threads = hooks.threads;
+  std::string encode_error;
+  outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);
+  if (!outcome.ok) outcome.error = "encoding the data stream failed: " + encode_error;
+  RemoveFile(temp_file);
+  return outcome;
+}
+
+}  // namespace zem::package

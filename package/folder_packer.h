@@ -1,0 +1,61 @@
+// Packing a folder tree into a package: a catalog file and a data stream.
+//
+// The catalog lists the tree in the order the file system enumerates it
+// (folders whose name starts with a full stop are left out, such files are
+// kept). The walk then reads every file in walk order (each sub-folder's
+// contents before the files of its own level), appends its bytes to a
+// temporary contents file as it goes (so memory holds one piece of one file,
+// whatever the tree's size), and sets "l" to the bytes read. The contents
+// file is finally encoded into the data stream.
+//
+// Runs on the calling thread; the hooks are called on that thread too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "package/package_catalog.h"
+
+namespace zem::package {
+
+// Fills |catalog| from |source| (no trailing separator). False, with |error|
+// set, when a folder cannot be listed or a name cannot stand in a catalog
+// (it holds a backslash).
+bool FillCatalogFromFolder(const std::wstring& source, PackageCatalog* catalog,
+                           std::string* error);
+
+struct PackHooks {
+  // Checked before each folder and file and between encoded chunks.
+  std::function<bool()> should_stop;
+  // Once the catalog is filled: how many files the walk will visit.
+  std::function<void(uint32_t file_count)> on_catalog_filled;
+  // Called before each file; blocks while packing is paused. May be empty.
+  std::function<void()> pause_gate;
+  // After each file is read: its name and the bytes read (0 when it could
+  // not be opened or is empty). May be empty.
+  std::function<void(const CatalogFile& file, uint32_t bytes_read)> on_file;
+  // When the walk has ended: whether every byte reached the contents file.
+  std::function<void(bool written)> on_contents_written;
+  // While encoding: input bytes done so far and in all.
+  std::function<void(uint64_t done, uint64_t total)> on_encode_progress;
+  // Threads for encoding; 0 means one per processor.
+  unsigned threads = 0;
+};
+
+struct PackOutcome {
+  bool ok = false;
+  bool stopped = false;
+  std::string error;
+  uint32_t files = 0;          // files read with at least one byte
+  uint32_t unreadable = 0;     // files that could not be opened
+  uint64_t contents_bytes = 0;
+};
+
+// Packs |source| into |catalog_path| and |data_path|, with |temp_file| as
+// the contents file (created, and deleted at the end).
+PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_path,
+                       const std::wstring& data_path, const std::wstring& temp_file,
+                       const PackHooks& hooks = {});
+
+}  // namespace zem::package

@@ -1,0 +1,72 @@
+// Extracting a package (catalog text + data stream) into a folder.
+//
+// The sequence: decode the data stream into a temporary contents file,
+// create the destination with its parents, parse the catalog, then walk it,
+// writing each non-empty file from the contents at the running offset.
+// Files whose bytes lie past the decoded contents, and files of length 0,
+// are skipped without a word. A catalog entry whose path would leave the
+// destination ("..", a drive or stream colon, ...) is refused: nothing is
+// written for it, on_refused is told, and its bytes are passed over so that
+// the files after it still get their own contents.
+//
+// Runs on the calling thread; the hooks are called on that thread too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "package/package_catalog.h"
+
+namespace zem::package {
+
+struct ExtractHooks {
+  // Checked between chunks while decoding and before each folder and file
+  // while walking. May be empty.
+  std::function<bool()> should_stop;
+  // Called before each file; blocks while extraction is paused. May be empty.
+  std::function<void()> pause_gate;
+  // Called after each attempt to write a non-empty file. When |written| is
+  // false, returning true writes the same bytes again (and calls again).
+  // May be empty.
+  std::function<bool(const CatalogFile& file, const std::wstring& path, bool written)> on_file;
+  // Called for each refused folder or file with its catalog path. May be empty.
+  std::function<void(const std::wstring& relative_path)> on_refused;
+  // Chunks decoded at once; 0 means one per processor.
+  unsigned decode_threads = 0;
+  // Wait between the two attempts to open a file for writing.
+  unsigned retry_delay_ms = 1000;
+};
+
+enum class ExtractStatus {
+  kDone,                // the walk reached its end
+  kStopped,             // should_stop ended it; the temporary file is left in place
+  kDecodeFailed,        // the data stream did not decode (temporary file deleted)
+  kContentsUnreadable,  // the decoded temporary file could not be opened
+  kCatalogInvalid,      // the catalog text did not parse
+};
+
+struct ExtractOutcome {
+  ExtractStatus status = ExtractStatus::kDone;
+  std::string error;           // what failed, for kDecodeFailed .. kCatalogInvalid
+  uint32_t decoded_total = 0;  // length of the decoded contents
+  uint32_t files_written = 0;
+  uint32_t files_failed = 0;   // non-empty files that could not be written in the end
+  uint32_t entries_refused = 0;
+  uint64_t bytes_written = 0;
+};
+
+// Extracts into |destination| (no trailing separator needed), decoding via
+// |temp_file|, which is created, and deleted again unless the run stopped.
+ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
+                              const std::wstring& destination, const std::wstring& temp_file,
+                              const ExtractHooks& hooks = {});
+
+// Writes |size| bytes to |path| (created or truncated, no sharing). When the
+// first open fails, waits |retry_delay_ms| and tries once more. True when
+// the whole buffer was written.
+bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
+                        unsigned retry_delay_ms);
+
+}  // namespace zem::package

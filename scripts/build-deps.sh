@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows dependencies (liblzma, pugixml, GoogleTest) for one
+# MinGW-w64 target into a cache inside the build tree:
+#   scripts/build-deps.sh x86_64-w64-mingw32|i686-w64-mingw32 [BUILD_ROOT]
+# liblzma and pugixml come from Debian's source packages (apt-get source),
+# GoogleTest from the sources that Debian's googletest package ships.
+# A stamp file makes a second run return at once.
+set -euo pipefail
+
+triple=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_root=${2:-$root/build}
+prefix=$build_root/deps/$triple
+stamp=$prefix/.complete-v1
+[ -e "$stamp" ] && exit 0
+
+src=$build_root/deps/src
+work=$build_root/deps/work-$triple
+mkdir -p "$src" "$prefix"
+rm -rf "$work"
+mkdir -p "$work"
+jobs=$(nproc)
+
+fetch() { # package name -> prints extracted source folder
+  local pkg=$1
+  local dir
+  dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-*" | sort | tail -n 1)
+  if [ -z "$dir" ]; then
+    (cd "$src" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
+      echo "build-deps: 'apt-get source $pkg' failed (are deb-src entries configured? run scripts/install-packages.sh)" >&2
+      exit 1
+    }
+    dir=$(find "$src" -maxdepth 1 -type d -name "$pkg-*" | sort | tail -n 1)
+  fi
+  echo "$dir"
+}
+
+toolchain=$root/cmake/toolchain-$triple.cmake
+
+# liblzma: the library only, static.
+xz_src=$(fetch xz-utils)
+mkdir -p "$work/xz"
+(cd "$work/xz" && "$xz_src/configure" --host="$triple" --prefix="$prefix" \
+    --enable-static --disable-shared --disable-threads --disable-nls \
+    --disable-xz --disable-xzdec --disable-lzmadec --disable-lzmainfo \
+    --disable-lzma-links --disable-scripts --disable-doc \
+    CC="$triple-gcc-posix" CFLAGS="-O2 -include intrin.h" >/dev/null && make -s -j"$jobs" -C src/liblzma >/dev/null \
+  && make -s -C src/liblzma install >/dev/null)
+
+# pugixml: static, char (UTF-8) interface as on Linux.
+pugi_src=$(fetch pugixml)
+cmake -S "$pugi_src" -B "$work/pugixml" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
+cmake --build "$work/pugixml" >/dev/null
+cmake --install "$work/pugixml" >/dev/null
+
+# GoogleTest from Debian's googletest package.
+cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF >/dev/null
+cmake --build "$work/googletest" >/dev/null
+cmake --install "$work/googletest" >/dev/null
+
+rm -rf "$work"
+touch "$stamp"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine (Debian's wine64) in the project's own
+# prefix inside the build tree, creating the prefix on first use. CMake uses
+# this as the cross-compiling emulator, so ctest in the win64 build runs the
+# Windows tests like native ones.
+#   ZEM_WINE_GRAPHICS=null (default) headless; =x11 for a real X display
+#   (Xvfb) with the X11 driver, in a prefix of its own.
+#   ZEM_WINEPREFIX overrides the prefix folder.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+graphics=${ZEM_WINE_GRAPHICS:-null}
+if [ "$graphics" = null ]; then
+  default_prefix=$root/build/wine-prefix
+  unset DISPLAY
+else
+  default_prefix=$root/build/wine-prefix-$graphics
+fi
+export WINEPREFIX=${ZEM_WINEPREFIX:-$default_prefix}
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
+if [ ! -f "$WINEPREFIX/.zem-ready" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  flock "$WINEPREFIX.lock" bash "$root/scripts/wine-prefix.sh" "$graphics"
+fi
+exec /usr/lib/wine/wine64 "$@"
