@@ -1,0 +1,227 @@
+#include "ui/win/page_base2.h"
+
+#include <atomic>
+
+#include "app/setup_messages.h"
+#include "ui/win/skin_engine_loader.h"
+
+namespace zem::ui {
+namespace {
+
+using zem::win::ComPtr;
+
+constexpr WPARAM kEscapeKey = VK_ESCAPE;  // 27
+
+template <typename T>
+ComPtr<T> QueryAs(IUnknown* object, REFIID iid) {
+  ComPtr<T> result;
+  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
+  return result;
+}
+
+std::atomic<HWND>& MainDialogSlot() {
+  static std::atomic<HWND> window{nullptr};
+  return window;
+}
+
+}  // namespace
+
+// ---- IUnknown ----------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE page_base2::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IViewListener) || IsEqualIID(iid, IID_IUnknown)) {
+    *out = static_cast<IViewListener*>(this);
+  } else if (IsEqualIID(iid, IID_IViewDecorate)) {
+    *out = static_cast<IViewDecorate*>(this);
+  } else if (IsEqualIID(iid, IID_IInvoke)) {
+    *out = static_cast<IInvoke*>(this);
+  } else {
+    *out = nullptr;
+    return E_FAIL;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE page_base2::AddRef() { return static_cast<ULONG>(++page_ref_count); }
+
+ULONG STDMETHODCALLTYPE page_base2::Release() {
+  LONG left = --page_ref_count;
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+page_base2::~page_base2() = default;
+
+// ---- IViewListener -----------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE page_base2::OnEvent(int, int event_code, void*) {
+  if (event_code == kSkinEventDecorate || event_code == kSkinEventRedecorate) {
+    InitDecorate();
+    return kPageHandled;
+  }
+  return kPageNotHandled;
+}
+
+// ---- IViewDecorate -----------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE page_base2::Attach(ISkinView* window) {
+  window_ = window;
+  OnAttach();
+  if (!window) return E_INVALIDARG;
+  return window->AddListener(kSkinListenEvents, static_cast<IViewListener*>(this));
+}
+
+BSTR STDMETHODCALLTYPE page_base2::GetDecorateName() { return ::SysAllocString(L""); }
+
+bool STDMETHODCALLTYPE page_base2::PreTranslateKey(HWND, UINT, WPARAM wparam, LPARAM, DWORD,
+                                                   LONG, LONG) {
+  if (wparam != kEscapeKey) return false;
+  CloseViaSysCommand();
+  return true;
+}
+
+// ---- IInvoke, IAnimatorEventListener -----------------------------------
+
+HRESULT STDMETHODCALLTYPE page_base2::Invoke(BSTR) { return kPageNotHandled; }
+
+HRESULT STDMETHODCALLTYPE page_base2::OnAnimationStep(ISkinAnimator*, int) { return S_OK; }
+HRESULT STDMETHODCALLTYPE page_base2::OnAnimationEnd(ISkinAnimator*) { return S_OK; }
+
+ComPtr<dyn_func> page_base2::ParseNamedCallText(BSTR text) {
+  ComPtr<dyn_func> call = NewDynFunc();
+  // A failed parse changes nothing: the fresh call stays empty.
+  call->Deserialize(text, nullptr);
+  return call;
+}
+
+// ---- Window access and helpers -----------------------------------------
+
+ComPtr<ISkinWindow> page_base2::SkinWindow() const {
+  return QueryAs<ISkinWindow>(window_, IID_ISkinWindow);
+}
+
+HWND page_base2::WindowHandle() const {
+  ComPtr<ISkinWindow> window = SkinWindow();
+  return window ? window->GetHwnd() : nullptr;
+}
+
+void page_base2::SetControlText(int control_id, const std::wstring& text) const {
+  if (!window_) return;
+  ISkinView* control = window_->FindControl(control_id, 1);
+  if (!control) return;
+  ComPtr<ISkinText> text_control = QueryAs<ISkinText>(control, IID_ISkinText);
+  SkinFactory* factory = CurrentSkinFactory();
+  if (text_control && factory) {
+    ComPtr<IUnknown> object;
+    if (SUCCEEDED(factory->CreateObject(kSkinObjectTextValue, object.Receive())) && object) {
+      ComPtr<SkinTextValue> value = QueryAs<SkinTextValue>(object.Get(), IID_SkinTextValue);
+      if (value) {
+        value->Set(text.c_str(), kSkinTextPlain);
+        text_control->SetText(value.Get());
+      }
+    }
+  }
+  if (ISkinView* container = control->GetContainer()) {
+    container->Relayout(0, 0, 0);
+    container->Redraw(0, 0);
+  }
+}
+
+void page_base2::EnableControl(int control_id, bool enable) const {
+  if (!window_) return;
+  ISkinView* control = window_->FindControl(control_id, 1);
+  if (!control) return;
+  DWORD state = control->GetState();
+  state = enable ? (state & ~kSkinStateDisabled) : (state | kSkinStateDisabled);
+  control->SetState(state);
+  control->Redraw(1, 0);
+}
+
+void page_base2::CloseViaSysCommand() const {
+  if (HWND hwnd = WindowHandle()) ::PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void page_base2::ClosePage() const {
+  if (HWND hwnd = WindowHandle()) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
+void page_base2::EndModalWith(int code) const {
+  if (ComPtr<ISkinWindow> window = SkinWindow()) window->EndModal(code, 0);
+}
+
+int page_base2::ShowPromptModal(ISkinWindow* prompt) const {
+  if (!prompt) return 0;
+  return prompt->ShowModal(WindowHandle(), 0);
+}
+
+bool page_base2::ListenTo(int control_id) {
+  if (!window_) return false;
+  ISkinView* control = window_->FindControl(control_id, 1);
+  if (!control) return false;
+  control->AddListener(kSkinListenEvents, static_cast<IViewListener*>(this));
+  return true;
+}
+
+// ---- Helpers that need no page -----------------------------------------
+
+void SetMainDialogWindow(HWND window) { MainDialogSlot() = window; }
+
+HWND MainDialogWindow() { return MainDialogSlot(); }
+
+bool PostToMainDialog(WPARAM command, LPARAM argument) {
+  HWND main = MainDialogWindow();
+  if (!main || !::IsWindow(main)) return false;
+  return ::PostMessageW(main, zem::app::WM_SETUP_CMD, command, argument) != FALSE;
+}
+
+bool PostQuit() { return PostToMainDialog(zem::app::kCmdQuit, zem::app::kQuitAbandoned); }
+
+ComPtr<dyn_func> MakeNamedCall(const wchar_t* name, BSTR* target,
+                               std::initializer_list<const wchar_t*> args) {
+  ComPtr<dyn_func> call = NewDynFunc();
+  call->SetName(name);
+  if (target) call->SetResultTarget(target);
+  for (const wchar_t* arg : args) call->AddArg(arg ? arg : L"");
+  return call;
+}
+
+HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call) {
+  if (!target_window || !call) return E_NOINTERFACE;
+  ComPtr<ISkinViewHost> host = QueryAs<ISkinViewHost>(target_window, IID_ISkinViewHost);
+  if (!host) return E_NOINTERFACE;
+  IUnknown* page = host->GetPage();  // borrowed
+  ComPtr<IInvoke> invoke = QueryAs<IInvoke>(page, IID_IInvoke);
+  if (!invoke) return E_NOINTERFACE;
+  BSTR text = nullptr;
+  if (FAILED(call->Serialize(&text)) || !text) return E_FAIL;
+  HRESULT result = invoke->Invoke(text);
+  ::SysFreeString(text);
+  return result;
+}
+
+ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id) {
+  SkinFactory* factory = CurrentSkinFactory();
+  WindowManager* manager = CurrentWindowManager();
+  if (!factory || !manager) return nullptr;
+  ComPtr<IUnknown> object;
+  if (FAILED(factory->CreateObject(kSkinObjectWindowSpec, object.Receive())) || !object) {
+    return nullptr;
+  }
+  ComPtr<WindowSpec> spec = QueryAs<WindowSpec>(object.Get(), IID_WindowSpec);
+  if (!spec) return nullptr;
+  spec->SetLayoutName(layout ? layout : L"");
+  spec->SetFlags(0);
+  spec->SetPageId(page_id);
+  return manager->OpenWindow(spec.Get(), kSkinOpenWithPage);
+}
+
+bool CreateAndShowPage(ISkinWindow* window, bool visible) {
+  if (!window) return false;
+  if (!window->Create(kPageExStyle, kPageStyle, 0, 0)) return false;
+  window->Show(1, visible ? 1 : 0);
+  return true;
+}
+
+}  // namespace zem::ui

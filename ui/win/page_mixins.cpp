@@ -1,0 +1,66 @@
+#include "ui/win/page_mixins.h"
+
+#include <set>
+
+namespace zem::ui {
+namespace {
+
+// Helpers whose timer runs. The timer procedure only calls helpers found
+// here, so a late timer message cannot reach a helper that is gone.
+struct RunningTimers {
+  zem::win::CriticalSection lock;
+  std::set<const CTimerHelper*> helpers;
+};
+
+RunningTimers& Running() {
+  static RunningTimers* running = new RunningTimers;  // lives for the process
+  return *running;
+}
+
+}  // namespace
+
+CTimerHelper::~CTimerHelper() {
+  if (timer_window_) KillTimer();
+}
+
+int CTimerHelper::SetTimer(UINT milliseconds) {
+  if (!timer_window_) return 0;
+  {
+    zem::win::AutoLock guard(Running().lock);
+    Running().helpers.insert(this);
+  }
+  if (::SetTimer(timer_window_, TimerId(), milliseconds, &CTimerHelper::TimerProc) == 0) {
+    running_ = false;
+    zem::win::AutoLock guard(Running().lock);
+    Running().helpers.erase(this);
+    return 0;
+  }
+  running_ = true;
+  return 1;
+}
+
+void CTimerHelper::KillTimer() {
+  {
+    zem::win::AutoLock guard(Running().lock);
+    Running().helpers.erase(this);
+  }
+  if (running_ && timer_window_) ::KillTimer(timer_window_, TimerId());
+  running_ = false;
+}
+
+void CTimerHelper::BindTimerWindow(HWND window) {
+  if (running_ && window != timer_window_) KillTimer();
+  timer_window_ = window;
+}
+
+void CALLBACK CTimerHelper::TimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+  CTimerHelper* helper = reinterpret_cast<CTimerHelper*>(id);
+  {
+    zem::win::AutoLock guard(Running().lock);
+    if (Running().helpers.count(helper) == 0) return;
+  }
+  if (helper->timer_window_ != window) return;
+  helper->OnTimer();
+}
+
+}  // namespace zem::ui

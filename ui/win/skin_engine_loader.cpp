@@ -1,0 +1,119 @@
+#include "ui/win/skin_engine_loader.h"
+
+#include <atomic>
+
+#include "base/win/com_ptr.h"
+#include "base/win/scoped_resource.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::ui {
+namespace {
+
+using zem::win::ComPtr;
+
+// Written on the UI thread at load and unload; the string table is also
+// read by workers, hence the atomics.
+struct EngineState {
+  zem::win::ScopedModule library;
+  std::atomic<SkinFactory*> factory{nullptr};
+  std::atomic<SkinResource*> resource{nullptr};
+  std::atomic<SkinStringTable*> strings{nullptr};
+  ComPtr<WindowManager> window_manager;     // our one reference (kind 8)
+  std::atomic<WindowManager*> window_manager_view{nullptr};
+};
+
+EngineState& State() {
+  static EngineState* state = new EngineState;  // lives for the process
+  return *state;
+}
+
+void ClearObjects() {
+  EngineState& state = State();
+  state.strings = nullptr;
+  state.window_manager_view = nullptr;
+  state.factory = nullptr;
+  state.resource = nullptr;
+}
+
+}  // namespace
+
+SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
+  EngineState& state = State();
+  if (state.library) return SkinEngineLoad::kAlreadyLoaded;
+
+  std::wstring path = setup_module_folder;
+  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  path += L"skin_core.dll";
+  // The altered search path lets the engine find libraries next to it.
+  zem::win::ScopedModule library(::LoadLibraryExW(path.c_str(), nullptr,
+                                                  LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!library) return SkinEngineLoad::kLibraryNotLoaded;
+
+  auto get_factory = reinterpret_cast<GetGlobalSkinFactoryFn>(
+      reinterpret_cast<void*>(::GetProcAddress(library.Get(), kGetGlobalSkinFactoryExport)));
+  auto get_resource = reinterpret_cast<GetGlobalResourceFn>(
+      reinterpret_cast<void*>(::GetProcAddress(library.Get(), kGetGlobalResourceExport)));
+  if (!get_factory || !get_resource) return SkinEngineLoad::kEntryPointMissing;
+  SkinFactory* factory = get_factory();
+  SkinResource* resource = get_resource();
+  if (!factory || !resource) return SkinEngineLoad::kEntryPointMissing;
+
+  state.library = std::move(library);
+  state.factory = factory;
+  state.resource = resource;
+
+  ComPtr<IUnknown> manager_object;
+  if (SUCCEEDED(factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive())) &&
+      manager_object) {
+    manager_object->QueryInterface(IID_WindowManager,
+                                   reinterpret_cast<void**>(state.window_manager.Receive()));
+  }
+  state.window_manager_view = state.window_manager.Get();
+
+  factory->RegisterViewFactory(&PageFactoryCallback, kFirstRegisteredPageId,
+                               kLastRegisteredPageId, 0);
+  resource->SelectSkin(L"default");
+  if (SkinStringTable* strings = resource->GetStringTable()) {
+    strings->LoadFile(L"string_cn.res");
+    state.strings = strings;
+  }
+  return SkinEngineLoad::kLoaded;
+}
+
+void UnloadSkinEngine() {
+  EngineState& state = State();
+  if (!state.library) return;
+  ReleaseAllPages();
+  ClearObjects();
+  state.window_manager.Reset();
+  state.library.Reset();
+}
+
+bool SkinEngineLoaded() { return static_cast<bool>(State().library); }
+
+SkinFactory* CurrentSkinFactory() { return State().factory; }
+SkinResource* CurrentSkinResource() { return State().resource; }
+WindowManager* CurrentWindowManager() { return State().window_manager_view; }
+
+const wchar_t* LoadUiString(int id) {
+  SkinStringTable* strings = State().strings;
+  if (!strings) return L"";
+  const wchar_t* text = strings->GetString(id);
+  return text ? text : L"";
+}
+
+void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource,
+                                    WindowManager* window_manager) {
+  EngineState& state = State();
+  state.factory = factory;
+  state.resource = resource;
+  state.window_manager_view = window_manager;
+  state.strings = resource ? resource->GetStringTable() : nullptr;
+}
+
+void ClearSkinEngineObjectsForTesting() {
+  if (State().library) return;
+  ClearObjects();
+}
+
+}  // namespace zem::ui

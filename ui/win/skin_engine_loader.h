@@ -1,0 +1,69 @@
+// Loading and unloading the skin engine skin_core.dll, and the process-wide
+// engine objects every page uses.
+//
+// Lifecycle (one load per run, on the user-interface thread):
+//   LoadSkinEngine(setup module folder)
+//     - loads "<folder>\skin_core.dll" and looks up both exports;
+//     - keeps the root objects SkinFactory and SkinResource (borrowed: they
+//       live as long as the library);
+//     - creates the WindowManager once (CreateObject kind 8; one reference,
+//       held until unload);
+//     - registers the view factory callback for page IDs 1000-2411;
+//     - selects the skin "default" and loads "string_cn.res" into the
+//       string table.
+//   UnloadSkinEngine()
+//     - releases every page in the page list (ui/win/view_factory.h), then
+//       the WindowManager (which lets go of the window objects and their
+//       pages), then frees the library.
+//   Workers that call LoadUiString must have ended before the unload.
+//
+// Threads: everything here runs on the user-interface thread, except
+// LoadUiString, which any thread may call while the engine is loaded.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/skin_interfaces.h"
+
+namespace zem::ui {
+
+enum class SkinEngineLoad {
+  kLoaded,              // library, exports and root objects are there
+  kLibraryNotLoaded,    // "skin_core.dll" could not be loaded
+  kEntryPointMissing,   // an export is missing or returned no object
+  kAlreadyLoaded,       // a second load; the first stays
+};
+
+// Loads the engine from |setup_module_folder| (without a trailing
+// backslash; one is tolerated). A missing window manager, skin or string
+// file does not fail the load: pages then cannot open, texts are empty.
+SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder);
+
+// Releases the pages, the window manager and the library. Harmless when
+// nothing is loaded.
+void UnloadSkinEngine();
+
+bool SkinEngineLoaded();
+
+// The engine's objects; null when the engine is not loaded (or, for the
+// window manager, when the engine could not make one). Borrowed.
+SkinFactory* CurrentSkinFactory();
+SkinResource* CurrentSkinResource();
+WindowManager* CurrentWindowManager();
+
+// Text of UI string |id| (entry |id| of "string_cn.res", from 1); borrowed,
+// valid until the engine is unloaded. Never null: an empty text when the
+// engine is not loaded or the entry is empty. Any thread.
+const wchar_t* LoadUiString(int id);
+
+// Puts engine objects in place without a library: for tests that drive
+// pages against stand-in engine objects. Borrowed pointers; the caller keeps
+// them alive until ClearSkinEngineObjectsForTesting. Not for a loaded
+// engine.
+void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource,
+                                    WindowManager* window_manager);
+void ClearSkinEngineObjectsForTesting();
+
+}  // namespace zem::ui
