@@ -76,13 +76,15 @@ struct ExtractRequest {
 SetupMsg* NewSetupMsg();
 void FreeSetupMsg(SetupMsg* msg);
 
-// Posts a report to |window| if it exists; otherwise frees the record at
-// once. Takes ownership of |msg| in every case. True when posted.
+// Allocates a record, fills it and posts it to |window| if that window
+// exists right now; otherwise (or when the post fails) frees it at once.
+// A posted record belongs to the receiver. True when posted.
 bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
 
-// Sends a report to |window| if it exists and waits for the handler; frees
-// the record afterwards. Returns the "handled" value the receiver left (0
-// when the window did not exist).
+// Allocates a record, fills it and sends it to |window| if that window
+// exists right now, waiting for the handler; frees the record afterwards.
+// Returns the "handled" value the receiver left for code 104 (0 for other
+// codes and when the window did not exist).
 int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
 
 // For receivers: frees a record that was posted (never one that was sent).

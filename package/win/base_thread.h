@@ -12,6 +12,11 @@
 // calling thread's windows, so that a worker blocked in SendMessage to that
 // thread cannot deadlock it. Run must check StopRequested() between steps.
 //
+// Stop must not be called from the handler of a report that this worker
+// sent (the worker waits for that handler to return); from anywhere else on
+// the owner's thread it is safe, also while the worker is blocked sending.
+// Stop called on the worker thread itself only sets the request.
+//
 // A derived class must call Stop() in its own destructor (the base
 // destructor stops the thread too, but by then the derived part, which Run
 // uses, is gone).
@@ -72,8 +77,10 @@ class CBaseThread {
   // 0 a running thread was stopped; -4 none was running.
   int Stop();
   bool IsRunning();
-  // Waits up to |timeout_ms| for the current (or last) run to end. True
-  // when it has ended, also when it ended before the call.
+  // Waits up to |timeout_ms| (INFINITE allowed) for the thread of the
+  // current (or last) run to end, handling messages sent to the calling
+  // thread's windows meanwhile. True when it has ended, also when it ended
+  // before the call, and when no thread was ever started.
   bool WaitForEnd(DWORD timeout_ms);
   int32_t RunResult();
   DWORD ThreadId() const { return thread_id_; }
@@ -88,15 +95,18 @@ class CBaseThread {
   static DWORD WINAPI ThreadMain(LPVOID self);
 
   DWORD thread_id_ = 0;
-  HANDLE thread_ = nullptr;  // owned by the worker while it runs; guarded by state_lock_
-  int32_t run_result_ = 0;
-  bool running_ = false;
+  // The thread of the current or last run. Owned by the owner's thread: it
+  // stays open after the thread has ended (a thread handle stays signalled),
+  // so that WaitForEnd also succeeds for a run that ended before the wait;
+  // it is replaced by the next Start and closed by destruction.
+  win::ScopedHandle thread_;
+  int32_t run_result_ = 0;  // guarded by state_lock_
+  bool running_ = false;    // guarded by state_lock_
   CMutexObj state_lock_;
-  CMutexObj start_gate_;
-  CMutexObj run_lock_;
+  CMutexObj start_gate_;    // held by Start while the thread is created
+  CMutexObj run_lock_;      // held by the worker thread while it lives
   bool locks_created_ = false;
   std::atomic<bool> stop_requested_{false};
-  win::ScopedHandle ended_;  // manual-reset event: set when the current run has ended
 };
 
 }  // namespace zem::package

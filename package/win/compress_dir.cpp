@@ -1,0 +1,161 @@
+#include "package/win/compress_dir.h"
+
+#include "app/setup_messages.h"
+#include "base/file_system.h"
+#include "base/utf.h"
+
+namespace zem::package {
+
+using app::PostSetupMsg;
+using app::SendSetupMsg;
+
+CCompressDir::CCompressDir() = default;
+
+CCompressDir::~CCompressDir() {
+  // Run uses this object's members: end it before they go.
+  Stop();
+  WaitForEnd(INFINITE);
+}
+
+bool CCompressDir::EnsurePauseEvent() {
+  if (!pause_event_.IsValid()) {
+    pause_event_.Reset(::CreateEventW(nullptr, TRUE, TRUE, kPauseEventName));
+  }
+  return pause_event_.IsValid();
+}
+
+int CCompressDir::StartRun() {
+  temp_file_ = TempFile();
+  last_outcome_ = RunOutcome::kNone;
+  last_extract_ = ExtractOutcome();
+  last_pack_ = PackOutcome();
+  // The event is named and may exist already in any state: a new run
+  // starts unpaused.
+  if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
+  return Start();
+}
+
+int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
+                               const std::string& catalog_text, const std::wstring& destination,
+                               HWND window) {
+  if (IsRunning()) return kAlreadyRunning;
+  source_folder_.clear();
+  catalog_path_.clear();
+  data_path_.clear();
+  data_ = data;
+  data_length_ = data_length;
+  catalog_text_ = catalog_text;
+  destination_ = destination;
+  window_ = window;
+  return StartRun();
+}
+
+int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
+                               const std::wstring& catalog_text, const std::wstring& destination,
+                               HWND window) {
+  if (IsRunning()) return kAlreadyRunning;
+  return StartExtract(data, data_length, WideToUtf8(catalog_text), destination, window);
+}
+
+int CCompressDir::StartPack(const std::wstring& source, const std::wstring& catalog_path,
+                            const std::wstring& data_path, HWND window) {
+  if (IsRunning()) return kAlreadyRunning;
+  if (source.empty()) return kCreateFailed;  // an empty source would mean "extract"
+  source_folder_ = source;
+  catalog_path_ = catalog_path;
+  data_path_ = data_path;
+  data_ = nullptr;
+  data_length_ = 0;
+  catalog_text_.clear();
+  destination_.clear();
+  window_ = window;
+  return StartRun();
+}
+
+void CCompressDir::Pause() {
+  if (EnsurePauseEvent()) ::ResetEvent(pause_event_.Get());
+}
+
+void CCompressDir::Resume() {
+  if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
+}
+
+void CCompressDir::WakeForStop() {
+  if (pause_event_.IsValid()) ::SetEvent(pause_event_.Get());
+}
+
+void CCompressDir::WaitWhilePaused() {
+  if (pause_event_.IsValid()) ::WaitForSingleObject(pause_event_.Get(), INFINITE);
+}
+
+void CCompressDir::CancelCleanup() {
+  if (IsRunning()) return;
+  // The contents stream is closed when the extraction returns; only the
+  // file can remain.
+  const std::wstring path = temp_file_.empty() ? TempFile() : temp_file_;
+  if (PathExists(path)) RemoveFile(path);
+}
+
+void CCompressDir::SetTempFile(const std::wstring& path) {
+  if (IsRunning()) return;
+  temp_file_override_ = path;
+}
+
+std::wstring CCompressDir::TempFile() const {
+  if (!temp_file_override_.empty()) return temp_file_override_;
+  return JoinPath(TempFolder(), kTempFileName);
+}
+
+int32_t CCompressDir::Run() {
+  win::ScopedComInit com;  // for the worker thread
+  if (!source_folder_.empty()) {
+    Pack();
+  } else {
+    Extract();
+  }
+  if (last_outcome_ != RunOutcome::kStopped) {
+    const int32_t code = source_folder_.empty() ? app::kMsgExtractEnded : app::kMsgPackEnded;
+    PostSetupMsg(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"");
+  }
+  return 0;
+}
+
+void CCompressDir::Extract() {
+  PostSetupMsg(window_, app::kMsgExtractStarted, 1, L"");
+  ExtractHooks hooks;
+  hooks.should_stop = [this] { return StopRequested(); };
+  hooks.pause_gate = [this] { WaitWhilePaused(); };
+  hooks.on_file = [this](const CatalogFile& file, const std::wstring&, bool written) {
+    if (StopRequested()) return false;  // finish the file, report nothing more
+    const int32_t handled = SendSetupMsg(window_, app::kMsgExtractFile, written ? 1 : 0, file.name);
+    return !written && handled != 0 && !StopRequested();
+  };
+  last_extract_ = ExtractPackage(catalog_text_, data_, data_length_, destination_, temp_file_, hooks);
+  switch (last_extract_.status) {
+    case ExtractStatus::kDone: last_outcome_ = RunOutcome::kSucceeded; break;
+    case ExtractStatus::kStopped: last_outcome_ = RunOutcome::kStopped; break;
+    default: last_outcome_ = RunOutcome::kFailed; break;
+  }
+}
+
+void CCompressDir::Pack() {
+  PostSetupMsg(window_, app::kMsgPackStarted, 1, L"");
+  PackHooks hooks;
+  hooks.should_stop = [this] { return StopRequested(); };
+  hooks.pause_gate = [this] { WaitWhilePaused(); };
+  hooks.on_file = [this](const CatalogFile& file, uint32_t bytes_read) {
+    if (StopRequested()) return;
+    PostSetupMsg(window_, app::kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
+  };
+  hooks.on_contents_written = [this](bool written) {
+    if (!StopRequested()) PostSetupMsg(window_, app::kMsgPackContentsWritten, written ? 1 : 0, L"");
+  };
+  last_pack_ = PackFolder(source_folder_, catalog_path_, data_path_, temp_file_, hooks);
+  if (last_pack_.stopped || (!last_pack_.ok && StopRequested())) {
+    last_outcome_ = RunOutcome::kStopped;
+  } else {
+    last_outcome_ = last_pack_.ok ? RunOutcome::kSucceeded : RunOutcome::kFailed;
+  }
+}
+
+}  // namespace zem::package

@@ -1,0 +1,137 @@
+// CCompressDir: the worker that extracts a package into a folder, or packs
+// a folder into a package, on a thread of its own (CBaseThread), reporting
+// to a window with WM_SETUP_MSG (app/setup_messages.h).
+//
+// Extraction (StartExtract): 103 posted at the start; the data stream is
+// decoded into the temporary contents file (TempFolder() + "\temp.bin"
+// unless SetTempFile says otherwise); the catalog is walked and every
+// non-empty file written; one 104 is sent per file written or failed (text:
+// the file name, value 1 written / 0 failed). When a write failed and the
+// receiver set "handled", the same bytes are written again and reported
+// again. 105 is posted at the end with 1 (the walk completed) or 0 (the
+// stream did not decode, the contents could not be reopened, the catalog
+// does not parse).
+//
+// Packing (StartPack): 100 posted at the start, 101 per file read (text: the
+// file name, value: bytes read), 106 when the contents file is complete
+// (value 1/0), 102 at the end (value 1 when the data stream was written).
+// Each file's bytes go to the contents file as they are read, so memory
+// holds one piece of one file whatever the size of the tree.
+//
+// Pause: the walk waits on the named manual-reset event
+// "_CCompressDir_PAUSE_SUPPORT_" before each file (decoding is not paused;
+// a pause set meanwhile takes effect before the first file). Pause() resets
+// it, Resume() sets it; being named, it is shared by every holder of the
+// name. Stop (CBaseThread) sets it so that a paused worker notices.
+//
+// Stop: honoured between chunks while decoding and before each folder and
+// file while walking; a file being written is finished first. After a stop
+// nothing more is reported (no 104 for that file, no 105/102), and the
+// contents file of an extraction is left for CancelCleanup.
+//
+// Without a window (nullptr) nothing is reported and failed files are simply
+// skipped; the caller waits for the thread (WaitForEnd) instead.
+//
+// Threads: construction, Start*, Pause, Resume, Stop, CancelCleanup, the
+// result accessors and destruction belong to the owner's thread (which must
+// also be the thread that destroys the object: the component object library
+// is initialised for it from construction to destruction). Results are
+// valid once the run has ended (IsRunning() false or WaitForEnd true).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/win/com_ptr.h"
+#include "base/win/scoped_resource.h"
+#include "package/folder_packer.h"
+#include "package/package_extractor.h"
+#include "package/win/base_thread.h"
+
+namespace zem::package {
+
+class CCompressDir : public CBaseThread {
+ public:
+  static constexpr wchar_t kPauseEventName[] = L"_CCompressDir_PAUSE_SUPPORT_";
+  static constexpr wchar_t kTempFileName[] = L"temp.bin";
+
+  // How the last run ended.
+  enum class RunOutcome {
+    kNone,       // no run has ended yet
+    kSucceeded,  // 105/102 with value 1 was (or would have been) reported
+    kFailed,     // 105/102 with value 0
+    kStopped,    // a stop ended it; nothing more was reported
+  };
+
+  CCompressDir();
+  ~CCompressDir() override;
+
+  // Extracts |data| (a data stream, not copied: it must outlive the run) with
+  // the UTF-8 catalog |catalog_text| into |destination|, reporting to
+  // |window| (may be nullptr). The result of Start: 0 running, -5 a run is
+  // active (nothing changes), -1/-2 the thread could not start.
+  int StartExtract(const uint8_t* data, uint32_t data_length, const std::string& catalog_text,
+                   const std::wstring& destination, HWND window);
+  // The same with the catalog as wide text (converted to UTF-8).
+  int StartExtract(const uint8_t* data, uint32_t data_length, const std::wstring& catalog_text,
+                   const std::wstring& destination, HWND window);
+
+  // Packs |source| (no trailing backslash) into |catalog_path| and
+  // |data_path|, reporting to |window| (may be nullptr). Results as above.
+  int StartPack(const std::wstring& source, const std::wstring& catalog_path,
+                const std::wstring& data_path, HWND window);
+
+  void Pause();
+  void Resume();
+
+  // After a stopped extraction: deletes the temporary contents file if it
+  // exists. Does nothing while a run is active.
+  void CancelCleanup();
+
+  // The contents file used by the next run; empty restores the default.
+  // Ignored while a run is active.
+  void SetTempFile(const std::wstring& path);
+  std::wstring TempFile() const;
+
+  RunOutcome LastOutcome() const { return last_outcome_; }
+  const ExtractOutcome& LastExtract() const { return last_extract_; }
+  const PackOutcome& LastPack() const { return last_pack_; }
+
+ protected:
+  int32_t Run() override;
+  void WakeForStop() override;
+  // Blocks while the pause event is reset. Called on the worker before each
+  // file.
+  virtual void WaitWhilePaused();
+
+ private:
+  bool EnsurePauseEvent();
+  int StartRun();
+  void Extract();
+  void Pack();
+
+  win::ScopedComInit com_;  // for the constructing thread
+
+  // Inputs of the run; written by the owner only while no run is active.
+  std::wstring source_folder_;
+  std::wstring destination_;
+  std::wstring data_path_;
+  std::wstring catalog_path_;
+  std::string catalog_text_;
+  const uint8_t* data_ = nullptr;  // not owned
+  uint32_t data_length_ = 0;
+  HWND window_ = nullptr;
+  std::wstring temp_file_override_;
+  std::wstring temp_file_;  // the contents file of the current or last run
+
+  win::ScopedHandle pause_event_;
+
+  // Results, written by the worker, read by the owner after the run ended.
+  RunOutcome last_outcome_ = RunOutcome::kNone;
+  ExtractOutcome last_extract_;
+  PackOutcome last_pack_;
+};
+
+}  // namespace zem::package
