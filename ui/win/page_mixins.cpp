@@ -54,12 +54,16 @@ void CTimerHelper::BindTimerWindow(HWND window) {
 }
 
 void CALLBACK CTimerHelper::TimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+  DeliverTimer(window, id);
+}
+
+void CTimerHelper::DeliverTimer(HWND window, UINT_PTR id) {
   CTimerHelper* helper = reinterpret_cast<CTimerHelper*>(id);
   {
     zem::win::AutoLock guard(Running().lock);
     if (Running().helpers.count(helper) == 0) return;
   }
-  if (helper->timer_window_ != window) return;
+  if (!helper->running_ || helper->timer_window_ != window) return;
   helper->OnTimer();
 }
 

@@ -45,6 +45,11 @@ class CTimerHelper {
   // The timer ID this helper uses.
   UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
 
+  // What the timer procedure does with a tick of timer |id| on |window|:
+  // calls OnTimer of the helper at that address when that helper's timer
+  // runs on |window|; otherwise nothing.
+  static void DeliverTimer(HWND window, UINT_PTR id);
+
  protected:
   CTimerHelper() = default;
   // Kills the timer when a window is bound.
