@@ -108,9 +108,17 @@ bool ParseCatalog(const char* text, size_t size, PackageCatalog* out, std::strin
     }
     return false;
   }
+  // The parser is lenient about what stands around the document element;
+  // a catalog has exactly one element at the top and no text beside it.
+  int elements = 0;
+  for (pugi::xml_node top = document.first_child(); top; top = top.next_sibling()) {
+    if (top.type() == pugi::node_element) ++elements;
+    if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) elements = 2;
+  }
   pugi::xml_node root = document.document_element();
-  if (!root) {
-    if (error) *error = "catalog has no document element";
+  if (!root || elements != 1) {
+    if (error) *error = root ? "catalog has more than one document element or text outside it"
+                             : "catalog has no document element";
     return false;
   }
   out->root.path = Utf8ToWide(root.attribute("n").value());

@@ -1,0 +1,218 @@
+#include "package/chunked_lzma_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "test_util.h"
+
+namespace zem::package {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::Wide;
+using testing::WriteBytes;
+
+std::string Encode(const std::string& contents, const ScratchDir& dir) {
+  WriteBytes(dir.path() / "in.bin", contents);
+  std::string error;
+  EXPECT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "stream.bin"), {},
+                                 &error))
+      << error;
+  return ReadBytes(dir.path() / "stream.bin");
+}
+
+bool Decode(const std::string& stream, const ScratchDir& dir, uint32_t* total,
+            std::string* error = nullptr, const DecodeOptions& options = {}) {
+  return DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                            Wide(dir.path() / "out.bin"), total, options, error);
+}
+
+uint32_t Le32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+// x86 code-like bytes: many relative CALLs (E8 rel32) to a few targets,
+// which the branch-conversion filter makes repetitive.
+std::string CallHeavyCode(size_t size) {
+  std::string out;
+  uint32_t state = 7;
+  while (out.size() + 8 <= size) {
+    state = state * 1103515245u + 12345u;
+    uint32_t target = 0x1000 + ((state >> 16) % 16) * 0x40;
+    int32_t rel = static_cast<int32_t>(target - (out.size() + 5));
+    out.push_back('\xE8');
+    out.append(reinterpret_cast<const char*>(&rel), 4);
+    out.append("\x8B\xC8\x90", 3);
+  }
+  out.resize(size, '\x90');
+  return out;
+}
+
+TEST(ChunkedLzmaStream, RoundTripWritesTheStatedHeader) {
+  ScratchDir dir;
+  const std::string contents = testing::PatternBytes(300000, 1);
+  std::string stream = Encode(contents, dir);
+  ASSERT_GE(stream.size(), 4 + kBlockHeaderSize);
+  EXPECT_EQ(Le32(stream, 0), stream.size() - 4);  // one chunk
+  EXPECT_EQ(static_cast<uint8_t>(stream[5]), 0x5D);
+  EXPECT_EQ(Le32(stream, 6), 0x02000000u);
+  EXPECT_EQ(Le32(stream, 10), contents.size());
+  EXPECT_EQ(Le32(stream, 14), 0u);
+  uint32_t total = 0;
+  ASSERT_TRUE(Decode(stream, dir, &total));
+  EXPECT_EQ(total, contents.size());
+  EXPECT_EQ(ReadBytes(dir.path() / "out.bin"), contents);
+}
+
+TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
+  const std::string code = CallHeavyCode(200000);
+  const std::string text = testing::PatternBytes(200000, 3);
+  std::vector<uint8_t> block;
+  std::string error;
+  ASSERT_TRUE(EncodeBlockBestFilter(reinterpret_cast<const uint8_t*>(code.data()), code.size(),
+                                    &block, &error));
+  EXPECT_EQ(block[0], 1) << "code compresses better filtered";
+  std::vector<uint8_t> plain, filtered;
+  ASSERT_TRUE(EncodeBlock(reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, &plain, &error));
+  ASSERT_TRUE(EncodeBlock(reinterpret_cast<const uint8_t*>(text.data()), text.size(), true, &filtered, &error));
+  ASSERT_TRUE(EncodeBlockBestFilter(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &block, &error));
+  EXPECT_EQ(block[0], filtered.size() < plain.size() ? 1 : 0);
+  EXPECT_EQ(block.size(), std::min(filtered.size(), plain.size()));
+
+  // Both kinds of block decode back to the input.
+  for (const auto* b : {&plain, &filtered}) {
+    std::string out;
+    ASSERT_TRUE(DecodeBlock(b->data(), b->size(),
+                            [&](const uint8_t* d, size_t n, uint64_t offset) {
+                              EXPECT_EQ(offset, out.size());
+                              out.append(reinterpret_cast<const char*>(d), n);
+                              return true;
+                            },
+                            &error))
+        << error;
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(ChunkedLzmaStream, ChunkBoundaries) {
+  ScratchDir dir;
+  struct Case {
+    size_t size;
+    std::vector<uint32_t> chunks;
+  } cases[] = {{0, {}}, {1, {1}}, {kChunkSize, {kChunkSize}}, {kChunkSize + 1ull, {kChunkSize, 1}}};
+  for (const Case& c : cases) {
+    std::string contents(c.size, 'z');
+    for (size_t i = 0; i < c.size; i += 4099) contents[i] = static_cast<char>(i * 31);
+    std::string stream = Encode(contents, dir);
+    std::vector<ChunkInfo> chunks;
+    std::string error;
+    ASSERT_TRUE(ReadChunkTable(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), &chunks, &error));
+    std::vector<uint32_t> sizes;
+    for (const auto& chunk : chunks) sizes.push_back(chunk.uncompressed);
+    EXPECT_EQ(sizes, c.chunks) << c.size;
+    uint32_t total = 7;
+    ASSERT_TRUE(Decode(stream, dir, &total, &error)) << error;
+    EXPECT_EQ(total, c.size);
+    EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents) << c.size;
+  }
+}
+
+TEST(ChunkedLzmaStream, CorruptStreamsFailWithTotalZeroAndLeaveTheOutput) {
+  ScratchDir dir;
+  const std::string good = Encode(testing::PatternBytes(100000, 2), dir);
+  const std::string two = good + good;  // two valid chunks
+  auto with = [&](size_t at, const std::string& bytes) {
+    std::string s = two;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const std::string zero4("\0\0\0\0", 4);
+  struct Case {
+    const char* what;
+    std::string stream;
+  } cases[] = {
+      {"length field cut short", good + std::string("\x05\x00", 2)},
+      {"block length 0", good + zero4},
+      {"block past the end", good.substr(0, good.size() - 1)},
+      {"last chunk cut short", two.substr(0, two.size() - 10)},
+      {"block shorter than its header", std::string("\x05\0\0\0", 4) + std::string(5, '\0')},
+      {"uncompressed size 0", with(good.size() + 10, std::string(8, '\0'))},
+      {"uncompressed size of 4 GiB", with(good.size() + 10, std::string("\0\0\0\0\1\0\0\0", 8))},
+      {"filter byte 2", with(good.size() + 4, "\x02")},
+      {"bad properties byte", with(good.size() + 5, "\xFF")},
+      {"garbage in the data", with(good.size() + 40, std::string(64, '\x55'))},
+      {"uncompressed size one more than the data", with(good.size() + 10, std::string("\xA1\x86\x01", 3))},
+  };
+  for (const Case& c : cases) {
+    uint32_t total = 99;
+    std::string error;
+    EXPECT_FALSE(Decode(c.stream, dir, &total, &error)) << c.what;
+    EXPECT_EQ(total, 0u) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_TRUE(testing::fs::exists(dir.path() / "out.bin")) << c.what;
+  }
+}
+
+TEST(ChunkedLzmaStream, UnconsumedBlockBytesFail) {
+  ScratchDir dir;
+  std::string good = Encode(testing::PatternBytes(5000, 4), dir);
+  // Grow the block by two bytes that the decoder never reads.
+  std::string longer = good + std::string(2, '\0');
+  uint32_t n = Le32(good, 0) + 2;
+  std::memcpy(&longer[0], &n, 4);
+  uint32_t total = 1;
+  std::string error;
+  EXPECT_FALSE(Decode(longer, dir, &total, &error));
+  EXPECT_NE(error.find("left"), std::string::npos) << error;
+}
+
+TEST(ChunkedLzmaStream, UnfilteredBlockDecodesWithoutTheX86Step) {
+  ScratchDir dir;
+  const std::string code = CallHeavyCode(50000);
+  std::vector<uint8_t> block;
+  std::string error;
+  ASSERT_TRUE(EncodeBlock(reinterpret_cast<const uint8_t*>(code.data()), code.size(), false, &block, &error));
+  std::string stream(4, '\0');
+  uint32_t n = static_cast<uint32_t>(block.size());
+  std::memcpy(&stream[0], &n, 4);
+  stream.append(reinterpret_cast<const char*>(block.data()), block.size());
+  uint32_t total = 0;
+  ASSERT_TRUE(Decode(stream, dir, &total));
+  EXPECT_EQ(ReadBytes(dir.path() / "out.bin"), code);
+  stream[4] = 1;  // claim the filter: the x86 step now changes the bytes
+  ASSERT_TRUE(Decode(stream, dir, &total));
+  EXPECT_NE(ReadBytes(dir.path() / "out.bin"), code);
+}
+
+TEST(ChunkedLzmaStream, StopBetweenChunksFailsTheDecode) {
+  ScratchDir dir;
+  std::string one = Encode(testing::PatternBytes(20000, 5), dir);
+  std::string stream = one + one + one;
+  DecodeOptions options;
+  options.threads = 1;
+  int checks = 0;
+  options.should_stop = [&] { return ++checks > 1; };
+  uint32_t total = 5;
+  std::string error;
+  EXPECT_FALSE(Decode(stream, dir, &total, &error, options));
+  EXPECT_EQ(total, 0u);
+  EXPECT_EQ(error, "stopped");
+}
+
+TEST(ChunkedLzmaStream, EncoderRefusesMissingInputAndUnwritableOutput) {
+  ScratchDir dir;
+  WriteBytes(dir.path() / "in.bin", "abc");
+  std::string error;
+  EXPECT_FALSE(EncodeFileToStream(Wide(dir.path() / "nope.bin"), Wide(dir.path() / "s.bin"), {}, &error));
+  EXPECT_FALSE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "no" / "s.bin"), {}, &error));
+  uint32_t total = 3;
+  EXPECT_FALSE(DecodeStreamToFile(nullptr, 0, Wide(dir.path() / "no" / "out.bin"), &total));
+  EXPECT_EQ(total, 0u);
+}
+
+}  // namespace
+}  // namespace zem::package
