@@ -191,6 +191,8 @@ SkinAnimation* NewAnimation();
 // Installs / removes the keyboard pre-translation hook of the UI thread.
 void AddHookUser();
 void RemoveHookUser();
+// Library unload: the window class goes with the library.
+void UnregisterWindowClass();
 
 }  // namespace zem::skin
 

@@ -14,11 +14,6 @@ HBRUSH DcBrush(HDC dc, COLORREF color) {
   return static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
 }
 
-COLORREF Mix(COLORREF a, COLORREF b, int percent_b) {
-  auto ch = [&](int x, int y) { return (x * (100 - percent_b) + y * percent_b) / 100; };
-  return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)), ch(GetBValue(a), GetBValue(b)));
-}
-
 UINT TextFlags(const ViewObject* v, bool single_line_default) {
   UINT flags = DT_NOPREFIX;
   if (v->align_ == L"center") flags |= DT_CENTER;
@@ -87,7 +82,9 @@ void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
   bool disabled = (state & ODS_DISABLED) != 0;
   bool pressed = (state & ODS_SELECTED) != 0;
   bool focus = (state & ODS_FOCUS) != 0 && !(state & ODS_NOFOCUSRECT);
+  // Controls are transparent: what lies behind them shows through.
   ::FillRect(dc, &rc, DcBrush(dc, bg));
+  if (v->hwnd_) v->window_->PaintBackdrop(dc, v->hwnd_, rc);
   switch (v->kind_) {
     case ViewKind::kText: {
       COLORREF color = theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
@@ -106,13 +103,15 @@ void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
       const std::wstring& style = v->style_;
       if (style == L"close" || style == L"minimize") {
         COLORREF fg = theme.Color(v->color_.empty() ? L"on_accent" : v->color_, RGB(255, 255, 255));
-        if (pressed) ::FillRect(dc, &rc, DcBrush(dc, Mix(bg, RGB(0, 0, 0), 15)));
         int size = theme.Scale(10);
+        RECT glyph = rc;
+        if (pressed) ::OffsetRect(&glyph, 1, 1);
         if (style == L"close") {
-          DrawCross(dc, rc, fg, size, std::max(1, theme.Scale(1)));
+          DrawCross(dc, glyph, fg, size, std::max(1, theme.Scale(1)));
         } else {
-          RECT bar = {(rc.left + rc.right) / 2 - size / 2, (rc.top + rc.bottom) / 2,
-                      (rc.left + rc.right) / 2 + size / 2 + 1, (rc.top + rc.bottom) / 2 + std::max(1, theme.Scale(1))};
+          RECT bar = {(glyph.left + glyph.right) / 2 - size / 2, (glyph.top + glyph.bottom) / 2,
+                      (glyph.left + glyph.right) / 2 + size / 2 + 1,
+                      (glyph.top + glyph.bottom) / 2 + std::max(1, theme.Scale(1))};
           ::FillRect(dc, &bar, DcBrush(dc, fg));
         }
         if (focus) DrawFocus(dc, rc, 2);

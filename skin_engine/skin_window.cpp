@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <map>
 
 namespace zem::skin {
 namespace {
@@ -41,7 +42,7 @@ bool RegisterWindowClass() {
     wc.hInstance = ModuleInstance();
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClass;
-    return ::RegisterClassExW(&wc) != 0;
+    return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   return registered;
 }
@@ -196,6 +197,8 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace
+
+void UnregisterWindowClass() { ::UnregisterClassW(kWindowClass, ModuleInstance()); }
 
 void AddHookUser() {
   if (g_hook_users++ == 0)
@@ -386,6 +389,31 @@ HRESULT ViewObject::SetText(SkinTextValue* value) {
 
 namespace {
 
+// Whether |face| has glyphs for Chinese text. Faces that do not (a Latin
+// face such as Tahoma) give way to the skin's own face: every text here is
+// Chinese, and not every system links fonts for a missing glyph.
+bool FaceDrawsChinese(const std::wstring& face) {
+  static std::map<std::wstring, bool> cache;
+  auto it = cache.find(face);
+  if (it != cache.end()) return it->second;
+  LOGFONTW lf = {};
+  lf.lfHeight = -16;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy_s(lf.lfFaceName, face.c_str(), _TRUNCATE);
+  zem::win::ScopedGdiObject font(::CreateFontIndirectW(&lf));
+  bool draws = false;
+  if (font) {
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font.Get());
+    WORD glyph = 0xFFFF;
+    draws = ::GetGlyphIndicesW(dc, L"\x4E2D", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+  }
+  cache[face] = draws;
+  return draws;
+}
+
 CHARFORMAT2W ToCharFormat(const SkinCharFormat& format) {
   CHARFORMAT2W cf = {};
   cf.cbSize = sizeof(cf);
@@ -400,6 +428,8 @@ CHARFORMAT2W ToCharFormat(const SkinCharFormat& format) {
   }
   cf.szFaceName[n] = L'\0';
   cf.bCharSet = DEFAULT_CHARSET;
+  if ((cf.dwMask & CFM_FACE) && !FaceDrawsChinese(cf.szFaceName))
+    wcsncpy_s(cf.szFaceName, Engine::Get().theme().face().c_str(), _TRUNCATE);
   return cf;
 }
 
@@ -1055,6 +1085,20 @@ void WindowObject::Paint(HDC dc) {
     ::SetDCBrushColor(dc, theme.Color(L"frame", RGB(0xB8, 0xC2, 0xCE)));
     ::FrameRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
   }
+}
+
+void WindowObject::PaintBackdrop(HDC dc, HWND control, const RECT& fallback) {
+  if (!hwnd_) return;
+  RECT rc = fallback;
+  if (control) {
+    ::GetWindowRect(control, &rc);
+    ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&rc), 2);
+  }
+  int saved = ::SaveDC(dc);
+  ::OffsetViewportOrgEx(dc, -rc.left, -rc.top, nullptr);
+  ::IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+  Paint(dc);
+  ::RestoreDC(dc, saved);
 }
 
 void WindowObject::PaintDecor(HDC dc, ViewObject* view) {

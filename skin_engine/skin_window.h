@@ -155,6 +155,9 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   bool PreTranslate(MSG* msg);
   const TemplateObject* template_object() const { return template_; }
   int content_offset_y() const;  // pointer band above the content (templates)
+  // Paints what lies behind the control |control| (window background,
+  // panels, pictures) into |dc|, whose origin is the control's top-left.
+  void PaintBackdrop(HDC dc, HWND control, const RECT& fallback);
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
