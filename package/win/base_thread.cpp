@@ -107,7 +107,10 @@ bool CBaseThread::IsRunning() {
 bool CBaseThread::WaitForEnd(DWORD timeout_ms) {
   if (!thread_.IsValid()) return true;
   if (::GetCurrentThreadId() == thread_id_) return false;
-  return WaitHandlingSentMessages(thread_.Get(), timeout_ms);
+  if (WaitHandlingSentMessages(thread_.Get(), timeout_ms)) return true;
+  // The run has ended once Run returned and its result is stored, even if
+  // the thread is still leaving the wrapper.
+  return !IsRunning();
 }
 
 int32_t CBaseThread::RunResult() {

@@ -182,6 +182,22 @@ TEST(BaseThreadTest, StopFromTheWorkerItselfDoesNotWaitForItself) {
   EXPECT_TRUE(thread.saw_stop);
 }
 
+struct MutexShared {
+  CMutexObj* mutex;
+  long counter = 0;
+};
+
+DWORD WINAPI CountUnderMutex(LPVOID param) {
+  auto* shared = static_cast<MutexShared*>(param);
+  for (int i = 0; i < 2000; ++i) {
+    MutexGuard guard(*shared->mutex);
+    long value = shared->counter;
+    if (i % 100 == 0) ::Sleep(0);
+    shared->counter = value + 1;
+  }
+  return 0;
+}
+
 TEST(MutexObjTest, GuardsAcrossThreads) {
   CMutexObj mutex;
   EXPECT_FALSE(mutex.Exists());
@@ -189,22 +205,9 @@ TEST(MutexObjTest, GuardsAcrossThreads) {
   EXPECT_TRUE(mutex.Exists());
   ASSERT_TRUE(mutex.Create());  // a second call keeps the same mutex
 
-  struct Shared {
-    CMutexObj* mutex;
-    long counter = 0;
-  } shared{&mutex};
-  auto worker = [](LPVOID param) -> DWORD {
-    auto* s = static_cast<Shared*>(param);
-    for (int i = 0; i < 2000; ++i) {
-      MutexGuard guard(*s->mutex);
-      long value = s->counter;
-      if (i % 100 == 0) ::Sleep(0);
-      s->counter = value + 1;
-    }
-    return 0;
-  };
-  win::ScopedHandle a(::CreateThread(nullptr, 0, worker, &shared, 0, nullptr));
-  win::ScopedHandle b(::CreateThread(nullptr, 0, worker, &shared, 0, nullptr));
+  MutexShared shared{&mutex};
+  win::ScopedHandle a(::CreateThread(nullptr, 0, CountUnderMutex, &shared, 0, nullptr));
+  win::ScopedHandle b(::CreateThread(nullptr, 0, CountUnderMutex, &shared, 0, nullptr));
   ASSERT_TRUE(a.IsValid() && b.IsValid());
   HANDLE both[] = {a.Get(), b.Get()};
   ASSERT_EQ(::WaitForMultipleObjects(2, both, TRUE, 60000), WAIT_OBJECT_0);
