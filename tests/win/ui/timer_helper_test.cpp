@@ -122,13 +122,23 @@ class LockedPage : public CMutexHelperBase {
   ~LockedPage() = default;
 };
 
+struct LockProbe {
+  LockedPage* page;
+  HANDLE started;
+  LONG entered;
+};
+
+DWORD WINAPI TakeLock(void* param) {
+  auto* probe = static_cast<LockProbe*>(param);
+  ::SetEvent(probe->started);
+  zem::win::AutoLock guard(probe->page->PageLock());
+  ::InterlockedExchange(&probe->entered, 1);
+  return 0;
+}
+
 TEST(MutexHelper, TheLockIsReentrantAndExcludesOtherThreads) {
   LockedPage page;
-  struct Probe {
-    LockedPage* page;
-    HANDLE started;
-    LONG entered;
-  } probe{&page, ::CreateEventW(nullptr, TRUE, FALSE, nullptr), 0};
+  LockProbe probe{&page, ::CreateEventW(nullptr, TRUE, FALSE, nullptr), 0};
   zem::win::ScopedHandle started(probe.started);
   zem::win::ScopedHandle thread;
   {
@@ -136,16 +146,7 @@ TEST(MutexHelper, TheLockIsReentrantAndExcludesOtherThreads) {
     {
       zem::win::AutoLock inner(page.PageLock());  // same thread: re-entrant
     }
-    thread.Reset(::CreateThread(
-        nullptr, 0,
-        [](void* param) -> DWORD {
-          auto* p = static_cast<Probe*>(param);
-          ::SetEvent(p->started);
-          zem::win::AutoLock guard(p->page->PageLock());
-          ::InterlockedExchange(&p->entered, 1);
-          return 0;
-        },
-        &probe, 0, nullptr));
+    thread.Reset(::CreateThread(nullptr, 0, &TakeLock, &probe, 0, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_EQ(::WaitForSingleObject(started.Get(), INFINITE), WAIT_OBJECT_0);
     // While this thread holds the lock the other one cannot get in.

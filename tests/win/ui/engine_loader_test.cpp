@@ -1,0 +1,195 @@
+// Loading the real skin engine from the staged setup module, the shipped
+// string table through LoadUiString (also from a worker thread), pages made
+// by the engine through the view factory, and unloading.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "base/win/scoped_resource.h"
+#include "test_window.h"
+#include "ui/win/page_base2.h"
+#include "ui/win/skin_engine_loader.h"
+#include "ui/win/stand_in_pages.h"
+#include "ui/win/view_factory.h"
+
+#ifndef ZEM_TEST_SETUP_MODULE_RELATIVE
+#error "ZEM_TEST_SETUP_MODULE_RELATIVE must name the staged setup module"
+#endif
+
+namespace zem::ui {
+namespace {
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+// The staged setup module, as a full path.
+std::wstring SetupModuleFolder() {
+  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
+  for (wchar_t& c : relative) {
+    if (c == L'/') c = L'\\';
+  }
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW((ExeFolder() + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
+  return full;
+}
+
+// A fresh empty folder under the temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + L"zem_ui_engine_test_" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    ::DeleteFileW((path_ + L"\\skin_core.dll").c_str());
+    ::RemoveDirectoryW(path_.c_str());
+  }
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+struct Shared {
+  std::atomic<int> mismatches{0};
+  std::atomic<int> reads{0};
+};
+
+DWORD WINAPI ReadStrings(void* param) {
+  auto* shared = static_cast<Shared*>(param);
+  for (int round = 0; round < 2000; ++round) {
+    if (std::wstring(LoadUiString(753)) != L"文件复制完成") ++shared->mismatches;
+    if (std::wstring(LoadUiString(699)) != L"程序组快捷方式") ++shared->mismatches;
+    shared->reads += 2;
+  }
+  return 0;
+}
+
+class EngineLoaderTest : public ::testing::Test {
+ protected:
+  void TearDown() override { UnloadSkinEngine(); }
+};
+
+TEST_F(EngineLoaderTest, AFolderWithoutTheLibraryIsReported) {
+  TempFolder folder;
+  EXPECT_EQ(LoadSkinEngine(folder.path()), SkinEngineLoad::kLibraryNotLoaded);
+  EXPECT_FALSE(SkinEngineLoaded());
+  EXPECT_EQ(CurrentSkinFactory(), nullptr);
+}
+
+TEST_F(EngineLoaderTest, ALibraryWithoutTheExportsIsReportedAndNotKept) {
+  TempFolder folder;
+  ASSERT_TRUE(::CopyFileW((ExeFolder() + L"\\ui_test_no_exports.dll").c_str(),
+                          (folder.path() + L"\\skin_core.dll").c_str(), FALSE));
+  EXPECT_EQ(LoadSkinEngine(folder.path()), SkinEngineLoad::kEntryPointMissing);
+  EXPECT_FALSE(SkinEngineLoaded());
+  // The library was freed: its file can be deleted at once.
+  EXPECT_TRUE(::DeleteFileW((folder.path() + L"\\skin_core.dll").c_str()));
+}
+
+TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
+  ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded)
+      << "no engine in the staged setup module";
+  EXPECT_TRUE(SkinEngineLoaded());
+  EXPECT_NE(CurrentSkinFactory(), nullptr);
+  EXPECT_NE(CurrentSkinResource(), nullptr);
+  EXPECT_NE(CurrentWindowManager(), nullptr);
+  EXPECT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kAlreadyLoaded);
+
+  struct Case {
+    int id;
+    const wchar_t* text;
+  } cases[] = {
+      {397, L"输入错误"},
+      {647, L"浏览"},
+      {661, L"替换的目标文件%s"},
+      {687, L"正在安装Nubiset 进度%d%%"},
+      {693, L"抽取：%s"},
+      {716, L"错误"},
+      {723, L"Nubiset"},
+      {724, L"\\Microsoft\\Internet Explorer\\Quick Launch\\Nubiset.LNK"},
+      {762, L"\\Nubiset.LNK"},
+      {781, L"返回自定义"},
+      {1, L""},    // IDs without a text are empty entries
+      {398, L""},
+      {782, L""},  // past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(LoadUiString(c.id), c.text) << c.id;
+  }
+  std::wstring agreement = LoadUiString(692);
+  EXPECT_EQ(agreement.rfind(L"Nubiset 软件许可协议", 0), 0u);
+  EXPECT_NE(agreement.find(L'\n'), std::wstring::npos);  // more than one line
+
+  UnloadSkinEngine();
+  EXPECT_FALSE(SkinEngineLoaded());
+  EXPECT_STREQ(LoadUiString(647), L"");
+}
+
+TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
+  ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
+
+  Shared shared;
+  zem::win::ScopedHandle first(::CreateThread(nullptr, 0, &ReadStrings, &shared, 0, nullptr));
+  zem::win::ScopedHandle second(::CreateThread(nullptr, 0, &ReadStrings, &shared, 0, nullptr));
+  ASSERT_TRUE(first && second);
+
+  // The UI thread keeps working meanwhile: it opens a page through the
+  // engine, pumps messages and reads strings itself.
+  ISkinWindow* window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  EXPECT_NE(window, nullptr);
+  HANDLE threads[] = {first.Get(), second.Get()};
+  while (::WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT) {
+    EXPECT_STREQ(LoadUiString(638), L"取消");
+    testing::PumpPending();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  EXPECT_EQ(shared.mismatches.load(), 0);
+  EXPECT_EQ(shared.reads.load(), 8000);
+}
+
+TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesThem) {
+  ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
+  ASSERT_EQ(PageCount(), 0u);
+
+  ISkinWindow* one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  ASSERT_NE(one_key, nullptr);
+  ASSERT_EQ(PageCount(), 1u);
+  auto* page = dynamic_cast<StandInPage*>(PageAt(0));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->page_id(), kPageSetupOneKey);
+  EXPECT_NE(page->window(), nullptr);  // attached by the engine
+
+  // A named call reaches the page through the real window object.
+  auto call = MakeNamedCall(L"NOSHOW", nullptr, {L"C:\\Program Files\\ZEM"});
+  EXPECT_EQ(InvokePage(one_key, call.Get()), S_OK);
+  EXPECT_EQ(page->last_call_name(), L"NOSHOW");
+  EXPECT_EQ(page->last_call_args(), std::vector<std::wstring>{L"C:\\Program Files\\ZEM"});
+
+  // The window's creation decorates the page once.
+  ASSERT_TRUE(CreateAndShowPage(one_key, false));
+  EXPECT_NE(one_key->GetHwnd(), nullptr);
+  EXPECT_EQ(page->decorate_count(), 1);
+
+  // A page ID outside the table: no window, no page.
+  EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", 2300), nullptr);
+  EXPECT_EQ(PageCount(), 1u);
+
+  ::DestroyWindow(one_key->GetHwnd());
+  testing::PumpPending();
+  UnloadSkinEngine();
+  EXPECT_EQ(PageCount(), 0u);
+}
+
+}  // namespace
+}  // namespace zem::ui
