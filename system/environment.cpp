@@ -1,0 +1,211 @@
+#include "system/environment.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "base/win/scoped_resource.h"
+#include "base/win/trace.h"
+#include "system/product_names.h"
+#include "system/registry_util.h"
+
+namespace zem::system {
+namespace {
+
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
+
+bool EqualsIgnoringAsciiCase(const wchar_t* a, const wchar_t* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+std::wstring TrimSpaces(const wchar_t* text) {
+  std::wstring s(text);
+  size_t first = s.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return std::wstring();
+  size_t last = s.find_last_not_of(L' ');
+  return s.substr(first, last - first + 1);
+}
+
+// Calls |visit| for each process of a snapshot until it returns false.
+template <typename Visit>
+bool WalkProcesses(Visit visit) {
+  win::ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid() || snapshot.Get() == INVALID_HANDLE_VALUE) {
+    snapshot.Release();  // INVALID_HANDLE_VALUE is not a handle to close
+    return false;
+  }
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
+       more = ::Process32NextW(snapshot.Get(), &entry)) {
+    if (!visit(entry)) break;
+  }
+  return true;
+}
+
+bool ExecuteRegsvr32(const wchar_t* switches, const wchar_t* dll_path, const char* function) {
+  if (!dll_path || !*dll_path) return false;
+  std::wstring system_folder = GetSystemFolder();
+  if (system_folder.empty()) {
+    win::Trace(function, L"no system folder");
+    return false;
+  }
+  std::wstring program = system_folder + L"\\regsvr32.exe";
+  std::wstring parameters = std::wstring(switches) + QuoteCommandLineArgument(dll_path);
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_HIDE;
+  BOOL ok = ::ShellExecuteExW(&info);
+  win::Trace(function, program + L" " + parameters + (ok ? L": started" : L": not started"));
+  return ok != FALSE;
+}
+
+}  // namespace
+
+const wchar_t* const kVcRuntimeProductKeys[5] = {
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{9A25302D-30C0-39D9-BD6F-21E6EC160475}",
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{7299052b-02a4-4627-81f2-1818da5d550d}",
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{a49f249f-0c91-497f-86df-b2585e8e76b7}",
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{6e8e85e8-ce4b-4ff5-91f7-04999c9fae6a}",
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{071c9b48-7c32-4621-a0ac-3f809523288f}",
+};
+
+bool IsClientRunning(DWORD* process_id) {
+  std::wstring name = ClientMutexName();
+  win::ScopedHandle mutex(::CreateMutexW(nullptr, TRUE, name.c_str()));
+  DWORD error = ::GetLastError();
+  // A mutex that exists under a security descriptor we may not open also
+  // means that the client runs.
+  bool exists = mutex.IsValid() ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+  if (mutex.IsValid() && !exists) ::ReleaseMutex(mutex.Get());
+  if (!exists) return false;
+  HWND window = ::FindWindowW(nullptr, kClientWindowTitle);
+  if (window && process_id) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    *process_id = pid;
+  }
+  return true;
+}
+
+bool FindProcessByName(const wchar_t* name, DWORD* process_id) {
+  if (!name) return false;
+  bool found = false;
+  WalkProcesses([&](const PROCESSENTRY32W& entry) {
+    if (!EqualsIgnoringAsciiCase(entry.szExeFile, name)) return true;
+    found = true;
+    if (process_id) *process_id = entry.th32ProcessID;
+    return false;
+  });
+  return found;
+}
+
+void KillProcessesByName(const wchar_t* name) {
+  if (!name) return;
+  WalkProcesses([&](const PROCESSENTRY32W& entry) {
+    if (TrimSpaces(entry.szExeFile) != name) return true;
+    win::ScopedHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
+    if (process.IsValid()) {
+      BOOL ok = ::TerminateProcess(process.Get(), 0);
+      win::Trace("KillProcessesByName", std::wstring(name) + L" " +
+                                             std::to_wstring(entry.th32ProcessID) +
+                                             (ok ? L": terminated" : L": not terminated"));
+    }
+    return true;
+  });
+}
+
+bool KillGuardProcess() {
+  DWORD pid = 0;
+  if (!FindProcessByName(kGuardExeName, &pid)) return false;
+  win::ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process.IsValid()) return false;
+  BOOL ok = ::TerminateProcess(process.Get(), static_cast<UINT>(-1));
+  win::Trace("KillGuardProcess", std::to_wstring(pid) + (ok ? L": terminated" : L": not terminated"));
+  return ok != FALSE;
+}
+
+bool IsVcRuntimeInstalled() {
+  for (const wchar_t* path : kVcRuntimeProductKeys) {
+    win::ScopedRegKey key;
+    if (OpenKey(HKEY_LOCAL_MACHINE, path, kReadWrite, &key) != ERROR_SUCCESS) continue;
+    std::wstring version;
+    LONG result = ReadString(key.Get(), L"DisplayVersion", MAX_PATH, &version);
+    // A version too long for the buffer is still a version.
+    if ((result == ERROR_SUCCESS && !version.empty()) || result == ERROR_MORE_DATA) return true;
+  }
+  return false;
+}
+
+bool InstallVcRuntime(const wchar_t* package_path) {
+  if (!package_path) return false;
+  std::wstring system_folder = GetSystemFolder();
+  if (system_folder.empty()) return false;
+  std::wstring command = QuoteCommandLineArgument(system_folder + L"\\msiexec.exe") + L" /quiet /i " +
+                         QuoteCommandLineArgument(package_path);
+  bool ok = LaunchProcess(command, true);
+  win::Trace("InstallVcRuntime", command + (ok ? L": done" : L": not started"));
+  return ok;
+}
+
+bool LaunchProcess(const std::wstring& command_line, bool wait) {
+  std::vector<wchar_t> buffer(command_line.begin(), command_line.end());
+  buffer.push_back(L'\0');  // CreateProcessW may write into the command line
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+    win::Trace("LaunchProcess", command_line + L": not started, error " +
+                                    std::to_wstring(::GetLastError()));
+    return false;
+  }
+  win::ScopedHandle process(info.hProcess);
+  win::ScopedHandle thread(info.hThread);
+  if (wait) ::WaitForSingleObject(process.Get(), INFINITE);
+  return true;
+}
+
+std::wstring QuoteCommandLineArgument(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+bool RegisterComDll(const wchar_t* dll_path) { return ExecuteRegsvr32(L"/s ", dll_path, "RegisterComDll"); }
+
+bool UnregisterComDll(const wchar_t* dll_path) {
+  return ExecuteRegsvr32(L"/u /s ", dll_path, "UnregisterComDll");
+}
+
+std::wstring GetSystemFolder() {
+  wchar_t buffer[MAX_PATH] = {};
+  UINT got = ::GetSystemDirectoryW(buffer, MAX_PATH);
+  if (got == 0 || got >= MAX_PATH) return std::wstring();
+  std::wstring folder(buffer, got);
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+std::wstring GetTempSetupModuleFolder() {
+  wchar_t buffer[MAX_PATH] = {};
+  DWORD got = ::GetTempPathW(MAX_PATH, buffer);
+  if (got == 0 || got >= MAX_PATH) return std::wstring();
+  return std::wstring(buffer, got) + kSetupModuleFolderName;
+}
+
+std::wstring GetProductDataFolder() {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+    return std::wstring();
+  }
+  std::wstring folder = std::wstring(buffer) + L"\\" + kProductShortName;
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+}  // namespace zem::system

@@ -1,0 +1,81 @@
+// Machine probes and process control: the running client, processes by
+// name, the VC runtime, child programs (regsvr32, msiexec, the client),
+// the product's build.ini, and the temporary and per-user folders.
+//
+// Free functions without shared state; failures are results (false or an
+// empty string), nothing shows a message or retries. They run on the
+// calling thread: the user-interface thread of the pages, or the install
+// and uninstall workers (RegisterComDll, UnregisterComDll).
+//
+// Command lines built here quote their program path, and system programs
+// are started by their full path in the system folder, never through the
+// search path.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace zem::system {
+
+// True when the client runs: its mutex "ZEM_mtx_corvane" exists. Then the
+// process id of a top-level window titled "ZEM" goes to |process_id| when
+// there is one (otherwise |process_id| keeps the caller's value). The
+// installer never keeps the mutex.
+bool IsClientRunning(DWORD* process_id);
+
+// True when a process whose executable name equals |name| (ASCII letters
+// compared without case) exists; its id goes to |process_id| (may be
+// null). False for a null name.
+bool FindProcessByName(const wchar_t* name, DWORD* process_id);
+
+// Terminates (exit code 0) every process whose executable name, with
+// leading and trailing spaces removed, equals |name| exactly
+// (case-sensitive). Processes that cannot be opened are skipped; nothing
+// waits for the ends.
+void KillProcessesByName(const wchar_t* name);
+
+// Terminates the first "ZEM-Guard.exe" process (exit code 0xFFFFFFFF).
+// True when one was terminated.
+bool KillGuardProcess();
+
+// The five uninstall keys under HKLM whose non-empty "DisplayVersion"
+// means that the VC runtime is installed, in probing order.
+extern const wchar_t* const kVcRuntimeProductKeys[5];
+
+// True when one of kVcRuntimeProductKeys opens with read and write access
+// and holds a non-empty "DisplayVersion".
+bool IsVcRuntimeInstalled();
+
+// Runs "<system folder>\msiexec.exe" /quiet /i "<package>" and waits for
+// it. True when msiexec could be started (its exit code is not read).
+bool InstallVcRuntime(const wchar_t* package_path);
+
+// Starts |command_line| (program path first; quote it when it may contain
+// spaces, see QuoteCommandLineArgument), no inherited handles, default
+// start-up information. With |wait| waits for the end without time limit.
+// True when the process was created.
+bool LaunchProcess(const std::wstring& command_line, bool wait);
+
+// |text| in double quotes: the form of a program path or argument in a
+// command line.
+std::wstring QuoteCommandLineArgument(const std::wstring& text);
+
+// Starts "<system folder>\regsvr32.exe" /s "<dll>" (/u /s to unregister)
+// hidden, without waiting. True when regsvr32 could be started: a DLL that
+// then fails to register still gives true. False for a null or empty path.
+bool RegisterComDll(const wchar_t* dll_path);
+bool UnregisterComDll(const wchar_t* dll_path);
+
+// The Windows system folder without trailing backslash; empty on failure.
+std::wstring GetSystemFolder();
+
+// The temporary path of the process followed by "setupmodule"; empty when
+// the temporary path cannot be read.
+std::wstring GetTempSetupModuleFolder();
+
+// The per-user roaming application-data folder + "\ZEM", created when
+// missing; empty when the shell cannot give the application-data folder.
+std::wstring GetProductDataFolder();
+
+}  // namespace zem::system

@@ -1,0 +1,79 @@
+// RegProcess: the product's registry records, and the registered
+// uninstaller path through which the installer finds an earlier
+// installation.
+//
+// Records (HKLM/HKCR/HKCU in the process's own registry view; keys created
+// non-volatile or opened, always with read and write access; values REG_SZ):
+//   HKLM SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZEM
+//     1 BuildTime, 2 DisplayIcon, 3 DisplayName, 4 MainVersion,
+//     5 DisplayVersion, 6 "Installer Language" = 2052, 7 Publisher,
+//     8 UninstallString = "<folder>\uninst.exe" (quoted), 9 URLInfoAbout
+//   HKCR ZEM
+//     10 (default) = CorvaneProtocol, 11 "URL Protocol" = <folder>\Rovik.exe,
+//     12 AutoUploadLog = 1
+//     13 DefaultIcon\(default) = <folder>\Rovik.exe,1
+//     14 shell\open\command\(default) = "<folder>\Rovik.exe" "%1"
+//   HKCU Software\Microsoft\Windows\ShellNoRoam\MUICache
+//     15 value "<folder>\ZEM.exe" = the display name
+// The start-up entry (Run value) belongs to CShortCut.
+//
+// The writers run on the install worker's thread, DeleteRegistry on the
+// uninstall worker's, the readers on the user-interface thread. Nothing is
+// shared between calls; every step is traced. Failures: the write
+// operations end with false at a key that cannot be created (what was
+// written stays); a failed value write is traced, and only the last write
+// of each operation decides its result.
+#pragma once
+
+#include <string>
+
+namespace zem::system {
+
+// The product web-site URL written to the uninstall entry (a build setting).
+const wchar_t* ProductUrl();
+
+class RegProcess {
+ public:
+  // Null arguments give empty strings.
+  RegProcess(const wchar_t* install_folder, const wchar_t* build_ini_path);
+
+  // Records 1-9. True when the key was created or opened and the last value
+  // ("URLInfoAbout") was written. A missing build.ini writes empty build
+  // values.
+  bool WriteUninstallRegistry();
+
+  // Records 10-15 (12 through SetAutoUploadLog). True when every key was
+  // created or opened and the last value (record 15) was written.
+  bool WriteCorvaneRegistry();
+
+  // Record 12 on a handle of its own. True when written.
+  static bool SetAutoUploadLog();
+
+  // Removes records 1-15: the uninstall key and the HKCR "ZEM" tree whole,
+  // and the MUICache value of the registered install folder. Failures are
+  // traced and skipped; the Run value stays.
+  static void DeleteRegistry();
+
+  // The registered uninstaller path ("UninstallString", at most 259
+  // characters), quotes removed: for a value beginning with a double quote
+  // the text up to the closing quote, otherwise the whole value. Empty when
+  // there is none or the key cannot be opened with read and write access.
+  static std::wstring GetUninstallerPathFromReg();
+
+  const std::wstring& install_folder() const { return install_folder_; }
+  const std::wstring& build_ini_path() const { return build_ini_path_; }
+
+ private:
+  std::wstring install_folder_;
+  std::wstring build_ini_path_;
+};
+
+// The folder of the registered uninstaller, without trailing backslash;
+// empty when there is none or the path holds no backslash.
+std::wstring GetInstalledFolderFromReg();
+
+// The path in a command-line value such as "UninstallString": the text in
+// the leading quotes when it begins with one, else the whole text.
+std::wstring UnquoteCommandPath(const std::wstring& value);
+
+}  // namespace zem::system

@@ -1,0 +1,135 @@
+#include "system/shortcut.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "base/win/com_ptr.h"
+#include "base/win/scoped_resource.h"
+#include "base/win/trace.h"
+#include "system/environment.h"
+#include "system/product_names.h"
+#include "system/registry_util.h"
+#include "system/ui_strings.h"
+
+namespace zem::system {
+namespace {
+
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::wstring SpecialFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return std::wstring();
+  return buffer;
+}
+
+void DeleteLink(const std::wstring& path) {
+  if (!::DeleteFileW(path.c_str())) {
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      win::Trace("CShortCut", path + L": not deleted, error " + std::to_wstring(error));
+    }
+  }
+}
+
+bool CreateTracedLink(const std::wstring& link, const std::wstring& target, const std::wstring& icon) {
+  bool ok = CreateShellLink(link.c_str(), target.c_str(), icon.c_str());
+  win::Trace("CShortCut", link + L" -> " + target + (ok ? L": written" : L": not written"));
+  return ok;
+}
+
+}  // namespace
+
+bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const wchar_t* icon_path) {
+  if (!link_path || !target_path) return false;
+  win::ScopedComInit com;
+  if (!com.Succeeded()) return false;
+  win::ComPtr<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(link.Receive())))) {
+    return false;
+  }
+  link->SetPath(target_path);
+  if (icon_path) link->SetIconLocation(icon_path, 0);
+  link->SetShowCmd(SW_SHOWNORMAL);
+  win::ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) return false;
+  return SUCCEEDED(file->Save(link_path, FALSE));
+}
+
+std::wstring CShortCut::ProgramGroupFolder() {
+  std::wstring programs = SpecialFolder(CSIDL_PROGRAMS);
+  if (programs.empty()) return programs;
+  return programs + L"\\" + kProgramGroupName + L"\\";
+}
+
+std::wstring CShortCut::ClientPath() const { return install_folder_ + L"\\" + ClientExeName(); }
+
+bool CShortCut::CreateProgramGroupShortcuts() {
+  std::wstring group = ProgramGroupFolder();
+  if (group.empty()) return false;
+  ::CreateDirectoryW(group.c_str(), nullptr);
+  CreateTracedLink(group + LoadUiString(kUiGroupClientLinkName), ClientPath(), ClientPath());
+  CreateTracedLink(group + LoadUiString(kUiGroupUninstallLinkName),
+                   install_folder_ + L"\\" + kUninstallerExeName,
+                   install_folder_ + L"\\" + kUninstallIconPath);
+  return true;
+}
+
+bool CShortCut::CreateDesktopShortcut() {
+  std::wstring desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  if (desktop.empty()) return false;
+  CreateTracedLink(desktop + LoadUiString(kUiDesktopLinkPath), ClientPath(), ClientPath());
+  return true;
+}
+
+bool CShortCut::CreateQuickLaunchShortcut() {
+  std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
+  if (app_data.empty()) return false;
+  CreateTracedLink(app_data + LoadUiString(kUiQuickLaunchLinkPath), ClientPath(), ClientPath());
+  return true;
+}
+
+void CShortCut::DeleteProgramGroupShortcuts() {
+  std::wstring group = ProgramGroupFolder();
+  if (group.empty()) return;
+  DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
+  DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName));
+  DeleteLink(group + LoadUiString(kUiGroupHelpLinkName));
+}
+
+void CShortCut::DeleteDesktopShortcut() {
+  std::wstring desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  if (desktop.empty()) return;
+  DeleteLink(desktop + LoadUiString(kUiDesktopLinkPath));
+}
+
+void CShortCut::DeleteQuickLaunchShortcut() {
+  std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
+  if (app_data.empty()) return;
+  DeleteLink(app_data + LoadUiString(kUiQuickLaunchLinkPath));
+}
+
+bool CShortCut::CreateStartupShortcut(std::wstring install_folder) {
+  const char* kFn = "CShortCut::CreateStartupShortcut";
+  win::ScopedRegKey key;
+  LONG result = CreateOrOpenKey(HKEY_CURRENT_USER, kRunKey, &key);
+  win::Trace(kFn, std::wstring(L"key ") + kRunKey + L": " + DescribeResult(result));
+  if (result != ERROR_SUCCESS) return false;
+  std::wstring value = QuoteCommandLineArgument(install_folder + L"\\" + ClientExeName());
+  result = WriteString(key.Get(), kProductShortName, value);
+  win::Trace(kFn, std::wstring(kProductShortName) + L" = " + value + L": " + DescribeResult(result));
+  return result == ERROR_SUCCESS;
+}
+
+void CShortCut::DeleteStartupShortcut() {
+  const char* kFn = "CShortCut::DeleteStartupShortcut";
+  win::ScopedRegKey key;
+  LONG result = OpenKey(HKEY_CURRENT_USER, kRunKey, kReadWrite, &key);
+  win::Trace(kFn, std::wstring(L"key ") + kRunKey + L": " + DescribeResult(result));
+  if (result != ERROR_SUCCESS) return;
+  result = ::RegDeleteValueW(key.Get(), kProductShortName);
+  win::Trace(kFn, std::wstring(kProductShortName) + L": " + DescribeResult(result));
+}
+
+}  // namespace zem::system

@@ -1,0 +1,62 @@
+// CShortCut: the ways a user starts the installed client: the Start-menu
+// program group (client and uninstaller links), the desktop and
+// quick-launch links, and the start-up entry (a value under the current
+// user's Run key, not a link).
+//
+// Entries (current user's special folders; link file names are UI texts
+// read with LoadUiString at the moment of use):
+//   programs menu\Nubiset\ + UI 697 -> <folder>\ZEM.exe, icon ZEM.exe,0
+//   programs menu\Nubiset\ + UI 717 -> <folder>\uninst.exe,
+//                                      icon <folder>\source\icons\uninst.ico,0
+//   programs menu\Nubiset\ + UI 722    (removed only; never created)
+//   desktop + UI 762                -> client, icon client,0
+//   application data + UI 724       -> client, icon client,0 (quick launch;
+//                                      a missing folder is not created)
+//   HKCU SOFTWARE\Microsoft\Windows\CurrentVersion\Run, value "ZEM" =
+//     "<folder>\ZEM.exe" (quoted)
+// Links carry only a target, an icon and the normal-window show state.
+//
+// Results: the create operations are false only when their special folder
+// (or, for the start-up entry, the Run key or its value) is unavailable; a
+// link that cannot be written is traced, not reported. The delete
+// operations ignore every failure; the group folder itself always stays.
+// Threads: any thread; each link operation initialises and ends COM itself.
+#pragma once
+
+#include <string>
+
+namespace zem::system {
+
+// Writes a shell link at |link_path| to |target_path| with the icon
+// |icon_path|,0 (no icon when null) and the normal show state. False when a
+// path is null or a step of the shell's link object fails.
+bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const wchar_t* icon_path);
+
+class CShortCut {
+ public:
+  explicit CShortCut(std::wstring install_folder) : install_folder_(std::move(install_folder)) {}
+
+  bool CreateProgramGroupShortcuts();
+  bool CreateDesktopShortcut();
+  bool CreateQuickLaunchShortcut();
+
+  static void DeleteProgramGroupShortcuts();
+  static void DeleteDesktopShortcut();
+  static void DeleteQuickLaunchShortcut();
+
+  // Writes the Run value for the client in |install_folder|.
+  static bool CreateStartupShortcut(std::wstring install_folder);
+  // Deletes the Run value "ZEM" only.
+  static void DeleteStartupShortcut();
+
+  // The folder of the program group, ending with a backslash; empty when
+  // the programs menu is unavailable.
+  static std::wstring ProgramGroupFolder();
+
+ private:
+  std::wstring ClientPath() const;
+
+  std::wstring install_folder_;
+};
+
+}  // namespace zem::system

@@ -1,0 +1,301 @@
+// DeleteFolderTree against real trees: kept files, excluded folders at any
+// depth, near-miss names, read-only and open files, links, and the reports
+// a window receives.
+#include "system/folder_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <winioctl.h>
+
+#include "app/setup_messages.h"
+#include "tests/win/system/test_support.h"
+
+namespace zem::system {
+namespace {
+
+using testing::Exists;
+using testing::Report;
+using testing::ReportWindow;
+using testing::ScratchFolder;
+using testing::WriteTextFile;
+
+constexpr wchar_t kProtected[] = L"Application Data;setupmodule;";
+
+void MakeTree(const std::wstring& root, const std::vector<std::wstring>& files) {
+  for (const std::wstring& file : files) {
+    std::wstring path = root + L"\\" + file;
+    for (size_t slash = path.find(L'\\', root.size()); slash != std::wstring::npos;
+         slash = path.find(L'\\', slash + 1)) {
+      ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    }
+    ASSERT_TRUE(WriteTextFile(path, "x")) << testing::Describe(Report{0, 0, path});
+  }
+}
+
+std::vector<Report> Sorted(std::vector<Report> reports) {
+  std::sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) {
+    return std::tie(a.code, a.text, a.value, a.posted) < std::tie(b.code, b.text, b.value, b.posted);
+  });
+  return reports;
+}
+
+TEST(IsExcludedFolderTest, MatchesWholeTerminatedEntriesCaseSensitively) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* list;
+    bool excluded;
+  } cases[] = {
+      {L"setupmodule", kProtected, true},
+      {L"Application Data", kProtected, true},  // the leading entry needs no ";" before it
+      {L"setupmodule2", kProtected, false},
+      {L"Setupmodule", kProtected, false},
+      {L"Data", kProtected, false},
+      {L"module", kProtected, false},
+      {L"Application", kProtected, false},
+      {L"setupmodule", L"Application Data;setupmodule", false},  // no terminating ";"
+      {L"Application Data", L"Application Data", false},
+      {L"setupmodule", L";setupmodule;", true},
+      {L"b", L"a;b;c;", true},
+      {L"anything", L"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsExcludedFolder(c.name, c.list), c.excluded) << testing::Describe(Report{0, 0, c.name})
+                                                            << " in " << testing::Describe(Report{0, 0, c.list});
+  }
+}
+
+TEST(DeleteFolderTreeTest, EmptyPathDoesNothing) {
+  ReportWindow window;
+  EXPECT_FALSE(DeleteFolderTree(L"", window.hwnd(), 0, L"uninst.exe", kProtected));
+  window.PumpMessages();
+  EXPECT_TRUE(window.reports().empty());
+}
+
+// One tree with every kind of exception; the reports and what stays.
+TEST(DeleteFolderTreeTest, KeepsNamedFilesAndExcludedFoldersAtAnyDepth) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Join(L"install");
+  MakeTree(root, {
+                     L"a.txt",
+                     L"uninst.exe",
+                     L"sub1\\Uninst.exe",
+                     L"sub1\\deep\\uninst.exe",
+                     L"Application Data\\x.txt",
+                     L"sub2\\setupmodule\\y.txt",
+                     L"sub2\\setupmodule2\\z.txt",
+                     L"sub3\\Setupmodule\\w.txt",
+                     L"sub4\\Application Data\\v.txt",
+                     L"sub5\\Data\\u.txt",
+                 });
+  ReportWindow window;
+  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"uninst.exe", kProtected));
+  window.PumpMessages();
+
+  auto file = [](const wchar_t* name, int value) { return Report{app::kMsgFileRemoved, value, name, false}; };
+  auto folder = [&](const std::wstring& relative, int value) {
+    return Report{app::kMsgFileRemoved, value, relative.empty() ? root : root + L"\\" + relative, true};
+  };
+  std::vector<Report> expected = {
+      file(L"a.txt", 0),
+      file(L"uninst.exe", 2),
+      file(L"Uninst.exe", 0),
+      file(L"uninst.exe", 2),
+      file(L"z.txt", 0),
+      file(L"w.txt", 0),
+      file(L"u.txt", 0),
+      folder(L"", 0),
+      folder(L"sub1", 0),
+      folder(L"sub1\\deep", 0),
+      folder(L"sub2", 0),
+      folder(L"sub2\\setupmodule2", 1),
+      folder(L"sub3", 1),
+      folder(L"sub3\\Setupmodule", 1),
+      folder(L"sub4", 0),
+      folder(L"sub5", 1),
+      folder(L"sub5\\Data", 1),
+  };
+  EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << "got:\n" << testing::Describe(window.reports());
+
+  const wchar_t* stay[] = {L"uninst.exe", L"sub1\\deep\\uninst.exe", L"Application Data\\x.txt",
+                           L"sub2\\setupmodule\\y.txt", L"sub4\\Application Data\\v.txt"};
+  for (const wchar_t* path : stay) EXPECT_TRUE(Exists(root + L"\\" + path)) << testing::Describe(Report{0, 0, path});
+  const wchar_t* gone[] = {L"a.txt", L"sub1\\Uninst.exe", L"sub2\\setupmodule2", L"sub3", L"sub5"};
+  for (const wchar_t* path : gone) EXPECT_FALSE(Exists(root + L"\\" + path)) << testing::Describe(Report{0, 0, path});
+}
+
+TEST(DeleteFolderTreeTest, ProfileFlagReportsFilesWith114AndFoldersWith113) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Join(L"userhome");
+  MakeTree(root, {L"p.dat", L"inner\\q.dat"});
+  ReportWindow window;
+  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 1, L"", L""));
+  window.PumpMessages();
+  std::vector<Report> expected = {
+      {app::kMsgFileRemovedAlt, 0, L"p.dat", false},
+      {app::kMsgFileRemovedAlt, 0, L"q.dat", false},
+      {app::kMsgFileRemoved, 1, root + L"\\inner", true},
+      {app::kMsgFileRemoved, 1, root, true},
+  };
+  EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
+  EXPECT_FALSE(Exists(root));
+}
+
+TEST(DeleteFolderTreeTest, WithoutWindowDeletesAlikeAndReportsNothing) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Join(L"tree");
+  MakeTree(root, {L"a.txt", L"keep.me", L"setupmodule\\b.txt", L"c\\d.txt"});
+  ReportWindow window;  // exists, but is not given
+  EXPECT_TRUE(DeleteFolderTree(root, nullptr, 0, L"keep.me", kProtected));
+  window.PumpMessages();
+  EXPECT_TRUE(window.reports().empty());
+  EXPECT_TRUE(Exists(root + L"\\keep.me"));
+  EXPECT_TRUE(Exists(root + L"\\setupmodule\\b.txt"));
+  EXPECT_FALSE(Exists(root + L"\\a.txt"));
+  EXPECT_FALSE(Exists(root + L"\\c"));
+}
+
+TEST(DeleteFolderTreeTest, ReadOnlyAndOpenFilesStayAndAreReportedWith2) {
+  ScratchFolder scratch;
+  const std::wstring root = scratch.Join(L"tree");
+  MakeTree(root, {L"ro\\readonly.txt", L"busy\\open.txt", L"free.txt"});
+  ASSERT_TRUE(::SetFileAttributesW((root + L"\\ro\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  win::ScopedFileHandle open(::CreateFileW((root + L"\\busy\\open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(open.IsValid());
+  ReportWindow window;
+  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
+  window.PumpMessages();
+  std::vector<Report> expected = {
+      {app::kMsgFileRemoved, 2, L"readonly.txt", false},
+      {app::kMsgFileRemoved, 2, L"open.txt", false},
+      {app::kMsgFileRemoved, 0, L"free.txt", false},
+      {app::kMsgFileRemoved, 0, root + L"\\ro", true},
+      {app::kMsgFileRemoved, 0, root + L"\\busy", true},
+      {app::kMsgFileRemoved, 0, root, true},
+  };
+  EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
+  EXPECT_TRUE(Exists(root + L"\\ro\\readonly.txt"));
+  EXPECT_TRUE(Exists(root + L"\\busy\\open.txt"));
+  EXPECT_FALSE(Exists(root + L"\\free.txt"));
+}
+
+// The host path of a Windows path under Wine (ASCII names only); empty
+// elsewhere. The file itself need not exist.
+std::string UnixPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unix_name = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) return std::string();
+  std::wstring parent = path.substr(0, path.rfind(L'\\'));
+  char* unix_parent = unix_name(parent.c_str());
+  if (!unix_parent) return std::string();
+  std::string result = std::string(unix_parent) + "/" + std::string(path.begin() + parent.size() + 1, path.end());
+  ::HeapFree(::GetProcessHeap(), 0, unix_parent);
+  return result;
+}
+
+// Removes a link made by MakeDirectoryLink, never its target.
+void RemoveDirectoryLink(const std::wstring& link) {
+  std::string unix_link = UnixPath(link);
+  if (unix_link.empty()) {
+    testing::RemoveTree(link);
+    return;
+  }
+  win::ScopedHandle rm =
+      testing::StartProgram(L"Z:\\bin\\rm", L"-f \"" + std::wstring(unix_link.begin(), unix_link.end()) + L"\"");
+  testing::WaitFor([&] { return !Exists(link); }, 10000);
+}
+
+// A directory link (junction) inside the tree pointing outside it. On
+// Windows it is made as a junction; Wine 8 cannot make one, so there it is
+// a host symbolic link, which Wine shows as a directory reparse point.
+bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target) {
+  if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
+  {
+    win::ScopedFileHandle handle(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (handle.IsValid()) {
+      std::wstring substitute = L"\\??\\" + target;
+      std::vector<BYTE> buffer(1024, 0);
+      auto* header = reinterpret_cast<DWORD*>(buffer.data());
+      header[0] = IO_REPARSE_TAG_MOUNT_POINT;
+      WORD sub_bytes = static_cast<WORD>(substitute.size() * 2);
+      WORD print_bytes = static_cast<WORD>(target.size() * 2);
+      WORD* words = reinterpret_cast<WORD*>(buffer.data() + 4);
+      words[0] = static_cast<WORD>(8 + sub_bytes + 2 + print_bytes + 2);  // data length
+      words[2] = 0;                                                      // substitute offset
+      words[3] = sub_bytes;
+      words[4] = static_cast<WORD>(sub_bytes + 2);  // print offset
+      words[5] = print_bytes;
+      BYTE* path_buffer = buffer.data() + 16;
+      memcpy(path_buffer, substitute.c_str(), sub_bytes);
+      memcpy(path_buffer + sub_bytes + 2, target.c_str(), print_bytes);
+      DWORD returned = 0;
+      if (::DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + words[0], nullptr, 0,
+                            &returned, nullptr)) {
+        return true;
+      }
+    }
+  }
+  ::RemoveDirectoryW(link.c_str());
+  std::string unix_target = UnixPath(target);
+  std::string unix_link = UnixPath(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  std::wstring arguments = L"-s \"" + std::wstring(unix_target.begin(), unix_target.end()) + L"\" \"" +
+                           std::wstring(unix_link.begin(), unix_link.end()) + L"\"";
+  // Wine starts a host program without giving a process handle: wait for
+  // the link to appear instead.
+  win::ScopedHandle ln = testing::StartProgram(L"Z:\\bin\\ln", arguments);
+  return testing::WaitFor(
+      [&] {
+        DWORD attributes = ::GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      },
+      10000);
+}
+
+TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
+  ScratchFolder scratch;
+  const std::wstring outside = scratch.Join(L"outside");
+  const std::wstring empty_outside = scratch.Join(L"empty outside");
+  const std::wstring root = scratch.Join(L"install");
+  MakeTree(outside, {L"precious.txt", L"more\\precious2.txt"});
+  ::CreateDirectoryW(empty_outside.c_str(), nullptr);
+  MakeTree(root, {L"a.txt"});
+  bool made = MakeDirectoryLink(root + L"\\link", outside) && MakeDirectoryLink(root + L"\\emptylink", empty_outside);
+  if (!made) {
+    RemoveDirectoryLink(root + L"\\link");
+    GTEST_SKIP() << "no directory links on this system";
+  }
+  ReportWindow window;
+  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
+  window.PumpMessages();
+
+  // What the links point to is untouched, also an empty folder.
+  EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
+  EXPECT_TRUE(Exists(outside + L"\\more\\precious2.txt"));
+  EXPECT_TRUE(Exists(empty_outside));
+  // Nothing behind the links was reported; each link was reported as a
+  // folder, with whether it is gone.
+  for (const Report& report : window.reports()) {
+    EXPECT_EQ(report.text.find(L"precious"), std::wstring::npos) << testing::Describe(report);
+  }
+  for (const wchar_t* name : {L"\\link", L"\\emptylink"}) {
+    std::wstring link = root + name;
+    bool gone = !Exists(link);
+    std::vector<Report> expected = {{app::kMsgFileRemoved, gone ? 1 : 0, link, true}};
+    std::vector<Report> got;
+    for (const Report& report : window.reports()) {
+      if (report.text == link) got.push_back(report);
+    }
+    EXPECT_EQ(got, expected) << testing::Describe(window.reports());
+  }
+  EXPECT_FALSE(Exists(root + L"\\a.txt"));
+  RemoveDirectoryLink(root + L"\\link");
+  RemoveDirectoryLink(root + L"\\emptylink");
+  EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
+}
+
+}  // namespace
+}  // namespace zem::system

@@ -1,0 +1,306 @@
+#include "tests/win/system/test_support.h"
+
+#include <cstdio>
+
+#include "app/setup_messages.h"
+#include "base/utf.h"
+
+#ifndef ZEM_DEMO_PRODUCT_RELATIVE
+#error "ZEM_DEMO_PRODUCT_RELATIVE: the demo product folder relative to the test executable"
+#endif
+
+namespace zem::system::testing {
+
+std::wstring DemoProductFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder = folder.substr(0, folder.rfind(L'\\'));
+  std::wstring relative = L"" ZEM_DEMO_PRODUCT_RELATIVE;
+  for (wchar_t& c : relative) {
+    if (c == L'/') c = L'\\';
+  }
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
+  return full;
+}
+
+ScratchFolder::ScratchFolder(const std::wstring& name_hint) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  static int counter = 0;
+  path_ = std::wstring(temp) + name_hint + L" " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++counter);
+  RemoveTree(path_);
+  ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+
+void RemoveTree(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::DeleteFileW(path.c_str());
+    return;
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Remove the link itself, never what it points to.
+    win::ScopedFileHandle link(::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                             FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (link.IsValid()) {
+      ::SetFileInformationByHandle(link.Get(), FileDispositionInfo, &disposition, sizeof(disposition));
+    }
+    return;
+  }
+  WIN32_FIND_DATAW entry;
+  win::ScopedFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+  if (find.IsValid()) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      RemoveTree(path + L"\\" + name);
+    } while (::FindNextFileW(find.Get(), &entry));
+  }
+  find.Reset();
+  ::RemoveDirectoryW(path.c_str());
+}
+
+bool WriteTextFile(const std::wstring& path, const std::string& bytes) {
+  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return false;
+  DWORD written = 0;
+  return ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::string ReadTextFile(const std::wstring& path) {
+  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return std::string();
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+  ::CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW entry;
+  win::ScopedFindHandle find(::FindFirstFileW((from + L"\\*").c_str(), &entry));
+  if (!find.IsValid()) return false;
+  bool ok = true;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      ok = CopyTree(from + L"\\" + name, to + L"\\" + name) && ok;
+    } else {
+      ok = ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && ok;
+    }
+  } while (::FindNextFileW(find.Get(), &entry));
+  return ok;
+}
+
+// --- registry --------------------------------------------------------------
+
+namespace {
+constexpr wchar_t kScratchRoot[] = L"Software\\ZEM system tests";
+constexpr wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}  // namespace
+
+RegistryRedirect::RegistryRedirect() : RegistryRedirect(ShellFolders()) {}
+
+RegistryRedirect::RegistryRedirect(const ShellFolders& shell_folders) {
+  static int counter = 0;
+  base_ = std::wstring(kScratchRoot) + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++counter);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+  // Open all three scratch keys through the real HKCU before redirecting.
+  bool ok = true;
+  for (auto [name, key] : {std::pair{L"HKLM", &hklm_}, std::pair{L"HKCR", &hkcr_}, std::pair{L"HKCU", &hkcu_}}) {
+    ok = ok && ::RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, key->Receive(), nullptr) == ERROR_SUCCESS;
+  }
+  if (ok && !shell_folders.programs.empty()) {
+    win::ScopedRegKey folders;
+    ok = ::RegCreateKeyExW(hkcu_.Get(), kUserShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           folders.Receive(), nullptr) == ERROR_SUCCESS;
+    auto set = [&](const wchar_t* name, const std::wstring& value) {
+      ::RegSetValueExW(folders.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    };
+    set(L"Programs", shell_folders.programs);
+    set(L"Desktop", shell_folders.desktop);
+    set(L"AppData", shell_folders.app_data);
+  }
+  ok = ok && ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, hklm_.Get()) == ERROR_SUCCESS;
+  ok = ok && ::RegOverridePredefKey(HKEY_CLASSES_ROOT, hkcr_.Get()) == ERROR_SUCCESS;
+  ok = ok && ::RegOverridePredefKey(HKEY_CURRENT_USER, hkcu_.Get()) == ERROR_SUCCESS;
+  ok_ = ok;
+}
+
+RegistryRedirect::~RegistryRedirect() {
+  ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+  ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  hklm_.Reset();
+  hkcr_.Reset();
+  hkcu_.Reset();
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+  // Drop the common parent when no other redirection uses it.
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, kScratchRoot);
+}
+
+std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, bool* found) {
+  wchar_t buffer[2048] = {};
+  DWORD bytes = sizeof(buffer) - sizeof(wchar_t);
+  LONG result = ::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                               nullptr, buffer, &bytes);
+  if (found) *found = result == ERROR_SUCCESS;
+  return result == ERROR_SUCCESS ? std::wstring(buffer) : std::wstring();
+}
+
+bool RegKeyExists(HKEY root, const std::wstring& key) {
+  win::ScopedRegKey handle;
+  return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.Receive()) == ERROR_SUCCESS;
+}
+
+bool RegValueExists(HKEY root, const std::wstring& key, const wchar_t* name) {
+  return ::RegGetValueW(root, key.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void RegSet(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  win::ScopedRegKey handle;
+  if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, handle.Receive(), nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  ::RegSetValueExW(handle.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+// --- reports ----------------------------------------------------------------
+
+std::string Describe(const Report& report) {
+  char head[64];
+  std::snprintf(head, sizeof(head), "{%d, %d, %s, \"", report.code, report.value,
+                report.posted ? "posted" : "sent");
+  return head + WideToUtf8(report.text) + "\"}";
+}
+
+std::string Describe(const std::vector<Report>& reports) {
+  std::string text;
+  for (const Report& report : reports) text += Describe(report) + "\n";
+  return text;
+}
+
+namespace {
+constexpr wchar_t kReportWindowClass[] = L"ZemSystemTestReportWindow";
+}  // namespace
+
+ReportWindow::ReportWindow() {
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = &ReportWindow::WindowProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kReportWindowClass;
+  ::RegisterClassW(&window_class);  // fails harmlessly when registered already
+  window_.Reset(::CreateWindowExW(0, kReportWindowClass, L"report window", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+ReportWindow::~ReportWindow() {
+  PumpMessages();  // frees posted records still queued
+  ::SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
+  window_.Reset();
+}
+
+std::vector<Report> ReportWindow::ReportsWithCode(int code) const {
+  std::vector<Report> result;
+  for (const Report& report : reports_) {
+    if (report.code == code) result.push_back(report);
+  }
+  return result;
+}
+
+void ReportWindow::PumpMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    bool ours = message.hwnd == window_.Get() && message.message == app::WM_SETUP_MSG;
+    dispatching_queued_ = ours;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    dispatching_queued_ = false;
+  }
+}
+
+bool ReportWindow::PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  ULONGLONG start = ::GetTickCount64();
+  for (;;) {
+    PumpMessages();
+    if (done()) return true;
+    if (::GetTickCount64() - start > timeout_ms) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<ReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == app::WM_SETUP_MSG) {
+    auto* msg = reinterpret_cast<app::SetupMsg*>(wparam);
+    bool posted = self ? self->dispatching_queued_ : true;
+    if (self) {
+      Report report{msg->code, msg->value, msg->text, posted};
+      self->reports_.push_back(report);
+      if (self->on_report) self->on_report(report);
+    }
+    if (posted) app::ReleasePostedSetupMsg(wparam);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms) {
+  ULONGLONG start = ::GetTickCount64();
+  while (!condition()) {
+    if (::GetTickCount64() - start > timeout_ms) return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+win::ScopedHandle StartProgram(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring command = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  std::vector<wchar_t> buffer(command.begin(), command.end());
+  buffer.push_back(L'\0');
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    return win::ScopedHandle();
+  }
+  win::ScopedHandle thread(info.hThread);
+  return win::ScopedHandle(info.hProcess);
+}
+
+void EndProcess(win::ScopedHandle& process) {
+  if (!process.IsValid()) return;
+  ::TerminateProcess(process.Get(), 0);
+  ::WaitForSingleObject(process.Get(), 30000);
+  process.Reset();
+}
+
+bool HasExited(const win::ScopedHandle& process) {
+  return !process.IsValid() || ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+}
+
+}  // namespace zem::system::testing

@@ -1,0 +1,123 @@
+// Helpers for the system tests: scratch folders, registry redirection,
+// a window that records WM_SETUP_MSG reports, demo-product processes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/win/scoped_resource.h"
+
+namespace zem::system::testing {
+
+// The staged demo product folder of this build.
+std::wstring DemoProductFolder();
+
+// A new empty folder below the temporary folder (its name may hold
+// spaces), removed with everything in it by destruction.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::wstring& name_hint = L"zem system test");
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+  std::wstring Join(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+
+ private:
+  std::wstring path_;
+};
+
+// Removes a tree without following links (test clean-up).
+void RemoveTree(const std::wstring& path);
+bool WriteTextFile(const std::wstring& path, const std::string& bytes);
+std::string ReadTextFile(const std::wstring& path);
+bool Exists(const std::wstring& path);
+bool CopyTree(const std::wstring& from, const std::wstring& to);
+
+// Redirects HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_CURRENT_USER of
+// this process to fresh keys below the real HKCU\Software\ZEM system tests,
+// Chromium style; destruction restores them and deletes the scratch keys.
+// With |shell_folders| the redirected HKCU names scratch folders for the
+// Start-menu programs, the desktop and the application data, so that shell
+// folder look-ups land in a scratch folder too. Child processes are not
+// redirected.
+class RegistryRedirect {
+ public:
+  struct ShellFolders {
+    std::wstring programs;
+    std::wstring desktop;
+    std::wstring app_data;
+  };
+  RegistryRedirect();
+  explicit RegistryRedirect(const ShellFolders& shell_folders);
+  ~RegistryRedirect();
+  RegistryRedirect(const RegistryRedirect&) = delete;
+  RegistryRedirect& operator=(const RegistryRedirect&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool Redirect(HKEY root, const wchar_t* name, win::ScopedRegKey* scratch);
+  std::wstring base_;
+  win::ScopedRegKey hklm_, hkcr_, hkcu_;
+  bool ok_ = false;
+};
+
+// Reads a string value; |found| false when the key or value is missing.
+std::wstring RegString(HKEY root, const std::wstring& key, const wchar_t* name, bool* found = nullptr);
+bool RegKeyExists(HKEY root, const std::wstring& key);
+bool RegValueExists(HKEY root, const std::wstring& key, const wchar_t* name);
+void RegSet(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value);
+
+// One WM_SETUP_MSG report as a window received it.
+struct Report {
+  int code = 0;
+  int value = 0;
+  std::wstring text;
+  bool posted = false;
+  bool operator==(const Report& other) const {
+    return code == other.code && value == other.value && text == other.text && posted == other.posted;
+  }
+};
+std::string Describe(const Report& report);
+std::string Describe(const std::vector<Report>& reports);
+
+// A hidden top-level window on the creating thread that records every
+// WM_SETUP_MSG (frees posted records, never sent ones). Posted reports are
+// recognised by arriving through PumpMessages.
+class ReportWindow {
+ public:
+  ReportWindow();
+  ~ReportWindow();
+  ReportWindow(const ReportWindow&) = delete;
+  ReportWindow& operator=(const ReportWindow&) = delete;
+  HWND hwnd() const { return window_.Get(); }
+  const std::vector<Report>& reports() const { return reports_; }
+  std::vector<Report> ReportsWithCode(int code) const;
+  void Clear() { reports_.clear(); }
+  // Handles every queued message of this thread.
+  void PumpMessages();
+  // Pumps until |done| returns true or |timeout_ms| passes; true when done.
+  bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 60000);
+  // Optional hook run inside the handler of each report.
+  std::function<void(const Report&)> on_report;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  win::ScopedWindow window_;
+  std::vector<Report> reports_;
+  bool dispatching_queued_ = false;
+};
+
+// Polls |condition| every 50 ms, up to |timeout_ms|; true when it held.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms = 60000);
+
+// Starts |program| with |arguments|; the process handle, invalid on failure.
+win::ScopedHandle StartProgram(const std::wstring& program, const std::wstring& arguments = L"");
+// Terminates and waits for the process.
+void EndProcess(win::ScopedHandle& process);
+bool HasExited(const win::ScopedHandle& process);
+
+}  // namespace zem::system::testing
