@@ -1,0 +1,771 @@
+// skin_core.dll under Wine, loaded from the staged setup module: the
+// engine's objects and their reference counts, the view factory, the events
+// pages receive through real windows and messages, modal prompts, the
+// string table across threads, and the shipped layouts.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/win/com_ptr.h"
+#include "base/win/scoped_resource.h"
+#include "ui/skin_interfaces.h"
+
+#ifndef ZEM_TEST_SETUP_MODULE_RELATIVE
+#error "ZEM_TEST_SETUP_MODULE_RELATIVE must name the staged setup module"
+#endif
+
+namespace zem::ui {
+namespace {
+
+using zem::win::ComPtr;
+
+constexpr UINT kSetupMsg = 2024;  // WM_SETUP_MSG
+
+std::wstring SetupModuleFolder() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  folder = folder.substr(0, folder.find_last_of(L'\\'));
+  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
+  for (wchar_t& c : relative) {
+    if (c == L'/') c = L'\\';
+  }
+  wchar_t full[MAX_PATH] = {};
+  ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
+  return full;
+}
+
+template <typename T>
+ComPtr<T> As(IUnknown* object, REFIID iid) {
+  ComPtr<T> result;
+  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
+  return result;
+}
+
+ULONG RefCount(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// Dispatches messages until |done| or a generous guard runs out.
+template <typename F>
+bool PumpUntil(F&& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  return done();
+}
+
+void PumpPending() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A page that records what the engine tells it.
+
+struct EventRecord {
+  int control;
+  int code;
+  UINT message;
+  WPARAM wparam;
+  DWORD thread;
+};
+
+class StubPage final : public IViewListener, public IViewDecorate {
+ public:
+  explicit StubPage(int page_id) : page_id_(page_id) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IViewListener) {
+      *out = static_cast<IViewListener*>(this);
+    } else if (iid == IID_IViewDecorate) {
+      *out = static_cast<IViewDecorate*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE OnEvent(int control, int code, void* param) override {
+    EventRecord record = {control, code, 0, 0, ::GetCurrentThreadId()};
+    if (code == kSkinEventWindowMessage) {
+      auto* msg = static_cast<const SkinWindowMessage*>(param);
+      record.message = msg->message;
+      record.wparam = msg->wParam;
+      if (msg->message != kSetupMsg) return S_OK;  // only the interesting ones are kept
+      if (msg->lParam) *reinterpret_cast<int*>(msg->lParam) = 1;  // "handled"
+    }
+    events.push_back(record);
+    if (code == kSkinEventClick) {
+      owner_enabled_at_click = owner && ::IsWindowEnabled(owner);
+      auto it = end_codes.find(control);
+      if (it != end_codes.end()) {
+        if (auto w = As<ISkinWindow>(window, IID_ISkinWindow)) w->EndModal(it->second, 0);
+      }
+    }
+    if (code == kSkinEventCloseRequest) {
+      if (close_flag >= 0) *static_cast<BYTE*>(param) = static_cast<BYTE>(close_flag);
+      return close_answer;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Attach(ISkinView* root) override {
+    window = root;
+    ++attach_count;
+    for (int id : listen) {
+      if (ISkinView* control = root->FindControl(id, 1)) control->AddListener(kSkinListenEvents, this);
+    }
+    return root->AddListener(kSkinListenEvents, this);
+  }
+  BSTR STDMETHODCALLTYPE GetDecorateName() override { return ::SysAllocString(L""); }
+  bool STDMETHODCALLTYPE PreTranslateKey(HWND, UINT message, WPARAM key, LPARAM, DWORD, LONG, LONG) override {
+    if (key != VK_ESCAPE) return false;
+    ++escapes;
+    if (auto w = As<ISkinWindow>(window, IID_ISkinWindow)) ::PostMessageW(w->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  }
+  void STDMETHODCALLTYPE OnDetach() override { ++detach_count; }
+
+  int Count(int code) const {
+    int n = 0;
+    for (const EventRecord& e : events) n += e.code == code;
+    return n;
+  }
+  int Clicks(int control) const {
+    int n = 0;
+    for (const EventRecord& e : events) n += e.code == kSkinEventClick && e.control == control;
+    return n;
+  }
+
+  int page_id_;
+  ULONG refs_ = 0;
+  ISkinView* window = nullptr;
+  std::vector<int> listen;
+  std::vector<EventRecord> events;
+  std::map<int, int> end_codes;
+  HRESULT close_answer = E_NOTIMPL;
+  int close_flag = -1;  // -1: leave the flag as the engine set it
+  HWND owner = nullptr;
+  bool owner_enabled_at_click = true;
+  int attach_count = 0;
+  int detach_count = 0;
+  int escapes = 0;
+};
+
+// The pages of this test run, in creation order; each keeps one reference
+// here (like the installer's page list).
+std::vector<ComPtr<StubPage>>& Pages() {
+  static std::vector<ComPtr<StubPage>> pages;
+  return pages;
+}
+std::vector<int>& CallbackIds() {
+  static std::vector<int> ids;
+  return ids;
+}
+
+const std::map<int, std::vector<int>>& Listened() {
+  static const std::map<int, std::vector<int>> listened = {
+      {2401, {5056, 5007, 5008, 5010, 5011}},
+      {2406, {5013, 5014}},
+      {2407, {4010, 4011}},
+  };
+  return listened;
+}
+
+bool STDMETHODCALLTYPE Factory(int page_id, IViewDecorate** out) {
+  CallbackIds().push_back(page_id);
+  *out = nullptr;
+  if (page_id < 2401 || page_id > 2410) return false;
+  auto* page = new StubPage(page_id);
+  auto it = Listened().find(page_id);
+  if (it != Listened().end()) page->listen = it->second;
+  Pages().push_back(ComPtr<StubPage>::Share(page));
+  page->AddRef();  // the engine's
+  *out = page;
+  return true;
+}
+
+StubPage* PageOf(ISkinWindow* window) {
+  auto host = As<ISkinViewHost>(window, IID_ISkinViewHost);
+  if (!host || !host->GetPage()) return nullptr;
+  auto listener = As<IViewListener>(host->GetPage(), IID_IViewListener);
+  return static_cast<StubPage*>(listener.Get());
+}
+
+// ---------------------------------------------------------------------------
+
+class SkinEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new std::wstring(SetupModuleFolder());
+    module_ = ::LoadLibraryW((*folder_ + L"\\skin_core.dll").c_str());
+    ASSERT_NE(module_, nullptr);
+    auto get_factory = reinterpret_cast<GetGlobalSkinFactoryFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module_, kGetGlobalSkinFactoryExport)));
+    auto get_resource = reinterpret_cast<GetGlobalResourceFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module_, kGetGlobalResourceExport)));
+    ASSERT_TRUE(get_factory && get_resource);
+    factory_ = get_factory();
+    resource_ = get_resource();
+    ASSERT_EQ(factory_->RegisterViewFactory(&Factory, 1000, 2411, 0), S_OK);
+    ASSERT_EQ(resource_->SelectSkin(L"default"), S_OK);
+    ASSERT_TRUE(resource_->GetStringTable()->LoadFile(L"string_cn.res"));
+  }
+
+  static void TearDownTestSuite() {
+    Pages().clear();
+    if (module_) ::FreeLibrary(module_);
+    module_ = nullptr;
+    delete folder_;
+  }
+
+  void SetUp() override {
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(factory_->CreateObject(kSkinObjectWindowManager, object.Receive()), S_OK);
+    manager_ = As<WindowManager>(object.Get(), IID_WindowManager);
+    ASSERT_TRUE(manager_);
+    CallbackIds().clear();
+  }
+
+  void TearDown() override {
+    manager_.Reset();  // destroys the windows it made
+    Pages().clear();
+    PumpPending();
+  }
+
+  ISkinWindow* Open(const wchar_t* layout, int page_id, int mode = kSkinOpenWithPage) {
+    ComPtr<IUnknown> object;
+    factory_->CreateObject(kSkinObjectWindowSpec, object.Receive());
+    auto spec = As<WindowSpec>(object.Get(), IID_WindowSpec);
+    spec->SetLayoutName(layout);
+    spec->SetFlags(0);
+    spec->SetPageId(page_id);
+    return manager_->OpenWindow(spec.Get(), mode);
+  }
+
+  static HWND Control(ISkinWindow* window, int id) { return ::GetDlgItem(window->GetHwnd(), id); }
+
+  static inline HMODULE module_ = nullptr;
+  static inline SkinFactory* factory_ = nullptr;
+  static inline SkinResource* resource_ = nullptr;
+  static inline std::wstring* folder_ = nullptr;
+  ComPtr<WindowManager> manager_;
+};
+
+TEST_F(SkinEngineTest, RootObjectsAnswerTheirInterfacesOnly) {
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(factory_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.Receive())), S_OK);
+  EXPECT_EQ(unknown.Get(), static_cast<IUnknown*>(factory_));
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(factory_->QueryInterface(IID_ISkinWindow, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_TRUE(As<SkinResource>(resource_, IID_SkinResource));
+  SkinStringTable* strings = resource_->GetStringTable();
+  EXPECT_EQ(strings, resource_->GetStringTable());  // borrowed, the same each time
+  EXPECT_TRUE(As<SkinStringTable>(strings, IID_SkinStringTable));
+}
+
+TEST_F(SkinEngineTest, CreatedObjectsAreCountedAndAnswerTheirInterfaces) {
+  struct Case {
+    int kind;
+    const IID* primary;
+    const IID* also;
+  } cases[] = {
+      {kSkinObjectWindowSpec, &IID_WindowSpec, nullptr},
+      {kSkinObjectWindowManager, &IID_WindowManager, nullptr},
+      {kSkinObjectTextValue, &IID_SkinTextValue, nullptr},
+      {kSkinObjectAnimator, &IID_SkinAnimation, &IID_ISkinAnimator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(factory_->CreateObject(c.kind, &object), S_OK);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->AddRef(), 2u);
+    EXPECT_EQ(object->Release(), 1u);
+    IUnknown* primary = nullptr;
+    ASSERT_EQ(object->QueryInterface(*c.primary, reinterpret_cast<void**>(&primary)), S_OK);
+    EXPECT_EQ(primary, object);  // the primary interface is the object's IUnknown
+    EXPECT_EQ(RefCount(object), 2u);
+    primary->Release();
+    if (c.also) {
+      IUnknown* second = nullptr;
+      ASSERT_EQ(object->QueryInterface(*c.also, reinterpret_cast<void**>(&second)), S_OK);
+      IUnknown* back = nullptr;
+      ASSERT_EQ(second->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+      EXPECT_EQ(back, object);
+      back->Release();
+      second->Release();
+    }
+    void* none = nullptr;
+    EXPECT_EQ(object->QueryInterface(IID_ISkinEdit, &none), E_NOINTERFACE);
+    EXPECT_EQ(object->Release(), 0u);
+  }
+  IUnknown* none = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(factory_->CreateObject(5, &none), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(SkinEngineTest, WindowObjectIsOneObjectWithBorrowedControls) {
+  ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
+  ASSERT_NE(window, nullptr);
+  ULONG base = RefCount(window);
+  auto view = As<ISkinView>(window, IID_ISkinView);
+  auto host = As<ISkinViewHost>(view.Get(), IID_ISkinViewHost);
+  ASSERT_TRUE(view && host);
+  auto unknown_a = As<IUnknown>(window, IID_IUnknown);
+  auto unknown_b = As<IUnknown>(view.Get(), IID_IUnknown);
+  EXPECT_EQ(unknown_a.Get(), unknown_b.Get());
+  EXPECT_EQ(RefCount(window), base + 4);  // view, host and the two IUnknowns
+  unknown_a.Reset();
+  unknown_b.Reset();
+  host.Reset();
+
+  // Borrowed: finding controls adds no reference.
+  ISkinView* edit = view->FindControl(5017, 1);
+  ISkinView* bar = view->FindControl(5035, 1);
+  ISkinView* button = view->FindControl(5026, 1);
+  ASSERT_TRUE(edit && bar && button);
+  EXPECT_EQ(RefCount(window), base + 1);
+  EXPECT_EQ(view->FindControl(5017, 0), nullptr);  // inside panel 5013, not a direct child
+  EXPECT_EQ(view->FindControl(4242, 1), nullptr);
+  EXPECT_EQ(edit->GetContainer(), view->FindControl(5013, 1));
+
+  EXPECT_TRUE(As<ISkinEdit>(edit, IID_ISkinEdit));
+  EXPECT_TRUE(As<ISkinText>(edit, IID_ISkinText));
+  EXPECT_TRUE(As<ISkinProgress>(bar, IID_ISkinProgress));
+  EXPECT_FALSE(As<ISkinProgress>(button, IID_ISkinProgress));
+  EXPECT_FALSE(As<ISkinEdit>(button, IID_ISkinEdit));
+  // A control's reference keeps the window alive: the count is shared.
+  auto text = As<ISkinText>(button, IID_ISkinText);
+  EXPECT_EQ(RefCount(window), base + 2);
+  text.Reset();
+  EXPECT_EQ(RefCount(window), base + 1);
+}
+
+TEST_F(SkinEngineTest, FactoryCallbackMakesPagesForKnownIdsOnly) {
+  ISkinWindow* known = Open(L"CEDSetupIndex", 2401);
+  ASSERT_NE(known, nullptr);
+  EXPECT_EQ(CallbackIds(), std::vector<int>({2401}));
+  StubPage* page = PageOf(known);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->page_id_, 2401);
+  EXPECT_EQ(page->attach_count, 1);
+  EXPECT_EQ(page->window, As<ISkinView>(known, IID_ISkinView).Get());
+  EXPECT_EQ(known->GetHwnd(), nullptr);  // not created yet
+  EXPECT_EQ(page->Count(kSkinEventDecorate), 0);
+  // The page list's, the engine's, and one per view it listens to.
+  EXPECT_EQ(page->refs_, 2u + 1u + page->listen.size());
+
+  // In the range, refused by the callback: no window.
+  CallbackIds().clear();
+  EXPECT_EQ(Open(L"CEDSetupIndex", 2411), nullptr);
+  EXPECT_EQ(CallbackIds(), std::vector<int>({2411}));
+  // Outside every registered range: the callback is not asked.
+  CallbackIds().clear();
+  EXPECT_EQ(Open(L"CEDSetupIndex", 3000), nullptr);
+  EXPECT_TRUE(CallbackIds().empty());
+  // A layout that does not exist.
+  EXPECT_EQ(Open(L"NoSuchLayout", 2401), nullptr);
+  EXPECT_EQ(Pages().size(), 1u);
+}
+
+TEST_F(SkinEngineTest, DecorateEventsReachThePage) {
+  ISkinWindow* window = Open(L"CEDSetupOneKey", 2402);
+  ASSERT_NE(window, nullptr);
+  StubPage* page = PageOf(window);
+  ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+  ASSERT_NE(window->GetHwnd(), nullptr);
+  EXPECT_EQ(page->Count(kSkinEventDecorate), 1);
+  EXPECT_EQ(page->Count(kSkinEventRedecorate), 0);
+  EXPECT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));  // already there: no second decoration
+  EXPECT_EQ(page->Count(kSkinEventDecorate), 1);
+  EXPECT_EQ(window->Redecorate(), S_OK);
+  EXPECT_EQ(page->Count(kSkinEventRedecorate), 1);
+  EXPECT_EQ(page->Count(kSkinEventDecorate), 1);
+}
+
+TEST_F(SkinEngineTest, ClicksOnRealControlsReachTheirListeners) {
+  ISkinWindow* window = Open(L"CEDSetupIndex", 2401);
+  ASSERT_NE(window, nullptr);
+  StubPage* page = PageOf(window);
+  ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+  auto root = As<ISkinView>(window, IID_ISkinView);
+
+  ::SendMessageW(Control(window, 5007), BM_CLICK, 0, 0);
+  EXPECT_EQ(page->Clicks(5007), 1);
+
+  // The tick box: its state follows the control, and the click is reported.
+  ISkinView* tick = root->FindControl(5010, 1);
+  ASSERT_NE(tick, nullptr);
+  DWORD before = tick->GetState() & kSkinStateTicked;
+  ::SendMessageW(Control(window, 5010), BM_CLICK, 0, 0);
+  EXPECT_EQ(page->Clicks(5010), 1);
+  EXPECT_NE(tick->GetState() & kSkinStateTicked, before);
+  EXPECT_EQ(tick->SetState(kSkinStateTicked), S_OK);
+  EXPECT_EQ(::SendMessageW(Control(window, 5010), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  // A disabled button is a disabled window: the click does not happen.
+  ISkinView* guide = root->FindControl(5008, 1);
+  guide->SetState(guide->GetState() | kSkinStateDisabled);
+  EXPECT_FALSE(::IsWindowEnabled(Control(window, 5008)));
+  guide->SetState(guide->GetState() & ~kSkinStateDisabled);
+  EXPECT_TRUE(::IsWindowEnabled(Control(window, 5008)));
+  ::SendMessageW(Control(window, 5008), BM_CLICK, 0, 0);
+  EXPECT_EQ(page->Clicks(5008), 1);
+
+  // Hiding a panel or control hides its native window.
+  guide->SetHidden(1);
+  EXPECT_EQ(::GetWindowLongW(Control(window, 5008), GWL_STYLE) & WS_VISIBLE, 0);
+  guide->SetHidden(0);
+  EXPECT_NE(::GetWindowLongW(Control(window, 5008), GWL_STYLE) & WS_VISIBLE, 0);
+}
+
+TEST_F(SkinEngineTest, WindowMessagesFromOtherThreadsReachThePage) {
+  ISkinWindow* window = Open(L"CEDSetupOneKey", 2402);
+  ASSERT_NE(window, nullptr);
+  StubPage* page = PageOf(window);
+  ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+  HWND hwnd = window->GetHwnd();
+  DWORD ui_thread = ::GetCurrentThreadId();
+
+  std::atomic<bool> posted{false}, sent{false};
+  int handled = 0;
+  std::thread worker([&] {
+    ::PostMessageW(hwnd, kSetupMsg, 1234, 0);
+    posted = true;
+    // A sent notification: the page has handled it when the send returns.
+    ::SendMessageW(hwnd, kSetupMsg, 5678, reinterpret_cast<LPARAM>(&handled));
+    sent = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return sent.load() && page->Count(kSkinEventWindowMessage) >= 2; }));
+  worker.join();
+  EXPECT_EQ(handled, 1);
+  std::set<WPARAM> seen;
+  for (const EventRecord& e : page->events) {
+    if (e.code != kSkinEventWindowMessage) continue;
+    EXPECT_EQ(e.message, kSetupMsg);
+    EXPECT_EQ(e.thread, ui_thread);
+    EXPECT_EQ(e.control, 0);
+    seen.insert(e.wparam);
+  }
+  EXPECT_EQ(seen, std::set<WPARAM>({1234, 5678}));
+}
+
+TEST_F(SkinEngineTest, ModalPromptsReturnTheCodeOfTheirButtons) {
+  ISkinWindow* main = Open(L"CEDSetupIndex", 2401);
+  ASSERT_TRUE(main && main->Create(0, kSkinPageWindowStyle, 0, 0));
+  HWND owner = main->GetHwnd();
+  struct Case {
+    const wchar_t* layout;
+    int page_id;
+    int button;
+    int expected;
+  } cases[] = {
+      {L"CEDSetupCancel", 2407, 4010, 6},
+      {L"CEDSetupCancel", 2407, 4011, 7},
+      {L"CEDSetupRetry", 2406, 5013, 6},
+      {L"CEDSetupRetry", 2406, 5014, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ISkinWindow* prompt = Open(c.layout, c.page_id);
+    ASSERT_NE(prompt, nullptr);
+    StubPage* page = PageOf(prompt);
+    page->end_codes = {{c.button, c.expected == 6 ? 6 : 7}};
+    page->owner = owner;
+    ASSERT_TRUE(prompt->Create(0, kSkinPageWindowStyle, 0, 0));
+    HWND hwnd = prompt->GetHwnd();
+    ::PostMessageW(Control(prompt, c.button), BM_CLICK, 0, 0);
+    EXPECT_EQ(prompt->ShowModal(owner, 0), c.expected);
+    EXPECT_EQ(page->Clicks(c.button), 1);
+    EXPECT_FALSE(page->owner_enabled_at_click);  // the owner was disabled meanwhile
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    EXPECT_FALSE(::IsWindow(hwnd));  // the prompt's window is gone
+    EXPECT_EQ(page->Count(kSkinEventDestroy), 1);
+    EXPECT_EQ(page->detach_count, 1);
+    EXPECT_EQ(page->refs_, 1u);  // the engine gave its reference back
+  }
+}
+
+TEST_F(SkinEngineTest, EscapeReachesThePageAndClosesAModalPromptWithTheEngineCode) {
+  ISkinWindow* prompt = Open(L"CEDSetupCancel", 2407);
+  ASSERT_NE(prompt, nullptr);
+  StubPage* page = PageOf(prompt);
+  ASSERT_TRUE(prompt->Create(0, kSkinPageWindowStyle, 0, 0));  // ShowModal would create it too
+  ::PostMessageW(Control(prompt, 4011), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  EXPECT_EQ(prompt->ShowModal(nullptr, 0), kSkinModalClosed);
+  EXPECT_EQ(page->escapes, 1);
+  EXPECT_EQ(page->Count(kSkinEventCloseRequest), 1);
+  EXPECT_EQ(page->Clicks(4010) + page->Clicks(4011), 0);
+}
+
+TEST_F(SkinEngineTest, CloseRequestsFollowThePagesAnswer) {
+  struct Case {
+    HRESULT answer;
+    int flag;  // written by the page; -1 leaves the engine's value
+    bool closes;
+  } cases[] = {
+      {S_OK, -1, false},       // handled: the page closes it itself later
+      {E_NOTIMPL, -1, true},   // not handled: the engine's flag (1) closes
+      {E_NOTIMPL, 0, false},   // decided by the flag
+      {E_NOTIMPL, 1, true},
+      {E_INVALIDARG, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.flag);
+    ISkinWindow* window = Open(L"CEDSetupOneKey", 2402);
+    ASSERT_NE(window, nullptr);
+    StubPage* page = PageOf(window);
+    page->close_answer = c.answer;
+    page->close_flag = c.flag;
+    ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+    HWND hwnd = window->GetHwnd();
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(page->Count(kSkinEventCloseRequest), 1);
+    EXPECT_EQ(::IsWindow(hwnd) == FALSE, c.closes);
+    if (::IsWindow(hwnd)) {
+      // A plain WM_CLOSE (the page closing itself) asks nobody.
+      ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(::IsWindow(hwnd));
+      EXPECT_EQ(page->Count(kSkinEventCloseRequest), 1);
+    }
+    EXPECT_EQ(page->Count(kSkinEventDestroy), 1);
+    EXPECT_EQ(window->GetHwnd(), nullptr);
+  }
+}
+
+TEST_F(SkinEngineTest, StringTableServesWorkerThreadsWhileTheUiThreadReloads) {
+  SkinStringTable* strings = resource_->GetStringTable();
+  const wchar_t* welcome = strings->GetString(780);
+  EXPECT_STREQ(welcome, L"欢迎使用Nubiset");
+  EXPECT_STREQ(strings->GetString(638), L"取消");
+  EXPECT_STREQ(strings->GetString(0), L"");
+  EXPECT_STREQ(strings->GetString(65000), L"");
+  EXPECT_STREQ(strings->GetString(-5), L"");
+
+  std::atomic<int> mismatches{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 2; ++t) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        if (wcscmp(strings->GetString(780), L"欢迎使用Nubiset") != 0) ++mismatches;
+        if (wcscmp(strings->GetString(686), L"Nubiset提示") != 0) ++mismatches;
+      }
+    });
+  }
+  ISkinWindow* window = Open(L"CEDSetupIndex", 2401);
+  ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(strings->LoadFile(L"string_cn.res"));
+    PumpPending();
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  // Texts handed out before a reload stay valid.
+  EXPECT_STREQ(welcome, L"欢迎使用Nubiset");
+  EXPECT_FALSE(strings->LoadFile(L"no_such_file.res"));
+  EXPECT_STREQ(strings->GetString(780), L"欢迎使用Nubiset");
+}
+
+TEST_F(SkinEngineTest, LayoutsCarryEveryControlThePagesUse) {
+  enum Kind { kView, kText, kEdit, kProgress, kCheck };
+  struct Need {
+    const wchar_t* layout;
+    std::vector<std::pair<int, Kind>> controls;
+  } needs[] = {
+      {L"CEDSetupIndex", {{5007, kText}, {5008, kText}, {5010, kCheck}, {5011, kText}, {5056, kText}}},
+      {L"CEDSetupOneKey",
+       {{15007, kView}, {15009, kText}, {15010, kProgress}, {15011, kText}, {15012, kText}, {15014, kView},
+        {15019, kText}, {15018, kCheck}}},
+      {L"CEDSetupGuide",
+       {{5013, kView}, {5017, kEdit}, {5018, kText}, {5027, kText}, {5026, kText}, {5032, kView}, {5034, kText},
+        {5035, kProgress}, {5036, kText}, {5037, kText}, {5039, kView}, {5045, kText}, {5043, kCheck}}},
+      {L"CEDSetupUninstall",
+       {{10001, kText}, {5011, kView}, {5016, kCheck}, {5017, kText}, {5018, kText}, {5019, kView}, {5021, kText},
+        {5022, kProgress}, {5070, kText}, {5023, kText}, {5024, kView}, {5027, kText}}},
+      {L"CEDSetupRetry", {{5002, kText}, {5007, kText}, {5009, kText}, {5013, kText}, {5014, kText}}},
+      {L"CEDSetupCancel", {{4010, kText}, {4011, kText}}},
+      {L"CEDSetupFailure", {{5010, kText}}},
+      {L"CEDSetupProrocl", {{7001, kEdit}}},
+      {L"CEDUpdateInstallAutomatically", {{5021, kText}, {5023, kText}}},
+      {L"CEDToolTips", {{1001, kView}, {1002, kText}, {1003, kText}, {1005, kText}}},
+  };
+  for (const Need& need : needs) {
+    SCOPED_TRACE(need.layout);
+    ISkinWindow* window = Open(need.layout, 0, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Create(0, 0, 0, 0));
+    auto root = As<ISkinView>(window, IID_ISkinView);
+    for (const auto& [id, kind] : need.controls) {
+      SCOPED_TRACE(id);
+      ISkinView* control = root->FindControl(id, 1);
+      ASSERT_NE(control, nullptr);
+      RECT rc = {};
+      control->GetRect(&rc);
+      EXPECT_GT(rc.right, rc.left);
+      EXPECT_GT(rc.bottom, rc.top);
+      switch (kind) {
+        case kView: break;
+        case kText: EXPECT_TRUE(As<ISkinText>(control, IID_ISkinText)); break;
+        case kEdit: EXPECT_TRUE(As<ISkinEdit>(control, IID_ISkinEdit)); break;
+        case kProgress: EXPECT_TRUE(As<ISkinProgress>(control, IID_ISkinProgress)); break;
+        case kCheck:
+          EXPECT_TRUE(As<ISkinText>(control, IID_ISkinText));
+          EXPECT_EQ(::SendMessageW(Control(window, id), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                    (control->GetState() & kSkinStateTicked) != 0);
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(SkinEngineTest, TextsProgressAndEditBoxes) {
+  ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
+  ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
+  auto root = As<ISkinView>(window, IID_ISkinView);
+
+  ComPtr<IUnknown> object;
+  factory_->CreateObject(kSkinObjectTextValue, object.Receive());
+  auto value = As<SkinTextValue>(object.Get(), IID_SkinTextValue);
+  value->Set(L"抽取：C:\\Program Files\\ZEM\\a.dll", kSkinTextPlain);
+  auto status = As<ISkinText>(root->FindControl(5034, 1), IID_ISkinText);
+  ASSERT_EQ(status->SetText(value.Get()), S_OK);
+  BSTR text = nullptr;
+  ASSERT_EQ(status->GetText(&text), S_OK);
+  EXPECT_STREQ(text, L"抽取：C:\\Program Files\\ZEM\\a.dll");
+  ::SysFreeString(text);
+  wchar_t native[128] = {};
+  ::GetWindowTextW(Control(window, 5034), native, 128);
+  EXPECT_STREQ(native, L"抽取：C:\\Program Files\\ZEM\\a.dll");
+  value->Set(L"647", kSkinTextStringId);
+  EXPECT_STREQ(value->GetText(), L"浏览");
+
+  auto bar = As<ISkinProgress>(root->FindControl(5035, 1), IID_ISkinProgress);
+  EXPECT_EQ(bar->SetPosition(42), S_OK);
+  EXPECT_EQ(::SendMessageW(Control(window, 5035), PBM_GETPOS, 0, 0), 42);
+  bar->SetPosition(130);
+  EXPECT_EQ(bar->GetPosition(), 100);
+
+  auto edit = As<ISkinEdit>(root->FindControl(5017, 1), IID_ISkinEdit);
+  SkinCharFormat format = {0xE000000F, 0, 0, L"Tahoma", 180};
+  EXPECT_EQ(edit->SetCharFormat(&format), S_OK);
+  EXPECT_EQ(edit->Insert(-1, L"D:\\Apps", &format), S_OK);
+  EXPECT_EQ(edit->Insert(-1, L"\\ZEM", nullptr), S_OK);
+  EXPECT_EQ(edit->Insert(0, L"", nullptr), S_OK);
+  ASSERT_EQ(edit->GetText(&text), S_OK);
+  EXPECT_STREQ(text, L"D:\\Apps\\ZEM");
+  ::SysFreeString(text);
+  EXPECT_EQ(edit->Clear(), S_OK);
+  ASSERT_EQ(edit->GetText(&text), S_OK);
+  EXPECT_STREQ(text, L"");
+  ::SysFreeString(text);
+
+  // Measuring: a narrower wrap gives a taller extent.
+  ISkinView* label = root->FindControl(5034, 1);
+  SIZE line = {}, wrapped = {};
+  label->Measure(0, &line);
+  label->Measure(line.cx / 3, &wrapped);
+  EXPECT_GT(line.cx, 0);
+  EXPECT_GT(wrapped.cy, line.cy);
+  EXPECT_LE(wrapped.cx, line.cx / 3 + 1);
+}
+
+TEST_F(SkinEngineTest, TooltipTemplateShapesTheBalloon) {
+  int id = 0;
+  ASSERT_TRUE(resource_->FindTemplate(L"tooltip", &id));
+  EXPECT_FALSE(resource_->FindTemplate(L"no such template", &id));
+  ComPtr<IUnknown> object;
+  ASSERT_TRUE(factory_->CreateFromTemplate(id, 0, object.Receive()));
+  auto image = As<ISkinImage>(object.Get(), IID_ISkinImage);
+  auto templ = As<ISkinTemplate>(object.Get(), IID_ISkinTemplate);
+  ASSERT_TRUE(image && templ);
+  EXPECT_EQ(templ->GetTemplateId(), id);
+  for (const wchar_t* file : {L"tooltip_lt_bg.bmp", L"tooltip_lb_bg.bmp", L"tooltip_rt_bg.bmp", L"tooltip_rb_bg.bmp"}) {
+    EXPECT_EQ(image->SetImage(file, 1), S_OK) << file;
+    std::wstring path = *folder_ + L"\\skin\\default\\" + file;
+    EXPECT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << file;
+  }
+  EXPECT_EQ(image->SetImage(L"other.bmp", 1), E_INVALIDARG);
+
+  ISkinWindow* window = Open(L"CEDToolTips", 2409);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Create(0x80, 0x80000000, 0, 0));
+  image->SetImage(L"tooltip_lt_bg.bmp", 1);
+  ASSERT_EQ(window->SetTemplate(object.Get()), S_OK);
+  ASSERT_EQ(window->Move(100, 120, 240, 90, 0), S_OK);
+  RECT rc;
+  ::GetWindowRect(window->GetHwnd(), &rc);
+  EXPECT_EQ(rc.left, 100);
+  EXPECT_EQ(rc.right - rc.left, 240);
+  // The pointer band sits above the content; the box has a shape of its own.
+  RECT title;
+  As<ISkinView>(window, IID_ISkinView)->FindControl(1002, 1)->GetRect(&title);
+  EXPECT_GE(title.top, 10);
+  HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_NE(::GetWindowRgn(window->GetHwnd(), region), ERROR);
+  EXPECT_FALSE(::PtInRegion(region, 0, 0));  // the corner above the box is cut away
+  EXPECT_TRUE(::PtInRegion(region, 120, 50));
+  ::DeleteObject(region);
+}
+
+TEST(SkinEngineLoadTest, UnloadsAndLoadsAgain) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    zem::win::ScopedModule module(::LoadLibraryW((SetupModuleFolder() + L"\\skin_core.dll").c_str()));
+    ASSERT_TRUE(module);
+    auto get_factory = reinterpret_cast<GetGlobalSkinFactoryFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module.Get(), kGetGlobalSkinFactoryExport)));
+    auto get_resource = reinterpret_cast<GetGlobalResourceFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module.Get(), kGetGlobalResourceExport)));
+    ASSERT_TRUE(get_factory && get_resource);
+    SkinFactory* factory = get_factory();
+    ASSERT_EQ(get_resource()->SelectSkin(L"default"), S_OK);
+    ComPtr<IUnknown> manager_object, spec_object;
+    factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive());
+    factory->CreateObject(kSkinObjectWindowSpec, spec_object.Receive());
+    auto manager = As<WindowManager>(manager_object.Get(), IID_WindowManager);
+    auto spec = As<WindowSpec>(spec_object.Get(), IID_WindowSpec);
+    spec->SetLayoutName(L"CEDSetupCancel");
+    ISkinWindow* window = manager->OpenWindow(spec.Get(), 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+    HWND hwnd = window->GetHwnd();
+    manager.Reset();
+    manager_object.Reset();
+    EXPECT_FALSE(::IsWindow(hwnd));  // releasing the manager destroyed it
+    spec.Reset();
+    spec_object.Reset();
+  }
+}
+
+}  // namespace
+}  // namespace zem::ui
