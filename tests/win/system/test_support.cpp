@@ -1,28 +1,53 @@
 #include "tests/win/system/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "app/setup_messages.h"
 #include "base/utf.h"
+#include "system/ui_strings.h"
 
+#ifndef ZEM_STRING_TABLE_RELATIVE
+#error "ZEM_STRING_TABLE_RELATIVE: the shipped string table relative to the test executable"
+#endif
 #ifndef ZEM_DEMO_PRODUCT_RELATIVE
 #error "ZEM_DEMO_PRODUCT_RELATIVE: the demo product folder relative to the test executable"
 #endif
 
 namespace zem::system::testing {
 
-std::wstring DemoProductFolder() {
+namespace {
+
+std::wstring BesideExecutable(std::wstring relative) {
   wchar_t path[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring folder(path);
   folder = folder.substr(0, folder.rfind(L'\\'));
-  std::wstring relative = L"" ZEM_DEMO_PRODUCT_RELATIVE;
   for (wchar_t& c : relative) {
     if (c == L'/') c = L'\\';
   }
   wchar_t full[MAX_PATH] = {};
   ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
   return full;
+}
+
+class ShippedStringsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { UseShippedStringTable(); }
+};
+::testing::Environment* const g_strings_environment =
+    ::testing::AddGlobalTestEnvironment(new ShippedStringsEnvironment);
+
+}  // namespace
+
+std::wstring DemoProductFolder() { return BesideExecutable(L"" ZEM_DEMO_PRODUCT_RELATIVE); }
+
+std::wstring ShippedStringTable() { return BesideExecutable(L"" ZEM_STRING_TABLE_RELATIVE); }
+
+void UseShippedStringTable() {
+  SetUiStringSource(nullptr);
+  SetUiStringTableFile(ShippedStringTable());
 }
 
 ScratchFolder::ScratchFolder(const std::wstring& name_hint) {

@@ -14,6 +14,11 @@ namespace zem::system::testing {
 
 // The staged demo product folder of this build.
 std::wstring DemoProductFolder();
+// The shipped UI string table (setup module, skin\default\string_cn.res).
+std::wstring ShippedStringTable();
+// Loads the shipped string table for LoadUiString (done once for every
+// test of this executable).
+void UseShippedStringTable();
 
 // A new empty folder below the temporary folder (its name may hold
 // spaces), removed with everything in it by destruction.

@@ -1,0 +1,170 @@
+// Shell links and the start-up entry, in scratch special folders (the
+// redirected registry names them) read back through IShellLinkW.
+#include "system/shortcut.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "base/win/com_ptr.h"
+#include "system/ui_strings.h"
+#include "tests/win/system/test_support.h"
+
+namespace zem::system {
+namespace {
+
+using testing::Exists;
+using testing::RegistryRedirect;
+using testing::ScratchFolder;
+
+struct LinkInfo {
+  bool loaded = false;
+  std::wstring target;
+  std::wstring icon;
+  int icon_index = -1;
+  int show = -1;
+  std::wstring arguments;
+  std::wstring working_folder;
+  std::wstring description;
+};
+
+LinkInfo ReadLink(const std::wstring& path) {
+  LinkInfo info;
+  win::ScopedComInit com;
+  win::ComPtr<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(link.Receive())))) {
+    return info;
+  }
+  win::ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) ||
+      FAILED(file->Load(path.c_str(), STGM_READ))) {
+    return info;
+  }
+  info.loaded = true;
+  wchar_t buffer[MAX_PATH] = {};
+  link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+  info.target = buffer;
+  buffer[0] = 0;
+  link->GetIconLocation(buffer, MAX_PATH, &info.icon_index);
+  info.icon = buffer;
+  link->GetShowCmd(&info.show);
+  buffer[0] = 0;
+  link->GetArguments(buffer, MAX_PATH);
+  info.arguments = buffer;
+  buffer[0] = 0;
+  link->GetWorkingDirectory(buffer, MAX_PATH);
+  info.working_folder = buffer;
+  buffer[0] = 0;
+  link->GetDescription(buffer, MAX_PATH);
+  info.description = buffer;
+  return info;
+}
+
+void ExpectLink(const std::wstring& path, const std::wstring& target, const std::wstring& icon) {
+  LinkInfo info = ReadLink(path);
+  ASSERT_TRUE(info.loaded) << testing::Describe(testing::Report{0, 0, path});
+  EXPECT_EQ(info.target, target);
+  EXPECT_EQ(info.icon, icon);
+  EXPECT_EQ(info.icon_index, 0);
+  EXPECT_EQ(info.show, SW_SHOWNORMAL);
+  EXPECT_EQ(info.arguments, L"");
+  EXPECT_EQ(info.working_folder, L"");
+  EXPECT_EQ(info.description, L"");
+}
+
+class ShortcutTest : public ::testing::Test {
+ protected:
+  ShortcutTest()
+      : folders_{scratch_.Join(L"Programs"), scratch_.Join(L"Desktop"), scratch_.Join(L"AppData")},
+        redirect_(MakeFolders(folders_)) {}
+  static const RegistryRedirect::ShellFolders& MakeFolders(const RegistryRedirect::ShellFolders& folders) {
+    for (const std::wstring* folder : {&folders.programs, &folders.desktop, &folders.app_data}) {
+      ::CreateDirectoryW(folder->c_str(), nullptr);
+    }
+    return folders;
+  }
+  void SetUp() override { ASSERT_TRUE(redirect_.ok()); }
+
+  std::wstring Group() const { return folders_.programs + L"\\Nubiset\\"; }
+  std::wstring Client() const { return install_ + L"\\ZEM.exe"; }
+
+  ScratchFolder scratch_;
+  RegistryRedirect::ShellFolders folders_;
+  RegistryRedirect redirect_;
+  const std::wstring install_ = L"C:\\Program Files\\ZEM Demo";
+};
+
+TEST_F(ShortcutTest, ProgramGroupHoldsClientAndUninstallerLinks) {
+  ASSERT_EQ(CShortCut::ProgramGroupFolder(), Group());
+  CShortCut shortcuts(install_);
+  for (int round = 0; round < 2; ++round) {  // a second creation overwrites
+    EXPECT_TRUE(shortcuts.CreateProgramGroupShortcuts());
+    ExpectLink(Group() + L"Nubiset.LNK", Client(), Client());
+    ExpectLink(Group() + L"卸载.LNK", install_ + L"\\uninst.exe", install_ + L"\\source\\icons\\uninst.ico");
+  }
+  EXPECT_EQ(LoadUiString(kUiGroupClientLinkName), L"Nubiset.LNK");
+
+  ASSERT_TRUE(testing::WriteTextFile(Group() + L"帮助.LNK", "help"));
+  ASSERT_TRUE(testing::WriteTextFile(Group() + L"readme.txt", "other"));
+  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_FALSE(Exists(Group() + L"Nubiset.LNK"));
+  EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));
+  EXPECT_FALSE(Exists(Group() + L"帮助.LNK"));
+  EXPECT_TRUE(Exists(Group() + L"readme.txt"));
+  EXPECT_TRUE(Exists(Group()));
+  CShortCut::DeleteProgramGroupShortcuts();  // nothing left: no error
+}
+
+TEST_F(ShortcutTest, DesktopLink) {
+  CShortCut shortcuts(install_);
+  EXPECT_TRUE(shortcuts.CreateDesktopShortcut());
+  ExpectLink(folders_.desktop + L"\\Nubiset.LNK", Client(), Client());
+  CShortCut::DeleteDesktopShortcut();
+  EXPECT_FALSE(Exists(folders_.desktop + L"\\Nubiset.LNK"));
+  CShortCut::DeleteDesktopShortcut();
+}
+
+TEST_F(ShortcutTest, QuickLaunchLinkOnlyIntoAnExistingFolder) {
+  const std::wstring quick_launch = folders_.app_data + L"\\Microsoft\\Internet Explorer\\Quick Launch";
+  const std::wstring link = quick_launch + L"\\Nubiset.LNK";
+  CShortCut shortcuts(install_);
+  EXPECT_TRUE(shortcuts.CreateQuickLaunchShortcut());
+  EXPECT_FALSE(Exists(link));
+  EXPECT_FALSE(Exists(quick_launch));
+
+  for (const wchar_t* part : {L"\\Microsoft", L"\\Microsoft\\Internet Explorer",
+                              L"\\Microsoft\\Internet Explorer\\Quick Launch"}) {
+    ::CreateDirectoryW((folders_.app_data + part).c_str(), nullptr);
+  }
+  EXPECT_TRUE(shortcuts.CreateQuickLaunchShortcut());
+  ExpectLink(link, Client(), Client());
+  CShortCut::DeleteQuickLaunchShortcut();
+  EXPECT_FALSE(Exists(link));
+}
+
+TEST_F(ShortcutTest, StartupEntryIsQuotedAndRemovedAlone) {
+  const std::wstring run = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  testing::RegSet(HKEY_CURRENT_USER, run, L"Other", L"C:\\other.exe");
+  EXPECT_TRUE(CShortCut::CreateStartupShortcut(install_));
+  EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, run, L"ZEM"), L"\"" + install_ + L"\\ZEM.exe\"");
+  CShortCut::DeleteStartupShortcut();
+  EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, run, L"ZEM"));
+  EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, run, L"Other"), L"C:\\other.exe");
+  CShortCut::DeleteStartupShortcut();
+}
+
+TEST(CreateShellLinkTest, NeedsLinkAndTargetPaths) {
+  ScratchFolder scratch;
+  EXPECT_FALSE(CreateShellLink(nullptr, L"C:\\x.exe", nullptr));
+  EXPECT_FALSE(CreateShellLink(scratch.Join(L"a.lnk").c_str(), nullptr, nullptr));
+  EXPECT_TRUE(CreateShellLink(scratch.Join(L"a.lnk").c_str(), L"C:\\x.exe", nullptr));
+  LinkInfo info = ReadLink(scratch.Join(L"a.lnk"));
+  EXPECT_TRUE(info.loaded);
+  EXPECT_EQ(info.target, L"C:\\x.exe");
+  EXPECT_EQ(info.icon, L"");
+  EXPECT_FALSE(CreateShellLink(scratch.Join(L"missing\\a.lnk").c_str(), L"C:\\x.exe", nullptr));
+}
+
+}  // namespace
+}  // namespace zem::system
