@@ -1,0 +1,211 @@
+// zempack.exe under Wine: the worker-thread runs of pack and extract, their
+// --verbose report lines, --retry and --pause-ms, exit codes and usage.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "base/utf.h"
+#include "base/win/scoped_resource.h"
+#include "tests/win/threads/test_support.h"
+
+namespace {
+
+using zem::test::TestFolder;
+
+std::wstring ZempackPath() {
+  // The build passes the Unix path of the tool; Wine maps "/" to Z:.
+  std::wstring path = L"Z:" + zem::Utf8ToWide(ZEMPACK_EXE_UNIX);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+struct RunResult {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::vector<std::string> out;  // stdout lines, CR LF or LF
+  std::string err;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Runs zempack with |args|, standard output and error going to files in
+// |work|.
+RunResult RunZempack(const TestFolder& work, const std::wstring& args) {
+  RunResult result;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  // Fresh names per run: a finished child's inherited handles can outlive
+  // it for a moment under Wine.
+  static int run_number = 0;
+  const std::wstring suffix = std::to_wstring(++run_number) + L".txt";
+  const std::wstring out_path = work.Sub(L"stdout" + suffix);
+  const std::wstring err_path = work.Sub(L"stderr" + suffix);
+  {
+    zem::win::ScopedFileHandle out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                 &inherit, CREATE_ALWAYS, 0, nullptr));
+    zem::win::ScopedFileHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                 &inherit, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_TRUE(out.IsValid() && err.IsValid()) << ::GetLastError() << " " << zem::WideToUtf8(out_path);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
+    std::wstring command = L"\"" + ZempackPath() + L"\" " + args;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      ADD_FAILURE() << "cannot start " << zem::WideToUtf8(command);
+      return result;
+    }
+    zem::win::ScopedHandle process_handle(process.hProcess);
+    zem::win::ScopedHandle thread_handle(process.hThread);
+    EXPECT_EQ(::WaitForSingleObject(process_handle.Get(), 120000), WAIT_OBJECT_0);
+    ::GetExitCodeProcess(process_handle.Get(), &result.exit_code);
+  }
+  std::string out_text;
+  zem::test::ReadBytes(out_path, &out_text);
+  zem::test::ReadBytes(err_path, &result.err);
+  result.out = SplitLines(out_text);
+  return result;
+}
+
+std::wstring Quote(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+class ZempackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::CreateDirectoryW(work_.Sub(L"src").c_str(), nullptr);
+    ::CreateDirectoryW(work_.Sub(L"src\\sub").c_str(), nullptr);
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\sub\\inner.txt"), "inner file"));
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\empty.txt"), ""));
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\held.txt"), std::string(4000, 'h')));
+  }
+
+  // Packs src; returns the pack run.
+  RunResult PackSource() {
+    return RunZempack(work_, L"pack --verbose " + Quote(work_.Sub(L"src")) + L" " +
+                          Quote(work_.Sub(L"p.xml")) + L" " + Quote(work_.Sub(L"p.dat")));
+  }
+
+  TestFolder work_;
+};
+
+TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
+  RunResult pack = PackSource();
+  ASSERT_EQ(pack.exit_code, 0u) << pack.err;
+  // Files come in walk order: the sub-folder's contents before the root's.
+  ASSERT_EQ(pack.out.size(), 7u);
+  EXPECT_EQ(pack.out[0], "100 1");
+  EXPECT_EQ(pack.out[1], "101 10 inner.txt");
+  std::vector<std::string> root_files = {pack.out[2], pack.out[3]};
+  std::sort(root_files.begin(), root_files.end());
+  EXPECT_EQ(root_files, (std::vector<std::string>{"101 0 empty.txt", "101 4000 held.txt"}));
+  EXPECT_EQ(pack.out[4], "106 1");
+  EXPECT_EQ(pack.out[5], "102 1");
+  EXPECT_EQ(pack.out[6].rfind("packed 2 files, ", 0), 0u) << pack.out[6];
+
+  RunResult extract =
+      RunZempack(work_, L"extract --verbose --pause-ms 50 " + Quote(work_.Sub(L"p.xml")) + L" " +
+                     Quote(work_.Sub(L"p.dat")) + L" " + Quote(work_.Sub(L"out\\deeper")));
+  ASSERT_EQ(extract.exit_code, 0u) << extract.err;
+  std::vector<std::string> lines = extract.out;
+  ASSERT_EQ(lines.size(), 5u);
+  // 103 is posted, the 104s sent: a sent report may overtake it.
+  std::vector<std::string> first_three(lines.begin(), lines.begin() + 3);
+  std::sort(first_three.begin(), first_three.end());
+  EXPECT_EQ(first_three, (std::vector<std::string>{"103 1", "104 1 held.txt", "104 1 inner.txt"}));
+  EXPECT_EQ(lines[3], "105 1");
+  EXPECT_EQ(lines[4].rfind("extracted 2 files, ", 0), 0u) << lines[4];
+  std::string got;
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"out\\deeper\\sub\\inner.txt"), &got));
+  EXPECT_EQ(got, "inner file");
+  EXPECT_FALSE(zem::test::Exists(work_.Sub(L"out\\deeper\\empty.txt")));
+}
+
+TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
+  ASSERT_EQ(PackSource().exit_code, 0u);
+  ASSERT_TRUE(::CreateDirectoryW(work_.Sub(L"out").c_str(), nullptr));
+  zem::win::ScopedFileHandle holder(::CreateFileW(work_.Sub(L"out\\held.txt").c_str(),
+                                                  GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                                  nullptr));
+  ASSERT_TRUE(holder.IsValid());
+  RunResult extract = RunZempack(work_, L"extract --verbose --retry 1 " + Quote(work_.Sub(L"p.xml")) +
+                                     L" " + Quote(work_.Sub(L"p.dat")) + L" " +
+                                     Quote(work_.Sub(L"out")));
+  EXPECT_EQ(extract.exit_code, 3u);
+  int held_reports = 0;
+  for (const std::string& line : extract.out) held_reports += line == "104 0 held.txt";
+  EXPECT_EQ(held_reports, 2);  // the failure, and the one retry
+  EXPECT_NE(extract.err.find("warning: cannot write"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("1 files could not be written"), std::string::npos) << extract.err;
+  std::string got;
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"out\\sub\\inner.txt"), &got));
+  EXPECT_EQ(got, "inner file");
+}
+
+TEST_F(ZempackTest, RefusedEntriesAndUsage) {
+  ASSERT_EQ(PackSource().exit_code, 0u);
+  std::string catalog;
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"p.xml"), &catalog));
+  size_t at = catalog.find("n=\"held.txt\"");
+  ASSERT_NE(at, std::string::npos);
+  catalog.replace(at, 12, "n=\"..\\held.txt\"");
+  ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"evil.xml"), catalog));
+  RunResult extract = RunZempack(work_, L"extract " + Quote(work_.Sub(L"evil.xml")) + L" " +
+                                     Quote(work_.Sub(L"p.dat")) + L" " +
+                                     Quote(work_.Sub(L"out")));
+  EXPECT_EQ(extract.exit_code, 3u);
+  EXPECT_NE(extract.err.find("refused"), std::string::npos) << extract.err;
+  EXPECT_FALSE(zem::test::Exists(work_.Sub(L"held.txt")));
+  EXPECT_TRUE(zem::test::Exists(work_.Sub(L"out\\sub\\inner.txt")));
+
+  struct Case {
+    const wchar_t* args;
+    DWORD exit_code;
+    const char* in_stdout;
+  } cases[] = {
+      {L"", 2, nullptr},
+      {L"--help", 0, "usage: zempack COMMAND"},
+      {L"extract --help", 0, "--pause-ms MS"},
+      {L"pack --help", 0, "--retry N"},
+      {L"list --help", 0, "usage: zempack list"},
+      {L"conf --help", 0, "usage: zempack conf"},
+      {L"list --verbose x.xml", 2, nullptr},
+      {L"extract --retry many a b c", 2, nullptr},
+      {L"pack a b", 2, nullptr},
+      {L"frobnicate", 2, nullptr},
+      {L"list Z:\\no\\such\\catalog.xml", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunZempack(work_, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << zem::WideToUtf8(c.args);
+    if (c.in_stdout) {
+      std::string all;
+      for (const auto& line : run.out) all += line + "\n";
+      EXPECT_NE(all.find(c.in_stdout), std::string::npos) << zem::WideToUtf8(c.args) << all;
+    }
+  }
+}
+
+}  // namespace
