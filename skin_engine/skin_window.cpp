@@ -79,6 +79,7 @@ void ReadViewAttributes(ViewObject* view, const pugi::xml_node& node) {
   view->style_ = Wide(node.attribute("style").value());
   view->action_ = Wide(node.attribute("action").value());
   view->bind_ = Wide(node.attribute("bind").value());
+  view->label_ = Engine::Get().ResolveText(Wide(node.attribute("label").value()));
   view->align_ = Wide(node.attribute("align").value());
   view->valign_ = Wide(node.attribute("valign").value());
   if (node.attribute("ellipsis")) view->ellipsis_ = Wide(node.attribute("ellipsis").value());
@@ -635,7 +636,8 @@ void WindowObject::CreateControls(ViewObject* view) {
     if (cls) {
       int ctl_id = v->id_ > 0 && v->id_ < 0xE000 ? v->id_ : next_auto_id++;
       if (next_auto_id > 0xFFF0) next_auto_id = 0xE000;
-      v->hwnd_ = ::CreateWindowExW(ex, cls, v->text_.c_str(), style, 0, 0, 0, 0, hwnd_,
+      const std::wstring& name = v->text_.empty() ? v->label_ : v->text_;
+      v->hwnd_ = ::CreateWindowExW(ex, cls, name.c_str(), style, 0, 0, 0, 0, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ctl_id)), ModuleInstance(),
                                    nullptr);
       if (v->hwnd_) {

@@ -22,7 +22,8 @@
 // instead of w (h) stretches the view to that distance from the edge.
 // Captions "#N" are string-table entries (Engine::ResolveText).
 // Button styles: primary, secondary, ghost, close, minimize; action="close"
-// or "minimize" makes a button act on the window itself.
+// or "minimize" makes a button act on the window itself; label="..." names
+// a control that shows no caption (for screen readers).
 #pragma once
 
 #include <windows.h>
@@ -96,6 +97,7 @@ class ViewObject final : public ISkinView, public ISkinText, public ISkinProgres
   std::wstring style_;
   std::wstring action_;
   std::wstring bind_;
+  std::wstring label_;  // accessible name of a control without a caption
   std::wstring align_;
   std::wstring valign_;
   std::wstring ellipsis_ = L"end";

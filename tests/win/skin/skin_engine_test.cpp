@@ -446,6 +446,80 @@ TEST_F(SkinEngineTest, ClicksOnRealControlsReachTheirListeners) {
   EXPECT_NE(::GetWindowLongW(Control(window, 5008), GWL_STYLE) & WS_VISIBLE, 0);
 }
 
+TEST_F(SkinEngineTest, ClickIntoTheFolderBoxAndTheSkinsOwnCloseButton) {
+  ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
+  ASSERT_NE(window, nullptr);
+  StubPage* page = PageOf(window);
+  auto root = As<ISkinView>(window, IID_ISkinView);
+  root->FindControl(5017, 1)->AddListener(kSkinListenEvents, page);
+  ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+  window->Show(1, SW_SHOW);
+  HWND box = Control(window, 5017);
+  ::SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  ::SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(page->Clicks(5017), 1);
+
+  // The title bar's close button is the skin's: it asks the page (51).
+  HWND hwnd = window->GetHwnd();
+  HWND close = nullptr;
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[16] = {};
+    ::GetWindowTextW(child, name, 16);
+    if (std::wstring(name) == L"关闭") close = child;
+  }
+  ASSERT_NE(close, nullptr);
+  page->close_answer = S_OK;  // keep the window
+  ::SendMessageW(close, BM_CLICK, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return page->Count(kSkinEventCloseRequest) == 1; }));
+  EXPECT_TRUE(::IsWindow(hwnd));
+}
+
+class AnimationListener final : public IAnimatorEventListener {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IAnimatorEventListener) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE OnAnimationStep(ISkinAnimator*, int value) override {
+    values.push_back(value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnAnimationEnd(ISkinAnimator*) override {
+    ++ends;
+    return S_OK;
+  }
+  ULONG refs = 1;
+  std::vector<int> values;
+  int ends = 0;
+};
+
+TEST_F(SkinEngineTest, AnimatorRunsItsCurveToTheEnd) {
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(factory_->CreateObject(kSkinObjectAnimator, object.Receive()), S_OK);
+  auto clock = As<SkinAnimation>(object.Get(), IID_SkinAnimation);
+  auto animator = As<ISkinAnimator>(object.Get(), IID_ISkinAnimator);
+  ASSERT_TRUE(clock && animator);
+  EXPECT_EQ(clock->SetFrameRate(20), S_OK);
+  EXPECT_EQ(animator->SetCurve(6), S_OK);
+  EXPECT_EQ(animator->SetCurve(7), E_INVALIDARG);
+  AnimationListener listener;
+  animator->SetListener(&listener);
+  ASSERT_EQ(animator->Start(100), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return listener.ends == 1; }));
+  ASSERT_FALSE(listener.values.empty());
+  EXPECT_EQ(listener.values.back(), 1000);
+  for (size_t i = 1; i < listener.values.size(); ++i) EXPECT_GE(listener.values[i], listener.values[i - 1]);
+  animator->SetListener(nullptr);
+  EXPECT_EQ(listener.refs, 1u);
+}
+
 TEST_F(SkinEngineTest, WindowMessagesFromOtherThreadsReachThePage) {
   ISkinWindow* window = Open(L"CEDSetupOneKey", 2402);
   ASSERT_NE(window, nullptr);
