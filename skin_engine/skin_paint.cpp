@@ -4,10 +4,15 @@
 
 #include <algorithm>
 
+#include "base/win/scoped_gdi.h"
 #include "skin_engine/skin_window.h"
 
 namespace zem::skin {
 namespace {
+
+using zem::win::ScopedGdiObject;
+using zem::win::ScopedMemoryDc;
+using zem::win::ScopedSelectObject;
 
 HBRUSH DcBrush(HDC dc, COLORREF color) {
   ::SetDCBrushColor(dc, color);
@@ -33,24 +38,21 @@ UINT TextFlags(const ViewObject* v, bool single_line_default) {
 }
 
 void DrawTextIn(HDC dc, const ViewObject* v, RECT rc, HFONT font, COLORREF color, UINT flags) {
-  HGDIOBJ old = ::SelectObject(dc, font);
+  ScopedSelectObject select(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, color);
   std::wstring text = v->text_;
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, flags);
-  ::SelectObject(dc, old);
 }
 
 void DrawCross(HDC dc, const RECT& rc, COLORREF color, int size, int width) {
   int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2, h = size / 2;
-  HPEN pen = ::CreatePen(PS_SOLID, width, color);
-  HGDIOBJ old = ::SelectObject(dc, pen);
+  ScopedGdiObject pen(::CreatePen(PS_SOLID, width, color));
+  ScopedSelectObject select(dc, pen.Get());
   ::MoveToEx(dc, cx - h, cy - h, nullptr);
   ::LineTo(dc, cx + h + 1, cy + h + 1);
   ::MoveToEx(dc, cx + h, cy - h, nullptr);
   ::LineTo(dc, cx - h - 1, cy + h + 1);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
 }
 
 void DrawFocus(HDC dc, RECT rc, int inset) {
@@ -63,17 +65,14 @@ void DrawFocus(HDC dc, RECT rc, int inset) {
 }  // namespace
 
 void FillRound(HDC dc, const RECT& rect, int radius, COLORREF fill, COLORREF border, bool has_border) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, has_border ? border : fill);
-  HGDIOBJ old_pen = ::SelectObject(dc, pen);
-  HGDIOBJ old_brush = ::SelectObject(dc, DcBrush(dc, fill));
+  ScopedGdiObject pen(::CreatePen(PS_SOLID, 1, has_border ? border : fill));
+  ScopedSelectObject select_pen(dc, pen.Get());
+  ScopedSelectObject select_brush(dc, DcBrush(dc, fill));
   if (radius > 0) {
     ::RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, radius * 2, radius * 2);
   } else {
     ::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
   }
-  ::SelectObject(dc, old_brush);
-  ::SelectObject(dc, old_pen);
-  ::DeleteObject(pen);
 }
 
 void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
@@ -140,11 +139,12 @@ void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
       UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
       RECT text_rc = rc;
       ::InflateRect(&text_rc, -theme.Scale(8), 0);
-      HGDIOBJ old = ::SelectObject(dc, v->Font());
-      ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, fg);
-      ::DrawTextW(dc, v->text_.c_str(), static_cast<int>(v->text_.size()), &text_rc, flags);
-      ::SelectObject(dc, old);
+      {
+        ScopedSelectObject select(dc, v->Font());
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, fg);
+        ::DrawTextW(dc, v->text_.c_str(), static_cast<int>(v->text_.size()), &text_rc, flags);
+      }
       if (focus) DrawFocus(dc, rc, theme.Scale(3));
       break;
     }
@@ -155,14 +155,13 @@ void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
       COLORREF accent = disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"accent", RGB(0, 0, 255));
       if (ticked) {
         FillRound(dc, b, theme.Scale(2), accent, accent, true);
-        HPEN pen = ::CreatePen(PS_SOLID, std::max(2, theme.Scale(2)), theme.Color(L"on_accent", RGB(255, 255, 255)));
-        HGDIOBJ old = ::SelectObject(dc, pen);
+        ScopedGdiObject pen(
+            ::CreatePen(PS_SOLID, std::max(2, theme.Scale(2)), theme.Color(L"on_accent", RGB(255, 255, 255))));
+        ScopedSelectObject select(dc, pen.Get());
         POINT pts[3] = {{b.left + box * 3 / 14, b.top + box * 7 / 14},
                         {b.left + box * 6 / 14, b.top + box * 10 / 14},
                         {b.left + box * 11 / 14, b.top + box * 4 / 14}};
         ::Polyline(dc, pts, 3);
-        ::SelectObject(dc, old);
-        ::DeleteObject(pen);
       } else {
         FillRound(dc, b, theme.Scale(2), theme.Color(L"window", RGB(255, 255, 255)),
                   disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"border_strong", RGB(0x9A, 0xA5, 0xB4)),
@@ -217,15 +216,14 @@ void PaintDecoration(HDC dc, ViewObject* v) {
       if (!bitmap) break;
       BITMAP info;
       ::GetObjectW(bitmap, sizeof(info), &info);
-      HDC mem = ::CreateCompatibleDC(dc);
-      HGDIOBJ old = ::SelectObject(mem, bitmap);
+      ScopedMemoryDc mem(::CreateCompatibleDC(dc));
+      ScopedSelectObject select(mem.Get(), bitmap);
       int w = v->rect_.right - v->rect_.left, h = v->rect_.bottom - v->rect_.top;
       if (w <= 0) w = theme.Scale(info.bmWidth);
       if (h <= 0) h = theme.Scale(info.bmHeight);
       ::SetStretchBltMode(dc, HALFTONE);
-      ::StretchBlt(dc, v->rect_.left, v->rect_.top, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-      ::SelectObject(mem, old);
-      ::DeleteDC(mem);
+      ::SetBrushOrgEx(dc, 0, 0, nullptr);
+      ::StretchBlt(dc, v->rect_.left, v->rect_.top, w, h, mem.Get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
       break;
     }
     case ViewKind::kEdit:
@@ -276,10 +274,9 @@ HRGN TemplateRegion(const RECT& client, const TemplateObject* object) {
   bool has_pointer = PointerGeometry(client, object, tri, &body);
   int r = Engine::Get().theme().Scale(object->def().radius) * 2;
   HRGN region = ::CreateRoundRectRgn(body.left, body.top, body.right + 1, body.bottom + 1, r, r);
-  if (has_pointer) {
-    HRGN pointer = ::CreatePolygonRgn(tri, 3, WINDING);
-    ::CombineRgn(region, region, pointer, RGN_OR);
-    ::DeleteObject(pointer);
+  if (region && has_pointer) {
+    ScopedGdiObject pointer(::CreatePolygonRgn(tri, 3, WINDING));
+    ::CombineRgn(region, region, static_cast<HRGN>(pointer.Get()), RGN_OR);
   }
   return region;
 }
@@ -292,9 +289,8 @@ void PaintTemplateFrame(HDC dc, const RECT& client, const TemplateObject* object
   POINT tri[3];
   bool has_pointer = PointerGeometry(client, object, tri, &body);
   int r = theme.Scale(def.radius) * 2;
-  HRGN outline = ::CreateRoundRectRgn(body.left, body.top, body.right, body.bottom, r, r);
-  ::FrameRgn(dc, outline, DcBrush(dc, def.border), 1, 1);
-  ::DeleteObject(outline);
+  ScopedGdiObject outline(::CreateRoundRectRgn(body.left, body.top, body.right, body.bottom, r, r));
+  ::FrameRgn(dc, static_cast<HRGN>(outline.Get()), DcBrush(dc, def.border), 1, 1);
   if (!has_pointer) return;
   // The corner picture: the pointer drawn over the frame's edge, magenta
   // (#FF00FF) is transparent.
@@ -306,19 +302,16 @@ void PaintTemplateFrame(HDC dc, const RECT& client, const TemplateObject* object
   if (bitmap) {
     BITMAP info;
     ::GetObjectW(bitmap, sizeof(info), &info);
-    HDC mem = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::TransparentBlt(dc, left, y, band * 2 + 1, band + 1, mem, 0, 0, info.bmWidth, info.bmHeight, RGB(255, 0, 255));
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
+    ScopedMemoryDc mem(::CreateCompatibleDC(dc));
+    ScopedSelectObject select(mem.Get(), bitmap);
+    ::TransparentBlt(dc, left, y, band * 2 + 1, band + 1, mem.Get(), 0, 0, info.bmWidth, info.bmHeight,
+                     RGB(255, 0, 255));
   } else {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, def.border);
-    HGDIOBJ old = ::SelectObject(dc, pen);
+    ScopedGdiObject pen(::CreatePen(PS_SOLID, 1, def.border));
+    ScopedSelectObject select(dc, pen.Get());
     ::MoveToEx(dc, tri[1].x, tri[1].y, nullptr);
     ::LineTo(dc, tri[0].x, tri[0].y);
     ::LineTo(dc, tri[2].x, tri[2].y);
-    ::SelectObject(dc, old);
-    ::DeleteObject(pen);
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/win/scoped_gdi.h"
 #include "skin_engine/skin_core.h"
 
 namespace zem::skin {
@@ -47,10 +48,9 @@ bool FaceExists(const std::wstring& face) {
   LOGFONTW lf = {};
   lf.lfCharSet = DEFAULT_CHARSET;
   wcscpy_s(lf.lfFaceName, face.c_str());
-  HDC dc = ::GetDC(nullptr);
+  zem::win::ScopedGetDc dc(nullptr);
   bool found = false;
-  ::EnumFontFamiliesExW(dc, &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
-  ::ReleaseDC(nullptr, dc);
+  ::EnumFontFamiliesExW(dc.Get(), &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
@@ -107,9 +107,10 @@ bool Theme::Load(const std::wstring& folder) {
   if (!skin) return false;
 
   folder_ = folder;
-  HDC dc = ::GetDC(nullptr);
-  dpi_ = ::GetDeviceCaps(dc, LOGPIXELSY);
-  ::ReleaseDC(nullptr, dc);
+  {
+    zem::win::ScopedGetDc dc(nullptr);
+    dpi_ = ::GetDeviceCaps(dc.Get(), LOGPIXELSY);
+  }
   if (dpi_ <= 0) dpi_ = 96;
 
   pugi::xml_node fonts = skin.child("fonts");

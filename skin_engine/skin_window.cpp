@@ -1,5 +1,7 @@
 #include "skin_engine/skin_window.h"
 
+#include "base/win/scoped_gdi.h"
+
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -10,6 +12,12 @@
 
 namespace zem::skin {
 namespace {
+
+using zem::win::ScopedGdiObject;
+using zem::win::ScopedGetDc;
+using zem::win::ScopedMemoryDc;
+using zem::win::ScopedPaint;
+using zem::win::ScopedSelectObject;
 
 constexpr wchar_t kWindowClass[] = L"ZemSkinWindow";
 constexpr wchar_t kWindowProp[] = L"ZemSkinWindowObject";
@@ -24,6 +32,9 @@ std::wstring Wide(const char* text) {
   return wide;
 }
 
+// The rich-edit library stays loaded for the life of the process: its
+// window classes must outlive every box made from them, and it must not be
+// freed from DllMain.
 const wchar_t* RichEditClass() {
   static const wchar_t* name = [] {
     if (::LoadLibraryW(L"Msftedit.dll")) return MSFTEDIT_CLASS;
@@ -137,15 +148,13 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   auto* view = reinterpret_cast<ViewObject*>(data);
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd, &ps);
+      ScopedPaint paint(hwnd);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       UINT state = 0;
       if (::GetFocus() == hwnd) state |= ODS_FOCUS;
       if (!::IsWindowEnabled(hwnd)) state |= ODS_DISABLED;
-      PaintControl(dc, view, rc, state);
-      ::EndPaint(hwnd, &ps);
+      PaintControl(paint.dc(), view, rc, state);
       return 0;
     }
     case WM_PRINTCLIENT: {
@@ -329,8 +338,9 @@ HFONT ViewObject::Font() const {
 
 HRESULT ViewObject::Measure(int wrap_width, SIZE* extent) {
   if (!extent) return E_POINTER;
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, Font());
+  ScopedGetDc screen(nullptr);
+  HDC dc = screen.Get();
+  ScopedSelectObject select(dc, Font());
   RECT rc = {0, 0, wrap_width > 0 ? wrap_width : 0, 0};
   UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrap_width > 0 ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
   if (text_.empty()) {
@@ -341,8 +351,6 @@ HRESULT ViewObject::Measure(int wrap_width, SIZE* extent) {
   } else {
     ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &rc, flags);
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
   extent->cx = rc.right - rc.left;
   extent->cy = rc.bottom - rc.top;
   if (kind_ == ViewKind::kCheck) extent->cx += Engine::Get().theme().Scale(24);
@@ -401,15 +409,14 @@ bool FaceDrawsChinese(const std::wstring& face) {
   lf.lfHeight = -16;
   lf.lfCharSet = DEFAULT_CHARSET;
   wcsncpy_s(lf.lfFaceName, face.c_str(), _TRUNCATE);
-  zem::win::ScopedGdiObject font(::CreateFontIndirectW(&lf));
+  ScopedGdiObject font(::CreateFontIndirectW(&lf));
   bool draws = false;
   if (font) {
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, font.Get());
+    ScopedGetDc dc(nullptr);
+    ScopedSelectObject select(dc.Get(), font.Get());
     WORD glyph = 0xFFFF;
-    draws = ::GetGlyphIndicesW(dc, L"\x4E2D", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    draws = ::GetGlyphIndicesW(dc.Get(), L"\x4E2D", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+            glyph != 0xFFFF;
   }
   cache[face] = draws;
   return draws;
@@ -709,12 +716,12 @@ void WindowObject::LayoutView(ViewObject* v, const RECT& area) {
     if (v->kind_ == ViewKind::kEdit) {
       // The box's frame is painted by the window; the text sits inside it.
       int pad = theme.Scale(8);
-      HDC dc = ::GetDC(v->hwnd_);
-      HGDIOBJ old = ::SelectObject(dc, v->Font());
       TEXTMETRICW tm;
-      ::GetTextMetricsW(dc, &tm);
-      ::SelectObject(dc, old);
-      ::ReleaseDC(v->hwnd_, dc);
+      {
+        ScopedGetDc dc(v->hwnd_);
+        ScopedSelectObject select(dc.Get(), v->Font());
+        ::GetTextMetricsW(dc.Get(), &tm);
+      }
       int line = static_cast<int>(tm.tmHeight) + theme.Scale(4);
       int top = r.top + std::max<int>(1, (r.bottom - r.top - line) / 2);
       r = {r.left + pad, top, r.right - pad, top + line};
@@ -822,19 +829,17 @@ LRESULT WindowObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd, &ps);
+      // Painted off screen, then copied: no flicker on relayout.
+      ScopedPaint paint(hwnd);
       RECT client;
       ::GetClientRect(hwnd, &client);
-      HDC mem = ::CreateCompatibleDC(dc);
-      HBITMAP bmp = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-      HGDIOBJ old = ::SelectObject(mem, bmp);
-      Paint(mem);
-      ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-      ::SelectObject(mem, old);
-      ::DeleteObject(bmp);
-      ::DeleteDC(mem);
-      ::EndPaint(hwnd, &ps);
+      ScopedMemoryDc mem(::CreateCompatibleDC(paint.dc()));
+      ScopedGdiObject bitmap(::CreateCompatibleBitmap(paint.dc(), client.right, client.bottom));
+      if (mem && bitmap) {
+        ScopedSelectObject select(mem.Get(), bitmap.Get());
+        Paint(mem.Get());
+        ::BitBlt(paint.dc(), 0, 0, client.right, client.bottom, mem.Get(), 0, 0, SRCCOPY);
+      }
       return 0;
     }
     case WM_PRINTCLIENT:
@@ -1060,8 +1065,9 @@ void WindowObject::ApplyTemplateRegion() {
   if (!hwnd_ || !template_) return;
   RECT client;
   ::GetClientRect(hwnd_, &client);
-  HRGN region = TemplateRegion(client, template_);
-  if (region) ::SetWindowRgn(hwnd_, region, TRUE);  // the system owns it now
+  ScopedGdiObject region(TemplateRegion(client, template_));
+  // On success the system owns the region.
+  if (region && ::SetWindowRgn(hwnd_, static_cast<HRGN>(region.Get()), TRUE)) region.Release();
 }
 
 HRESULT WindowObject::Move(int x, int y, int width, int height, int reserved) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
+#include "base/win/scoped_gdi.h"
 #include "base/win/scoped_resource.h"
 #include "ui/skin_interfaces.h"
 
@@ -204,19 +205,23 @@ bool WriteBitmap(HWND hwnd, const std::wstring& path) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC screen = ::GetDC(nullptr);
-  zem::win::ScopedGdiObject dib(::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  ::ReleaseDC(nullptr, screen);
+  zem::win::ScopedGdiObject dib;
+  {
+    zem::win::ScopedGetDc screen(nullptr);
+    dib.Reset(::CreateDIBSection(screen.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  }
   if (!dib) return false;
-  HDC mem = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(mem, dib.Get());
-  RECT all = {0, 0, w, h};
-  ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  ::SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem),
-                 PRF_CHILDREN | PRF_CLIENT | PRF_ERASEBKGND | PRF_NONCLIENT);
-  ::GdiFlush();
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
+  {
+    zem::win::ScopedMemoryDc mem(::CreateCompatibleDC(nullptr));
+    if (!mem) return false;
+    zem::win::ScopedSelectObject select(mem.Get(), dib.Get());
+    RECT all = {0, 0, w, h};
+    ::FillRect(mem.Get(), &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    // The engine paints the window and every control into the bitmap.
+    ::SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(mem.Get()),
+                   PRF_CHILDREN | PRF_CLIENT | PRF_ERASEBKGND | PRF_NONCLIENT);
+    ::GdiFlush();
+  }
 
   BITMAPFILEHEADER fh = {};
   DWORD size = static_cast<DWORD>(w) * h * 4;
