@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Benchmark: zempack against xz/tar on the same product-like payload,
+# measured side by side in one run (alternating, medians of several runs),
+# with peak memory. Not a test: it reports ratios against the targets.
+#   bench/run.sh [RUNS]        (default 3)
+# Figures:
+#   extract  zempack extract  vs  tar -xJf            target time ratio <= 0.70, peak <= 160 MB
+#   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10, output no larger
+#   wine     zempack.exe extract under Wine vs native zempack extract   target <= 1.5
+#            (when the win64 build has zempack.exe)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=${1:-3}
+bash "$root/scripts/build.sh" native >/dev/null
+zempack=$root/build/native/tools/zempack/zempack
+zempack_exe=$root/build/win64/tools/zempack/zempack.exe
+
+work=$root/build/bench
+payload=$work/payload
+mkdir -p "$work"
+stamp=$work/.payload-$(sha1sum "$root/bench/make_payload.py" | cut -c1-12)
+if [ ! -f "$stamp" ]; then
+  rm -f "$work"/.payload-*
+  python3 "$root/bench/make_payload.py" "$payload"
+  rm -f "$work/payload.tar" "$work/payload.tar.xz"
+  touch "$stamp"
+fi
+[ -f "$work/payload.tar" ] || tar -cf "$work/payload.tar" -C "$payload" .
+[ -f "$work/payload.tar.xz" ] || xz -6 -T1 -c "$work/payload.tar" >"$work/payload.tar.xz"
+
+results=$work/results.txt
+: >"$results"
+# measure NAME COMMAND...: appends "NAME seconds peak_kb" for one run.
+measure() {
+  local name=$1
+  shift
+  local t
+  t=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  echo "$name $t" >>"$results"
+}
+fresh() { rm -rf "$1"; }
+
+# One untimed pack first, so that every extraction run has a package.
+"$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin" >/dev/null
+echo "payload: $(find "$payload" -type f | wc -l) files, $(du -sb "$payload" | cut -f1) bytes; $runs runs each"
+for ((r = 1; r <= runs; r++)); do
+  echo "run $r/$runs"
+  fresh "$work/x-tar"; mkdir -p "$work/x-tar"
+  measure tar-xJf tar -xJf "$work/payload.tar.xz" -C "$work/x-tar"
+  fresh "$work/x-zem"
+  measure zempack-extract "$zempack" extract "$work/catalog.xml" "$work/data.bin" "$work/x-zem"
+  measure xz-6 sh -c "xz -6 -T1 -c '$work/payload.tar' >'$work/out.xz'"
+  measure zempack-pack "$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin"
+  if [ -x "$zempack_exe" ]; then
+    fresh "$work/x-wine"
+    measure zempack.exe-extract "$root/scripts/wine-run.sh" "$zempack_exe" extract \
+      "Z:${work//\//\\}\\catalog.xml" "Z:${work//\//\\}\\data.bin" "Z:${work//\//\\}\\x-wine"
+    fresh "$work/x-zem"
+    measure zempack-extract-2 "$zempack" extract "$work/catalog.xml" "$work/data.bin" "$work/x-zem"
+  fi
+done
+if diff -rq "$payload" "$work/x-zem" >/dev/null 2>&1; then
+  echo "extracted tree matches the payload"
+else
+  echo "WARNING: the extracted tree differs from the payload"
+fi
+
+median() { # NAME FIELD
+  awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$results" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print v[int((NR + 1) / 2)] }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "nan"; else printf "%.3f", a / b }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r != "nan" && r <= t) ? "meets" : "misses" }'; }
+
+ze=$(median zempack-extract 2); te=$(median tar-xJf 2); zem_peak=$(median zempack-extract 3)
+zp=$(median zempack-pack 2); xp=$(median xz-6 2)
+zsize=$(stat -c %s "$work/data.bin"); xsize=$(stat -c %s "$work/out.xz")
+echo
+printf '%-34s %10s %10s %8s %s\n' measure zempack baseline ratio target
+r=$(ratio "$ze" "$te"); printf '%-34s %9ss %9ss %8s <= 0.70 %s\n' "extract time (vs tar -xJf)" "$ze" "$te" "$r" "$(verdict "$r" 0.70)"
+printf '%-34s %8sMB %10s %8s <= 160 MB %s\n' "extract peak memory" "$((zem_peak / 1024))" "-" "-" \
+  "$(verdict "$((zem_peak / 1024))" 160)"
+r=$(ratio "$zp" "$xp"); printf '%-34s %9ss %9ss %8s <= 1.10 %s\n' "pack time (vs xz -6 -T1 on tar)" "$zp" "$xp" "$r" "$(verdict "$r" 1.10)"
+r=$(ratio "$zsize" "$xsize"); printf '%-34s %10s %10s %8s <= 1.00 %s\n' "pack output bytes" "$zsize" "$xsize" "$r" "$(verdict "$r" 1.00)"
+printf '%-34s %8sMB %8sMB\n' "pack / xz peak memory" "$(($(median zempack-pack 3) / 1024))" "$(($(median xz-6 3) / 1024))"
+if [ -x "$zempack_exe" ]; then
+  we=$(median zempack.exe-extract 2); ne=$(median zempack-extract-2 2)
+  r=$(ratio "$we" "$ne"); printf '%-34s %9ss %9ss %8s <= 1.50 %s\n' "zempack.exe under Wine (vs native)" "$we" "$ne" "$r" "$(verdict "$r" 1.50)"
+fi
+echo "raw runs: $results"
