@@ -96,6 +96,17 @@ ComPtr<dyn_func> page_base2::ParseNamedCallText(BSTR text) {
   return call;
 }
 
+const SkinWindowMessage* page_base2::SetupMessageOf(int event_code, void* param) {
+  if (event_code != kSkinEventWindowMessage || !param) return nullptr;
+  const auto* message = static_cast<const SkinWindowMessage*>(param);
+  if (message->message != zem::app::WM_SETUP_MSG || message->wParam == 0) return nullptr;
+  return message;
+}
+
+void page_base2::WriteCloseFlag(void* param, bool may_close) {
+  if (param) *static_cast<BYTE*>(param) = may_close ? 1 : 0;
+}
+
 // ---- Window access and helpers -----------------------------------------
 
 ComPtr<ISkinWindow> page_base2::SkinWindow() const {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_messages.h"
 #include "base/win/com_ptr.h"
 #include "ui/skin_interfaces.h"
 #include "ui/win/dyn_func.h"
@@ -140,6 +141,13 @@ class page_base2 : public PageRefCount,
 
  protected:
   page_base2() = default;
+
+  // Event 25 carrying WM_SETUP_MSG: the message record (as the worker or
+  // the page itself sent or posted it; ownership as app/setup_messages.h
+  // says). Null for every other event or message, and for a null record.
+  static const SkinWindowMessage* SetupMessageOf(int event_code, void* param);
+  // Event 51: writes the one-byte close flag (1 lets the window close).
+  static void WriteCloseFlag(void* param, bool may_close);
 
   // Parses |text| into a fresh dyn_func and returns it; a text that does not
   // parse gives a call with an empty name and no arguments (which no page

@@ -42,6 +42,9 @@ class ProbePage : public page_base2 {
   }
   void InitDecorate() override { ++decorate_calls; }
 
+  using page_base2::SetupMessageOf;
+  using page_base2::WriteCloseFlag;
+
   int attach_calls = 0;
   int decorate_calls = 0;
   ISkinView* window_seen = nullptr;
@@ -123,6 +126,25 @@ TEST_F(PageFrameworkTest, EventsSeventeenAndEighteenEachRunInitDecorateOnce) {
     EXPECT_EQ(page->OnEvent(5007, code, nullptr), E_NOTIMPL) << code;
   }
   EXPECT_EQ(page->decorate_calls, 2);
+}
+
+TEST_F(PageFrameworkTest, SetupMessagesAndCloseFlagsAreReadFromTheEventParameter) {
+  zem::app::SetupMsg record;
+  SkinWindowMessage setup{nullptr, zem::app::WM_SETUP_MSG, reinterpret_cast<WPARAM>(&record), 0};
+  SkinWindowMessage other{nullptr, WM_TIMER, reinterpret_cast<WPARAM>(&record), 0};
+  SkinWindowMessage empty{nullptr, zem::app::WM_SETUP_MSG, 0, 0};
+  EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &setup), &setup);
+  EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &other), nullptr);
+  EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &empty), nullptr);
+  EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, nullptr), nullptr);
+  EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventClick, &setup), nullptr);
+
+  BYTE flag = 1;
+  ProbePage::WriteCloseFlag(&flag, false);
+  EXPECT_EQ(flag, 0);
+  ProbePage::WriteCloseFlag(&flag, true);
+  EXPECT_EQ(flag, 1);
+  ProbePage::WriteCloseFlag(nullptr, true);  // no flag: nothing written
 }
 
 // ---- IViewDecorate -----------------------------------------------------
