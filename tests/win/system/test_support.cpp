@@ -150,6 +150,8 @@ RegistryRedirect::RegistryRedirect(const ShellFolders& shell_folders) {
           std::to_wstring(++counter);
   ::RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   // Open all three scratch keys through the real HKCU before redirecting.
+  ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    real_clsid_.Receive(), nullptr);
   bool ok = true;
   for (auto [name, key] : {std::pair{L"HKLM", &hklm_}, std::pair{L"HKCR", &hkcr_}, std::pair{L"HKCU", &hkcu_}}) {
     ok = ok && ::RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -292,6 +294,83 @@ LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wpar
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+namespace {
+constexpr wchar_t kThreadWindowClass[] = L"ZemSystemTestThreadReportWindow";
+constexpr UINT kSyncMessage = WM_APP + 1;
+}  // namespace
+
+ThreadReportWindow::ThreadReportWindow(std::function<void(const Report&)> on_report)
+    : on_report_(std::move(on_report)),
+      ready_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      synced_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  thread_.Reset(::CreateThread(nullptr, 0, &ThreadReportWindow::ThreadMain, this, 0, nullptr));
+  ::WaitForSingleObject(ready_.Get(), 30000);
+}
+
+ThreadReportWindow::~ThreadReportWindow() {
+  if (window_) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+  ::WaitForSingleObject(thread_.Get(), 30000);
+}
+
+void ThreadReportWindow::Sync() {
+  ::PostMessageW(window_, kSyncMessage, 0, 0);
+  ::WaitForSingleObject(synced_.Get(), 30000);
+}
+
+std::vector<Report> ThreadReportWindow::reports() {
+  win::AutoLock guard(lock_);
+  return reports_;
+}
+
+DWORD WINAPI ThreadReportWindow::ThreadMain(LPVOID param) {
+  auto* self = static_cast<ThreadReportWindow*>(param);
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = &ThreadReportWindow::WindowProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kThreadWindowClass;
+  ::RegisterClassW(&window_class);
+  self->window_ = ::CreateWindowExW(0, kThreadWindowClass, L"thread report window", WS_OVERLAPPED, 0, 0, 10, 10,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  ::SetEvent(self->ready_.Get());
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    self->in_queued_ = message.message == app::WM_SETUP_MSG;
+    ::DispatchMessageW(&message);
+    self->in_queued_ = false;
+  }
+  return 0;
+}
+
+LRESULT CALLBACK ThreadReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<ThreadReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case app::WM_SETUP_MSG: {
+      auto* msg = reinterpret_cast<app::SetupMsg*>(wparam);
+      bool posted = self->in_queued_;
+      Report report{msg->code, msg->value, msg->text, posted};
+      {
+        win::AutoLock guard(self->lock_);
+        self->reports_.push_back(report);
+      }
+      if (self->on_report_) self->on_report_(report);
+      if (posted) app::ReleasePostedSetupMsg(wparam);
+      return 0;
+    }
+    case kSyncMessage:
+      ::SetEvent(self->synced_.Get());
+      return 0;
+    case WM_CLOSE:
+      ::DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
 }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 
 namespace zem::system::testing {
@@ -62,11 +63,14 @@ class RegistryRedirect {
   RegistryRedirect(const RegistryRedirect&) = delete;
   RegistryRedirect& operator=(const RegistryRedirect&) = delete;
   bool ok() const { return ok_; }
+  // HKCU\Software\Classes\CLSID of the real registry (where child
+  // processes such as regsvr32 write), opened before the redirection.
+  HKEY real_clsid_key() const { return real_clsid_.Get(); }
 
  private:
   bool Redirect(HKEY root, const wchar_t* name, win::ScopedRegKey* scratch);
   std::wstring base_;
-  win::ScopedRegKey hklm_, hkcr_, hkcu_;
+  win::ScopedRegKey hklm_, hkcr_, hkcu_, real_clsid_;
   bool ok_ = false;
 };
 
@@ -114,6 +118,32 @@ class ReportWindow {
   win::ScopedWindow window_;
   std::vector<Report> reports_;
   bool dispatching_queued_ = false;
+};
+
+// A report window running on a thread of its own (a page whose thread is
+// not the test's). on_report runs on that thread inside the handler.
+class ThreadReportWindow {
+ public:
+  explicit ThreadReportWindow(std::function<void(const Report&)> on_report = nullptr);
+  ~ThreadReportWindow();
+  ThreadReportWindow(const ThreadReportWindow&) = delete;
+  ThreadReportWindow& operator=(const ThreadReportWindow&) = delete;
+  HWND hwnd() const { return window_; }
+  // Waits until every report posted before the call has been handled.
+  void Sync();
+  std::vector<Report> reports();
+
+ private:
+  static DWORD WINAPI ThreadMain(LPVOID self);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::function<void(const Report&)> on_report_;
+  win::CriticalSection lock_;
+  std::vector<Report> reports_;
+  HWND window_ = nullptr;
+  win::ScopedHandle ready_;
+  win::ScopedHandle synced_;
+  win::ScopedHandle thread_;
+  bool in_queued_ = false;
 };
 
 // Polls |condition| every 50 ms, up to |timeout_ms|; true when it held.

@@ -1,0 +1,97 @@
+#include "system/install.h"
+
+#include <cstring>
+
+#include "app/setup_messages.h"
+#include "base/win/trace.h"
+#include "system/environment.h"
+#include "system/product_names.h"
+#include "system/reg_process.h"
+#include "system/shortcut.h"
+#include "system/ui_strings.h"
+
+namespace zem::system {
+
+CInstall::~CInstall() { Stop(); }
+
+void CInstall::Init(HWND notify_window, const wchar_t* install_folder, const wchar_t* build_ini_path,
+                    int32_t create_shortcuts, int32_t skip_registration) {
+  notifyWindow = notify_window;
+  if (install_folder) installFolder = install_folder;
+  if (build_ini_path) buildIniPath = build_ini_path;
+  createShortcuts = create_shortcuts;
+  skipRegistration = skip_registration;
+}
+
+void CInstall::Notify(int32_t code, int32_t value, const std::wstring& text) const {
+  app::SendSetupMsg(notifyWindow, code, value, text);
+}
+
+int32_t CInstall::Run() {
+  win::Trace("CInstall::Run", installFolder);
+  if (skipRegistration) {
+    Notify(app::kMsgRegistryWritten, 1, LoadUiString(kUiRegistryWritten));
+    if (StopRequested()) return 0;
+    Notify(app::kMsgDllRegistered, 1, LoadUiString(kUiDllsRegistered));
+  } else {
+    UpdateRegistry();
+    if (StopRequested()) return 0;
+    RegisterDLLs();
+  }
+  if (StopRequested()) return 0;
+  if (createShortcuts) {
+    CreateShortCuts();
+  } else {
+    Notify(app::kMsgShortcutCreated, 1, LoadUiString(kUiShortcutsCreated));
+  }
+  return 0;
+}
+
+int CInstall::UpdateRegistry() {
+  win::Trace("CInstall::UpdateRegistry", installFolder);
+  RegProcess records(installFolder.c_str(), buildIniPath.c_str());
+  bool uninstall_entry = records.WriteUninstallRegistry();
+  Notify(app::kMsgRegistryWritten, uninstall_entry ? 1 : 0, LoadUiString(kUiUninstallRegistryGroup));
+  bool protocol = records.WriteCorvaneRegistry();
+  Notify(app::kMsgRegistryWritten, protocol ? 1 : 0, LoadUiString(kUiProtocolRegistryGroup));
+  return (uninstall_entry && protocol) ? 0 : 1;
+}
+
+int CInstall::RegisterDLLs() {
+  int failed = 0;
+  for (const wchar_t* dll : {kComDll1, kComDll2}) {
+    std::wstring path = installFolder + L"\\" + dll;
+    bool started = RegisterComDll(path.c_str());
+    win::Trace("CInstall::RegisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
+    Notify(app::kMsgDllRegistered, started ? 1 : 0, path);
+    if (!started) failed = 1;
+  }
+  return failed;
+}
+
+int CInstall::CreateShortCuts() {
+  CShortCut shortcuts(installFolder);
+  int failed = 0;
+  auto report = [&](const char* what, int text_id, bool ok) {
+    win::Trace("CInstall::CreateShortCuts", std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
+    Notify(app::kMsgShortcutCreated, ok ? 1 : 0, LoadUiString(text_id));
+    if (!ok) failed = 1;
+  };
+  if (programGroupShortcut) report("program group", kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());
+  if (desktopShortcut) {
+    report("desktop", kUiDesktopShortcut, shortcuts.CreateDesktopShortcut());
+  } else {
+    CShortCut::DeleteDesktopShortcut();
+  }
+  // The start-up step never writes the Run value (that is the user's choice
+  // on the finish page); it renews the program group.
+  if (startupShortcut) report("start-up step", kUiStartupShortcut, shortcuts.CreateProgramGroupShortcuts());
+  if (quickLaunchShortcut) {
+    report("quick launch", kUiQuickLaunchShortcut, shortcuts.CreateQuickLaunchShortcut());
+  } else {
+    CShortCut::DeleteQuickLaunchShortcut();
+  }
+  return failed;
+}
+
+}  // namespace zem::system

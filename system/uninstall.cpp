@@ -1,0 +1,106 @@
+#include "system/uninstall.h"
+
+#include "app/setup_messages.h"
+#include "base/win/trace.h"
+#include "system/environment.h"
+#include "system/folder_tree.h"
+#include "system/product_names.h"
+#include "system/reg_process.h"
+#include "system/shortcut.h"
+#include "system/ui_strings.h"
+
+namespace zem::system {
+namespace {
+
+bool IsFile(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool HoldsProductInstallation(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  std::wstring base = folder.back() == L'\\' ? folder : folder + L"\\";
+  return IsFile(base + kUninstallerExeName) || IsFile(base + ClientExeName());
+}
+
+CUninstall::~CUninstall() { Stop(); }
+
+void CUninstall::Post(int32_t code, int32_t value, const std::wstring& text) const {
+  app::PostSetupMsg(notifyWindow, code, value, text);
+}
+
+int32_t CUninstall::Run() {
+  win::Trace("CUninstall::Run", installFolder);
+  if (skipUnregistration) {
+    Post(app::kMsgDllUnregistered, 1, LoadUiString(kUiDllsUnregistered));
+  } else {
+    UnregisterDLLs();
+  }
+  if (StopRequested()) return 0;
+  RemoveFiles();
+  if (StopRequested()) return 0;
+  if (removeShortcutsAndRegistry) {
+    RemoveShortcuts();
+    if (StopRequested()) return 0;
+    RemoveRegistry();
+  }
+  if (StopRequested()) return 0;
+  if (removeProfile) RemoveProfile();
+  if (StopRequested()) return 0;
+  if (!removeShortcutsAndRegistry) Post(app::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryLeftAlone));
+  return 0;
+}
+
+int CUninstall::UnregisterDLLs() {
+  int failed = 0;
+  for (const wchar_t* dll : {kComDll1, kComDll2}) {
+    std::wstring path = installFolder + L"\\" + dll;
+    bool started = UnregisterComDll(path.c_str());
+    win::Trace("CUninstall::UnregisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
+    Post(app::kMsgDllUnregistered, started ? 1 : 0, path);
+    if (!started) failed = 1;
+  }
+  return failed;
+}
+
+bool CUninstall::RemoveFiles() {
+  if (installFolder.empty()) return false;
+  if (!HoldsProductInstallation(installFolder)) {
+    win::Trace("CUninstall::RemoveFiles", installFolder + L": no installation of the product here, left alone");
+    Post(app::kMsgFileRemoved, 0, installFolder);
+    return false;
+  }
+  win::Trace("CUninstall::RemoveFiles", installFolder);
+  return DeleteFolderTree(installFolder, notifyWindow, 0, kUninstallerExeName, kProtectedInstallSubfolders);
+}
+
+int CUninstall::RemoveShortcuts() {
+  CShortCut::DeleteProgramGroupShortcuts();
+  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiProgramGroupShortcut));
+  CShortCut::DeleteDesktopShortcut();
+  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiDesktopShortcut));
+  CShortCut::DeleteStartupShortcut();
+  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiStartupShortcut));
+  CShortCut::DeleteQuickLaunchShortcut();
+  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiQuickLaunchShortcut));
+  return 1;
+}
+
+int CUninstall::RemoveRegistry() {
+  win::Trace("CUninstall::RemoveRegistry", L"");
+  RegProcess::DeleteRegistry();
+  Post(app::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryRemoved));
+  return 1;
+}
+
+void CUninstall::RemoveProfile() {
+  std::wstring data = GetProductDataFolder();
+  if (data.empty()) return;
+  std::wstring profile = data + L"\\" + kProfileFolderName;
+  win::Trace("CUninstall::RemoveProfile", profile);
+  DeleteFolderTree(profile, notifyWindow, removeProfile, std::wstring(), std::wstring());
+}
+
+}  // namespace zem::system

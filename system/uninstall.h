@@ -1,0 +1,76 @@
+// CUninstall: the uninstall worker. On a thread of its own it unregisters
+// the two COM DLLs, deletes the install folder except "uninst.exe" and the
+// folders "Application Data" and "setupmodule" (at any depth), removes the
+// shortcuts, the start-up entry and the registry records, and, when asked,
+// the user's profile folder (<application data>\ZEM\userhome).
+//
+// Configuration: the removal page sets the public fields before Start:
+//                                         removeProfile  removeShortcutsAndRegistry  skipUnregistration
+//   removal confirmed on the page         user's choice            1                        0
+//   silent/unattended, recorded folder          0                  1                        0
+//   unattended, another folder                  0                  0                        1
+//
+// Reports (WM_SETUP_MSG to notifyWindow):
+//   110 each DLL's path, value = UnregisterComDll (launch only)   POSTED
+//   110 {UI 705, 1} when skipUnregistration                        POSTED
+//   113 a file name, 0 deleted / 2 kept or not deletable           SENT
+//   113 a folder path, 1 removed / 0 not                           POSTED
+//   114 a profile file name, 0 deleted / 2 not deletable           SENT
+//   112 {UI 699 / 713 / 694 / 760, 1}, one per kind of shortcut    POSTED
+//   108 {UI 761, 1} registry records removed                       POSTED
+//   108 {UI 747, 1} registry left alone (removeShortcutsAndRegistry 0) POSTED
+// Posted records belong to the page; sent ones are freed by the worker.
+// Posted and sent reports may arrive out of order relative to each other.
+//
+// Safety: the worker empties only a folder that holds an installation of
+// the product ("uninst.exe" or the client executable in it). For any other
+// folder nothing is deleted and the refusal is reported as the folder's
+// 113 with value 0.
+//
+// Threads: the page's thread configures, starts, stops and destroys the
+// worker and must keep handling messages while the worker runs (file
+// reports are sent). Stop is honoured between steps; it must not be called
+// from the handler of one of this worker's reports.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "package/win/base_thread.h"
+
+namespace zem::system {
+
+class CUninstall : public package::CBaseThread {
+ public:
+  CUninstall() = default;
+  ~CUninstall() override;
+
+  HWND notifyWindow = nullptr;
+  std::wstring installFolder;  // without trailing backslash
+  int32_t removeProfile = 0;
+  int32_t removeShortcutsAndRegistry = 0;
+  int32_t skipUnregistration = 0;
+
+  // 1 when one of the two unregistrations could not be started, else 0.
+  int UnregisterDLLs();
+  // False for an empty installFolder or a folder without an installation of
+  // the product (nothing deleted); else true.
+  bool RemoveFiles();
+  int RemoveShortcuts();  // 1
+  int RemoveRegistry();   // 1
+  void RemoveProfile();
+
+ protected:
+  int32_t Run() override;  // returns 0
+
+ private:
+  void Post(int32_t code, int32_t value, const std::wstring& text) const;
+};
+
+// Whether |folder| holds an installation of the product: "uninst.exe" or
+// the client executable directly in it.
+bool HoldsProductInstallation(const std::wstring& folder);
+
+}  // namespace zem::system
