@@ -176,19 +176,24 @@ TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesTh
   EXPECT_EQ(page->last_call_name(), L"NOSHOW");
   EXPECT_EQ(page->last_call_args(), std::vector<std::wstring>{L"C:\\Program Files\\ZEM"});
 
-  // The window's creation decorates the page once.
+  // The window's creation decorates the page once, a redecoration once more.
   ASSERT_TRUE(CreateAndShowPage(one_key, false));
-  EXPECT_NE(one_key->GetHwnd(), nullptr);
+  HWND hwnd = one_key->GetHwnd();
+  EXPECT_TRUE(::IsWindow(hwnd));
   EXPECT_EQ(page->decorate_count(), 1);
+  one_key->Redecorate();
+  EXPECT_EQ(page->decorate_count(), 2);
 
   // A page ID outside the table: no window, no page.
   EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", 2300), nullptr);
   EXPECT_EQ(PageCount(), 1u);
 
-  ::DestroyWindow(one_key->GetHwnd());
-  testing::PumpPending();
+  // Unloading with the window still up: the engine lets go of its windows
+  // before the library goes, so nothing is left to call into it.
   UnloadSkinEngine();
   EXPECT_EQ(PageCount(), 0u);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  testing::PumpPending();
 }
 
 }  // namespace
