@@ -37,14 +37,19 @@ fetch() { # package name -> prints extracted source folder
 
 toolchain=$root/cmake/toolchain-$triple.cmake
 
-# liblzma: the library only, static.
+# liblzma: the library only, static. On x86-64, MinGW defines _M_X64, which
+# makes liblzma call _BitScanForward64 without including its declaration;
+# pre-including intrin.h supplies the inline one (not wanted for the i686
+# assembler files).
+xz_cflags="-O2"
+[ "$triple" = x86_64-w64-mingw32 ] && xz_cflags="-O2 -include intrin.h"
 xz_src=$(fetch xz-utils)
 mkdir -p "$work/xz"
 (cd "$work/xz" && "$xz_src/configure" --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --disable-threads --disable-nls \
     --disable-xz --disable-xzdec --disable-lzmadec --disable-lzmainfo \
     --disable-lzma-links --disable-scripts --disable-doc \
-    CC="$triple-gcc-posix" CFLAGS="-O2 -include intrin.h" >/dev/null && make -s -j"$jobs" -C src/liblzma >/dev/null \
+    CC="$triple-gcc-posix" CFLAGS="$xz_cflags" >/dev/null && make -s -j"$jobs" -C src/liblzma >/dev/null \
   && make -s -C src/liblzma install >/dev/null)
 
 # pugixml: static, char (UTF-8) interface as on Linux.
@@ -62,5 +67,10 @@ cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FI
 cmake --build "$work/googletest" >/dev/null
 cmake --install "$work/googletest" >/dev/null
 
+# An unresolved intrinsic would only show when a program links; catch it here.
+if "$triple-nm" "$prefix/lib/liblzma.a" 2>/dev/null | grep -q ' U _*_BitScan'; then
+  echo "build-deps: liblzma for $triple references an undefined intrinsic" >&2
+  exit 1
+fi
 rm -rf "$work"
 touch "$stamp"
