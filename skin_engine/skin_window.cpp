@@ -99,6 +99,7 @@ void ReadViewAttributes(ViewObject* view, const pugi::xml_node& node) {
   view->wrap_ = node.attribute("wrap").as_bool(false);
   view->readonly_ = node.attribute("readonly").as_bool(false);
   view->hidden_ = node.attribute("hidden").as_bool(false);
+  view->focus_ = node.attribute("focus").as_bool(false);
   view->position_ = node.attribute("position").as_int(0);
   if (node.attribute("checked").as_bool(false)) view->state_ |= kSkinStateTicked;
   if (node.attribute("disabled").as_bool(false)) view->state_ |= kSkinStateDisabled;
@@ -625,7 +626,13 @@ void WindowObject::CreateControls(ViewObject* view) {
     switch (v->kind_) {
       case ViewKind::kText: cls = L"STATIC"; style |= SS_OWNERDRAW | SS_NOTIFY; break;
       case ViewKind::kButton:
-      case ViewKind::kLink: cls = L"BUTTON"; style |= BS_OWNERDRAW | WS_TABSTOP; break;
+      case ViewKind::kLink:
+        cls = L"BUTTON";
+        style |= BS_OWNERDRAW;
+        // Caption buttons stay out of the tab order (Alt+F4 and the system
+        // menu serve the keyboard).
+        if (v->style_ != L"close" && v->style_ != L"minimize") style |= WS_TABSTOP;
+        break;
       case ViewKind::kCheck: cls = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
       case ViewKind::kEdit:
         cls = RichEditClass();
@@ -886,11 +893,29 @@ LRESULT WindowObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       Layout();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) {
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::GetParent(focus) == hwnd) last_focus_ = focus;
+      } else {
         HWND focus = ::GetFocus();
         if (!focus || ::GetAncestor(focus, GA_ROOT) != hwnd) {
-          HWND first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
-          if (first) ::SetFocus(first);
+          // Back to the control that had the focus, else the layout's
+          // default control, else the first in tab order.
+          HWND first = nullptr;
+          if (last_focus_ && ::IsWindow(last_focus_) && ::GetParent(last_focus_) == hwnd &&
+              ::IsWindowVisible(last_focus_) && ::IsWindowEnabled(last_focus_))
+            first = last_focus_;
+          ForEachView(&root_, [&first](ViewObject* v) {
+            if (!first && v->focus_ && v->hwnd_ && ::IsWindowVisible(v->hwnd_) && ::IsWindowEnabled(v->hwnd_))
+              first = v->hwnd_;
+          });
+          if (!first) first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
+          if (first) {
+            ::SetFocus(first);
+            return 0;  // DefWindowProc would take the focus back to the window
+          }
+        } else {
+          return 0;
         }
       }
       break;

@@ -23,7 +23,8 @@
 // Captions "#N" are string-table entries (Engine::ResolveText).
 // Button styles: primary, secondary, ghost, close, minimize; action="close"
 // or "minimize" makes a button act on the window itself; label="..." names
-// a control that shows no caption (for screen readers).
+// a control that shows no caption (for screen readers); focus="1" marks the
+// control that has the keyboard focus when the window opens.
 #pragma once
 
 #include <windows.h>
@@ -107,6 +108,7 @@ class ViewObject final : public ISkinView, public ISkinText, public ISkinProgres
   bool readonly_ = false;
   DWORD state_ = 0;
   bool hidden_ = false;
+  bool focus_ = false;  // the control that takes the focus when the window opens
   int position_ = 0;
   RECT rect_ = {};  // pixels, window client coordinates
   HWND hwnd_ = nullptr;
@@ -185,6 +187,7 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   DWORD layout_ex_style_ = 0;
   HWND hwnd_ = nullptr;
   bool created_once_ = false;
+  HWND last_focus_ = nullptr;  // focused control when the window was last deactivated
   bool in_hook_user_ = false;
   ComPtr<IViewDecorate> page_;
   ComPtr<ISkinTemplate> template_ref_;

@@ -520,6 +520,26 @@ TEST_F(SkinEngineTest, AnimatorRunsItsCurveToTheEnd) {
   EXPECT_EQ(listener.refs, 1u);
 }
 
+TEST_F(SkinEngineTest, KeyboardFocusTabAndEnterWorkInAnyMessageLoop) {
+  ISkinWindow* window = Open(L"CEDSetupIndex", 2401);
+  ASSERT_NE(window, nullptr);
+  StubPage* page = PageOf(window);
+  ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
+  window->Show(1, SW_SHOW);
+  ::SetForegroundWindow(window->GetHwnd());
+  PumpPending();
+  HWND install = Control(window, 5007);
+  EXPECT_EQ(::GetFocus(), install);  // the layout's default control
+
+  // Keys go through the thread's own loop (PumpPending), not the engine's.
+  ::PostMessageW(install, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  EXPECT_TRUE(PumpUntil([&] { return page->Clicks(5007) == 1; }));
+  ::PostMessageW(install, WM_KEYDOWN, VK_TAB, 0x000F0001);
+  EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() != install; }));
+  EXPECT_EQ(::GetFocus(), Control(window, 5010));  // next in tab order: the tick box
+  EXPECT_EQ(page->escapes, 0);
+}
+
 TEST_F(SkinEngineTest, WindowMessagesFromOtherThreadsReachThePage) {
   ISkinWindow* window = Open(L"CEDSetupOneKey", 2402);
   ASSERT_NE(window, nullptr);
