@@ -48,7 +48,9 @@ bool WalkProcesses(Visit visit) {
   return true;
 }
 
-bool ExecuteRegsvr32(const wchar_t* switches, const wchar_t* dll_path, const char* function) {
+bool ExecuteRegsvr32(const wchar_t* switches, const wchar_t* dll_path, const char* function,
+                     win::ScopedHandle* process) {
+  if (process) process->Reset();
   if (!dll_path || !*dll_path) return false;
   std::wstring system_folder = GetSystemFolder();
   if (system_folder.empty()) {
@@ -59,11 +61,12 @@ bool ExecuteRegsvr32(const wchar_t* switches, const wchar_t* dll_path, const cha
   std::wstring parameters = std::wstring(switches) + QuoteCommandLineArgument(dll_path);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | (process ? SEE_MASK_NOCLOSEPROCESS : 0);
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_HIDE;
   BOOL ok = ::ShellExecuteExW(&info);
+  if (process) process->Reset(ok ? info.hProcess : nullptr);
   win::Trace(function, program + L" " + parameters + (ok ? L": started" : L": not started"));
   return ok != FALSE;
 }
@@ -176,10 +179,16 @@ bool LaunchProcess(const std::wstring& command_line, bool wait) {
 
 std::wstring QuoteCommandLineArgument(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-bool RegisterComDll(const wchar_t* dll_path) { return ExecuteRegsvr32(L"/s ", dll_path, "RegisterComDll"); }
+bool RegisterComDll(const wchar_t* dll_path) { return RegisterComDll(dll_path, nullptr); }
 
-bool UnregisterComDll(const wchar_t* dll_path) {
-  return ExecuteRegsvr32(L"/u /s ", dll_path, "UnregisterComDll");
+bool UnregisterComDll(const wchar_t* dll_path) { return UnregisterComDll(dll_path, nullptr); }
+
+bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process) {
+  return ExecuteRegsvr32(L"/s ", dll_path, "RegisterComDll", process);
+}
+
+bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process) {
+  return ExecuteRegsvr32(L"/u /s ", dll_path, "UnregisterComDll", process);
 }
 
 std::wstring GetSystemFolder() {

@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "base/win/scoped_resource.h"
+
 namespace zem::system {
 
 // True when the client runs: its mutex "ZEM_mtx_corvane" exists. Then the
@@ -66,6 +68,11 @@ std::wstring QuoteCommandLineArgument(const std::wstring& text);
 // then fails to register still gives true. False for a null or empty path.
 bool RegisterComDll(const wchar_t* dll_path);
 bool UnregisterComDll(const wchar_t* dll_path);
+// The same, handing the regsvr32 process to |process| (left empty when the
+// shell gives no handle), for a caller that must know when regsvr32 is
+// done with the DLL, e.g. before deleting it.
+bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
+bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
 
 // The Windows system folder without trailing backslash; empty on failure.
 std::wstring GetSystemFolder();

@@ -55,12 +55,27 @@ int32_t CUninstall::Run() {
 
 int CUninstall::UnregisterDLLs() {
   int failed = 0;
+  win::ScopedHandle processes[2];
+  int count = 0;
   for (const wchar_t* dll : {kComDll1, kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;
-    bool started = UnregisterComDll(path.c_str());
+    win::ScopedHandle process;
+    bool started = UnregisterComDll(path.c_str(), &process);
     win::Trace("CUninstall::UnregisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
     Post(app::kMsgDllUnregistered, started ? 1 : 0, path);
     if (!started) failed = 1;
+    if (process.IsValid()) processes[count++] = std::move(process);
+  }
+  // Deleting a DLL before its regsvr32 has loaded it would leave its
+  // registration behind, pointing at a missing file.
+  const ULONGLONG deadline = ::GetTickCount64() + kUnregisterWaitMs;
+  for (int i = 0; i < count; ++i) {
+    while (::WaitForSingleObject(processes[i].Get(), 100) == WAIT_TIMEOUT) {
+      if (StopRequested() || ::GetTickCount64() >= deadline) {
+        win::Trace("CUninstall::UnregisterDLLs", L"regsvr32 still running; going on");
+        return failed;
+      }
+    }
   }
   return failed;
 }

@@ -22,6 +22,10 @@
 // Posted records belong to the page; sent ones are freed by the worker.
 // Posted and sent reports may arrive out of order relative to each other.
 //
+// The DLL step waits (at most kUnregisterWaitMs, and not past a stop
+// request) for its regsvr32 processes to end before the files go, so that
+// regsvr32 finds the DLLs it is to unregister.
+//
 // Safety: the worker empties only a folder that holds an installation of
 // the product ("uninst.exe" or the client executable in it). For any other
 // folder nothing is deleted and the refusal is reported as the folder's
@@ -44,6 +48,8 @@ namespace zem::system {
 
 class CUninstall : public package::CBaseThread {
  public:
+  static constexpr DWORD kUnregisterWaitMs = 60000;
+
   CUninstall() = default;
   ~CUninstall() override;
 

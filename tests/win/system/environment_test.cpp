@@ -231,6 +231,24 @@ TEST(ComRegistrationTest, Regsvr32RegistersAndUnregistersTheDemoServers) {
   for (const Server& server : servers) ::RegDeleteTreeW(HKEY_CURRENT_USER, ServerKey(server.clsid).c_str());
 }
 
+TEST(ComRegistrationTest, ProcessHandleLetsTheCallerWaitForRegsvr32) {
+  DemoProductCopy product;
+  ASSERT_TRUE(product.copied());
+  const std::wstring dll = product.Path(kComDll1);
+  const std::wstring key = ServerKey(demo::kGlyphMotionClsid) + L"\\InprocServer32";
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, ServerKey(demo::kGlyphMotionClsid).c_str());
+  win::ScopedHandle process;
+  ASSERT_TRUE(RegisterComDll(dll.c_str(), &process));
+  ASSERT_TRUE(process.IsValid());
+  ASSERT_EQ(::WaitForSingleObject(process.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, key, nullptr), dll);
+  ASSERT_TRUE(UnregisterComDll(dll.c_str(), &process));
+  ASSERT_EQ(::WaitForSingleObject(process.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(testing::RegKeyExists(HKEY_CURRENT_USER, ServerKey(demo::kGlyphMotionClsid)));
+  EXPECT_FALSE(UnregisterComDll(L"", &process));
+  EXPECT_FALSE(process.IsValid());
+}
+
 TEST(ComRegistrationTest, OnlyTheLaunchDecides) {
   ScratchFolder scratch;
   EXPECT_TRUE(RegisterComDll(scratch.Join(L"no such.dll").c_str()));  // regsvr32 fails on its own

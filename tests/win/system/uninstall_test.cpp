@@ -1,0 +1,308 @@
+// CUninstall in its three configurations on a scratch machine holding an
+// installation of the demo product, with the reports a page receives.
+#include "system/uninstall.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "app/setup_messages.h"
+#include "system/reg_process.h"
+#include "system/shortcut.h"
+#include "tests/win/system/product_machine.h"
+
+namespace zem::system {
+namespace {
+
+using testing::Exists;
+using testing::Report;
+using testing::ReportWindow;
+using testing::WriteTextFile;
+
+// File names below |folder|, skipping the folders a removal keeps.
+void CollectFiles(const std::wstring& folder, std::multiset<std::wstring>* names) {
+  WIN32_FIND_DATAW entry;
+  win::ScopedFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find.IsValid()) return;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name == L"." || name == L".." || name == L"Application Data" || name == L"setupmodule") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      CollectFiles(folder + L"\\" + name, names);
+    } else {
+      names->insert(name);
+    }
+  } while (::FindNextFileW(find.Get(), &entry));
+}
+
+std::vector<int> PostedCodesWithout113(const std::vector<Report>& reports) {
+  std::vector<int> codes;
+  for (const Report& report : reports) {
+    if (report.posted && report.code != app::kMsgFileRemoved) codes.push_back(report.code);
+  }
+  return codes;
+}
+
+class UninstallTest : public testing::ProductMachineTest {
+ protected:
+  // Everything an install leaves: files, records, links, start-up entry,
+  // registered servers, a profile, and the folders a removal keeps.
+  void Install() {
+    ASSERT_TRUE(WriteTextFile(install_ + L"\\Application Data\\keep.txt", "") ||
+                (::CreateDirectoryW((install_ + L"\\Application Data").c_str(), nullptr) &&
+                 WriteTextFile(install_ + L"\\Application Data\\keep.txt", "")));
+    ::CreateDirectoryW((install_ + L"\\setupmodule").c_str(), nullptr);
+    ASSERT_TRUE(WriteTextFile(install_ + L"\\setupmodule\\x.txt", ""));
+    RegProcess records(install_.c_str(), (install_ + L"\\build.ini").c_str());
+    ASSERT_TRUE(records.WriteUninstallRegistry());
+    ASSERT_TRUE(records.WriteCorvaneRegistry());
+    MakeQuickLaunchFolder();
+    CShortCut shortcuts(install_);
+    ASSERT_TRUE(shortcuts.CreateProgramGroupShortcuts());
+    ASSERT_TRUE(shortcuts.CreateDesktopShortcut());
+    ASSERT_TRUE(shortcuts.CreateQuickLaunchShortcut());
+    ASSERT_TRUE(CShortCut::CreateStartupShortcut(install_));
+    ASSERT_TRUE(RegisterComDll(Dll1().c_str()));
+    ASSERT_TRUE(RegisterComDll(Dll2().c_str()));
+    ASSERT_TRUE(testing::WaitFor([&] {
+      return ServerRegistered(demo::kGlyphMotionClsid, Dll1()) && ServerRegistered(demo::kTalvoxClsid, Dll2()) &&
+             !FindProcessByName(L"regsvr32.exe", nullptr);
+    }));
+    for (const wchar_t* file : {L"\\a.dat", L"\\sub\\b.dat"}) {
+      std::wstring path = Profile() + file;
+      for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
+        ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+      }
+      ASSERT_TRUE(WriteTextFile(path, "profile"));
+    }
+    CollectFiles(install_, &installed_files_);
+  }
+
+  void RunToEnd(CUninstall& worker, ReportWindow& window) {
+    ASSERT_EQ(worker.Start(), 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return !worker.IsRunning(); }));
+    ASSERT_TRUE(worker.WaitForEnd(30000));
+    window.PumpMessages();
+    EXPECT_EQ(worker.RunResult(), 0);
+  }
+
+  // The file reports of the install folder: one per file, 2 for every
+  // "uninst.exe", else 0 (the DLLs too: the worker lets regsvr32 finish
+  // with them first).
+  void ExpectInstallFileReports(const std::vector<Report>& reports) {
+    std::multiset<std::wstring> reported;
+    for (const Report& report : reports) {
+      if (report.code != app::kMsgFileRemoved || report.posted) continue;
+      reported.insert(report.text);
+      EXPECT_EQ(report.value, report.text == L"uninst.exe" ? 2 : 0) << testing::Describe(report);
+    }
+    EXPECT_EQ(reported, installed_files_) << testing::Describe(reports);
+    EXPECT_TRUE(Exists(install_ + L"\\uninst.exe"));
+    EXPECT_TRUE(Exists(install_ + L"\\Application Data\\keep.txt"));
+    EXPECT_TRUE(Exists(install_ + L"\\setupmodule\\x.txt"));
+    EXPECT_FALSE(Exists(install_ + L"\\ZEM.exe"));
+    EXPECT_FALSE(Exists(install_ + L"\\source"));
+    EXPECT_TRUE(Exists(install_));
+  }
+
+  void ExpectRecordsAndLinksGone() {
+    EXPECT_FALSE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(testing::RegKeyExists(HKEY_CLASSES_ROOT, L"ZEM"));
+    EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache",
+                                         (install_ + L"\\ZEM.exe").c_str()));
+    EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, kRunKey, L"ZEM"));
+    EXPECT_FALSE(Exists(Group() + L"Nubiset.LNK"));
+    EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));
+    EXPECT_TRUE(Exists(Group()));
+    EXPECT_FALSE(Exists(DesktopLink()));
+    EXPECT_FALSE(Exists(QuickLaunchLink()));
+  }
+
+  std::multiset<std::wstring> installed_files_;
+};
+
+TEST_F(UninstallTest, ConfirmedRemovalWithProfile) {
+  Install();
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = install_;
+  worker.removeProfile = 1;
+  worker.removeShortcutsAndRegistry = 1;
+  worker.skipUnregistration = 0;
+  RunToEnd(worker, window);
+  const std::vector<Report>& reports = window.reports();
+
+  std::vector<int> posted = {110, 110, 112, 112, 112, 112, 108};
+  EXPECT_EQ(PostedCodesWithout113(reports), posted) << testing::Describe(reports);
+  std::vector<Report> dlls = {{110, 1, Dll1(), true}, {110, 1, Dll2(), true}};
+  EXPECT_EQ(window.ReportsWithCode(110), dlls);
+  std::vector<Report> shortcuts = {{112, 1, L"程序组快捷方式", true},
+                                   {112, 1, L"桌面快捷方式", true},
+                                   {112, 1, L"开机启动快捷方式", true},
+                                   {112, 1, L"快速启动栏快捷方式", true}};
+  EXPECT_EQ(window.ReportsWithCode(112), shortcuts);
+  std::vector<Report> registry = {{108, 1, L"注册表信息", true}};
+  EXPECT_EQ(window.ReportsWithCode(108), registry);
+
+  ExpectInstallFileReports(reports);
+  std::vector<Report> profile_files = window.ReportsWithCode(app::kMsgFileRemovedAlt);
+  std::sort(profile_files.begin(), profile_files.end(),
+            [](const Report& a, const Report& b) { return a.text < b.text; });
+  std::vector<Report> expected_profile = {{114, 0, L"a.dat", false}, {114, 0, L"b.dat", false}};
+  EXPECT_EQ(profile_files, expected_profile);
+  std::vector<Report> folders;
+  for (const Report& report : reports) {
+    if (report.code == app::kMsgFileRemoved && report.posted) folders.push_back(report);
+  }
+  auto has = [&](const Report& wanted) { return std::find(folders.begin(), folders.end(), wanted) != folders.end(); };
+  EXPECT_TRUE(has({113, 0, install_, true})) << testing::Describe(folders);
+  EXPECT_TRUE(has({113, 1, install_ + L"\\source\\icons", true})) << testing::Describe(folders);
+  EXPECT_TRUE(has({113, 1, Profile() + L"\\sub", true})) << testing::Describe(folders);
+  EXPECT_TRUE(has({113, 1, Profile(), true})) << testing::Describe(folders);
+
+  ExpectRecordsAndLinksGone();
+  EXPECT_FALSE(Exists(Profile()));
+  EXPECT_TRUE(Exists(folders_.app_data + L"\\ZEM"));
+  // regsvr32 had unregistered both servers before their files went.
+  EXPECT_FALSE(ServerKeyExists(demo::kGlyphMotionClsid));
+  EXPECT_FALSE(ServerKeyExists(demo::kTalvoxClsid));
+}
+
+TEST_F(UninstallTest, SilentRemovalKeepsTheProfile) {
+  Install();
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = install_;
+  worker.removeProfile = 0;
+  worker.removeShortcutsAndRegistry = 1;
+  RunToEnd(worker, window);
+  std::vector<int> posted = {110, 110, 112, 112, 112, 112, 108};
+  EXPECT_EQ(PostedCodesWithout113(window.reports()), posted) << testing::Describe(window.reports());
+  EXPECT_TRUE(window.ReportsWithCode(app::kMsgFileRemovedAlt).empty());
+  ExpectInstallFileReports(window.reports());
+  ExpectRecordsAndLinksGone();
+  EXPECT_TRUE(Exists(Profile() + L"\\sub\\b.dat"));
+}
+
+TEST_F(UninstallTest, UnattendedRemovalFromAnotherFolderLeavesRecordsAndServers) {
+  Install();
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = install_;
+  worker.removeShortcutsAndRegistry = 0;
+  worker.skipUnregistration = 1;
+  RunToEnd(worker, window);
+  std::vector<Report> posted;
+  for (const Report& report : window.reports()) {
+    if (report.posted && report.code != app::kMsgFileRemoved) posted.push_back(report);
+  }
+  std::vector<Report> expected = {{110, 1, L"DLL反注册成功", true}, {108, 1, L"不改动注册表信息", true}};
+  EXPECT_EQ(posted, expected) << testing::Describe(window.reports());
+  ExpectInstallFileReports(window.reports());
+  EXPECT_TRUE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(testing::RegKeyExists(HKEY_CLASSES_ROOT, L"ZEM"));
+  EXPECT_TRUE(Exists(DesktopLink()));
+  EXPECT_TRUE(testing::RegValueExists(HKEY_CURRENT_USER, kRunKey, L"ZEM"));
+  EXPECT_TRUE(ServerKeyExists(demo::kGlyphMotionClsid));
+  EXPECT_TRUE(Exists(Profile()));
+}
+
+TEST_F(UninstallTest, FolderWithOnlyWhatItKeepsStaysAsItWas) {
+  const std::wstring folder = scratch_.Join(L"kept");
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"\\Application Data").c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"\\setupmodule").c_str(), nullptr);
+  ASSERT_TRUE(WriteTextFile(folder + L"\\uninst.exe", "stand-in"));
+  ASSERT_TRUE(WriteTextFile(folder + L"\\setupmodule\\skin.dat", "skin"));
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = folder;
+  worker.skipUnregistration = 1;
+  RunToEnd(worker, window);
+  std::vector<Report> expected = {{113, 2, L"uninst.exe", false}, {113, 0, folder, true}};
+  EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
+  EXPECT_TRUE(Exists(folder + L"\\uninst.exe"));
+  EXPECT_TRUE(Exists(folder + L"\\Application Data"));
+  EXPECT_TRUE(Exists(folder + L"\\setupmodule\\skin.dat"));
+}
+
+TEST_F(UninstallTest, RefusesAFolderWithoutAnInstallation) {
+  const std::wstring folder = scratch_.Join(L"Documents");
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"\\photos").c_str(), nullptr);
+  ASSERT_TRUE(WriteTextFile(folder + L"\\letter.txt", "mine"));
+  ASSERT_TRUE(WriteTextFile(folder + L"\\photos\\uninst.exe", "not at the top"));
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = folder;
+  worker.skipUnregistration = 1;
+  RunToEnd(worker, window);
+  std::vector<Report> expected = {{113, 0, folder, true}};
+  EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
+  EXPECT_TRUE(Exists(folder + L"\\letter.txt"));
+  EXPECT_TRUE(Exists(folder + L"\\photos\\uninst.exe"));
+  EXPECT_FALSE(HoldsProductInstallation(folder));
+  EXPECT_TRUE(HoldsProductInstallation(install_));
+  EXPECT_FALSE(worker.RemoveFiles());
+}
+
+TEST_F(UninstallTest, EmptyFolderSkipsOnlyTheFileRemoval) {
+  Install();
+  ReportWindow window;
+  CUninstall worker;
+  worker.notifyWindow = window.hwnd();
+  worker.removeShortcutsAndRegistry = 1;
+  worker.skipUnregistration = 1;
+  RunToEnd(worker, window);
+  EXPECT_TRUE(window.ReportsWithCode(113).empty()) << testing::Describe(window.reports());
+  EXPECT_EQ(window.ReportsWithCode(112).size(), 4u);
+  EXPECT_EQ(window.ReportsWithCode(108).size(), 1u);
+  EXPECT_FALSE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(Exists(install_ + L"\\ZEM.exe"));
+}
+
+class ObservableUninstall : public CUninstall {
+ public:
+  using CBaseThread::StopRequested;
+};
+
+TEST_F(UninstallTest, StopIsHonouredBetweenSteps) {
+  Install();
+  ObservableUninstall worker;
+  win::ScopedHandle blocked(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  // The page's thread holds the first file report until the stop was
+  // requested: the file step finishes, nothing after it runs.
+  bool held = false;
+  testing::ThreadReportWindow window([&](const Report& report) {
+    if (held || report.code != app::kMsgFileRemoved || report.posted) return;
+    held = true;
+    ::SetEvent(blocked.Get());
+    testing::WaitFor([&] { return worker.StopRequested(); }, 30000);
+  });
+  worker.notifyWindow = window.hwnd();
+  worker.installFolder = install_;
+  worker.removeProfile = 1;
+  worker.removeShortcutsAndRegistry = 1;
+  worker.skipUnregistration = 1;
+  ASSERT_EQ(worker.Start(), 0);
+  ASSERT_EQ(::WaitForSingleObject(blocked.Get(), 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(worker.Stop(), 0);
+  window.Sync();
+  std::vector<Report> reports = window.reports();
+  for (const Report& report : reports) {
+    EXPECT_TRUE(report.code == 110 || report.code == 113) << testing::Describe(report);
+  }
+  EXPECT_FALSE(Exists(install_ + L"\\ZEM.exe"));  // the file step was finished
+  EXPECT_TRUE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(Exists(DesktopLink()));
+  EXPECT_TRUE(Exists(Profile() + L"\\a.dat"));
+}
+
+}  // namespace
+}  // namespace zem::system
