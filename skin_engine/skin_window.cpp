@@ -305,7 +305,9 @@ HRESULT ViewObject::AddListener(int kind, IViewListener* listener) {
 }
 
 HRESULT ViewObject::Relayout(int, int, int) {
-  window_->Layout();
+  // Positions do not depend on texts: recompute them, repaint this view only.
+  window_->Layout(false);
+  window_->InvalidateView(this, false);
   return S_OK;
 }
 
@@ -688,7 +690,7 @@ void WindowObject::CreateControls(ViewObject* view) {
   }
 }
 
-void WindowObject::Layout() {
+void WindowObject::Layout(bool repaint_all) {
   if (!hwnd_) {
     // Rectangles before the window exists follow the layout's own size.
     Theme& theme = Engine::Get().theme();
@@ -706,7 +708,16 @@ void WindowObject::Layout() {
     area.bottom -= Engine::Get().theme().Scale(template_->def().pointer);
   root_.rect_ = area;
   for (auto& child : root_.children_) LayoutView(child.get(), area);
-  ::InvalidateRect(hwnd_, nullptr, TRUE);
+  if (repaint_all) ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// Moves a control unless it is already there (no needless repaint).
+void WindowObject::MoveControl(HWND control, const RECT& r) {
+  RECT now;
+  ::GetWindowRect(control, &now);
+  ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+  if (::EqualRect(&now, &r)) return;
+  ::MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 void WindowObject::LayoutView(ViewObject* v, const RECT& area) {
@@ -735,14 +746,13 @@ void WindowObject::LayoutView(ViewObject* v, const RECT& area) {
     } else if (v->kind_ == ViewKind::kRichEdit) {
       InflateRect(&r, -theme.Scale(1), -theme.Scale(1));
       RECT inner = {theme.Scale(10), theme.Scale(8), 0, 0};
-      ::MoveWindow(v->hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      MoveControl(v->hwnd_, r);
       RECT fmt = {inner.left, inner.top, r.right - r.left - inner.left - ::GetSystemMetrics(SM_CXVSCROLL),
                   r.bottom - r.top - inner.top};
       ::SendMessageW(v->hwnd_, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
       r = {};
     }
-    if (r.right > r.left || r.bottom > r.top)
-      ::MoveWindow(v->hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    if (r.right > r.left || r.bottom > r.top) MoveControl(v->hwnd_, r);
   }
   for (auto& child : v->children_) LayoutView(child.get(), v->rect_);
 }

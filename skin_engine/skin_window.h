@@ -151,7 +151,9 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   static WindowObject* FromHwnd(HWND hwnd);
 
   // Engine side.
-  void Layout();
+  // Computes every view's rectangle and moves the native controls;
+  // |repaint_all| repaints the whole window.
+  void Layout(bool repaint_all = true);
   void ApplyVisibility(ViewObject* view);
   void InvalidateView(ViewObject* view, bool now);
   // Sends |code| to the listeners of |view|; returns every listener's result.
@@ -168,6 +170,7 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls(ViewObject* view);
   void LayoutView(ViewObject* view, const RECT& area);
+  void MoveControl(HWND control, const RECT& rect);
   void Paint(HDC dc);
   void PrintAll(HDC dc);
   void PaintDecor(HDC dc, ViewObject* view);
