@@ -106,5 +106,25 @@ TEST(TraceTest, AppendsOneUtf8LinePerRecordWhenALogIsSet) {
   EXPECT_EQ(text.substr(first_end + 2).find("\r\n"), text.size() - first_end - 4);  // two lines
 }
 
+// Run only as a child of the next test, with ZEM_SETUP_LOG set.
+TEST(TraceTest, DISABLED_ChildTracesIntoTheLogOfItsEnvironment) {
+  win::Trace("TraceTest::Child", L"from the environment");
+}
+
+TEST(TraceTest, EnvironmentVariableNamesTheLogFile) {
+  testing::ScratchFolder scratch;
+  const std::wstring log = scratch.Join(L"env setup.log");
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  ASSERT_TRUE(::SetEnvironmentVariableW(win::kTraceLogVariable, log.c_str()));
+  win::ScopedHandle child = testing::StartProgram(
+      self, L"--gtest_also_run_disabled_tests --gtest_filter=TraceTest.DISABLED_ChildTracesIntoTheLogOfItsEnvironment");
+  ::SetEnvironmentVariableW(win::kTraceLogVariable, nullptr);
+  ASSERT_TRUE(child.IsValid());
+  ASSERT_EQ(::WaitForSingleObject(child.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  std::string text = testing::ReadTextFile(log);
+  EXPECT_NE(text.find("TraceTest::Child: from the environment\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zem::system
