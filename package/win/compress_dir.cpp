@@ -39,6 +39,7 @@ int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
                                const std::string& catalog_text, const std::wstring& destination,
                                HWND window) {
   if (IsRunning()) return kAlreadyRunning;
+  packing_ = false;
   source_folder_.clear();
   catalog_path_.clear();
   data_path_.clear();
@@ -60,7 +61,7 @@ int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
 int CCompressDir::StartPack(const std::wstring& source, const std::wstring& catalog_path,
                             const std::wstring& data_path, HWND window) {
   if (IsRunning()) return kAlreadyRunning;
-  if (source.empty()) return kCreateFailed;  // an empty source would mean "extract"
+  packing_ = true;
   source_folder_ = source;
   catalog_path_ = catalog_path;
   data_path_ = data_path;
@@ -108,13 +109,13 @@ std::wstring CCompressDir::TempFile() const {
 
 int32_t CCompressDir::Run() {
   win::ScopedComInit com;  // for the worker thread
-  if (!source_folder_.empty()) {
+  if (packing_) {
     Pack();
   } else {
     Extract();
   }
   if (last_outcome_ != RunOutcome::kStopped) {
-    const int32_t code = source_folder_.empty() ? app::kMsgExtractEnded : app::kMsgPackEnded;
+    const int32_t code = packing_ ? app::kMsgPackEnded : app::kMsgExtractEnded;
     PostSetupMsg(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"");
   }
   return 0;
@@ -150,6 +151,12 @@ void CCompressDir::Pack() {
   hooks.on_contents_written = [this](bool written) {
     if (!StopRequested()) PostSetupMsg(window_, app::kMsgPackContentsWritten, written ? 1 : 0, L"");
   };
+  if (source_folder_.empty()) {
+    // "" + "\*.*" would list the root of the current drive.
+    last_pack_.error = "no source folder";
+    last_outcome_ = RunOutcome::kFailed;
+    return;
+  }
   last_pack_ = PackFolder(source_folder_, catalog_path_, data_path_, temp_file_, hooks);
   if (last_pack_.stopped || (!last_pack_.ok && StopRequested())) {
     last_outcome_ = RunOutcome::kStopped;

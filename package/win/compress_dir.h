@@ -115,6 +115,7 @@ class CCompressDir : public CBaseThread {
   win::ScopedComInit com_;  // for the constructing thread
 
   // Inputs of the run; written by the owner only while no run is active.
+  bool packing_ = false;  // set by StartPack (even for an empty source folder)
   std::wstring source_folder_;
   std::wstring destination_;
   std::wstring data_path_;

@@ -244,16 +244,37 @@ TEST_F(CompressDirTest, FailedRunsReportZero) {
     EXPECT_FALSE(test::Exists(temp_file_)) << c.name;
   }
 
-  // Packing a folder that is not there: start, then the failed end.
+  // Packing a folder that is not there, or no folder at all: start, then
+  // the failed end.
+  for (const std::wstring& source : {work_.Sub(L"missing"), std::wstring()}) {
+    ReportWindow window;
+    CCompressDir worker;
+    worker.SetTempFile(temp_file_);
+    ASSERT_EQ(worker.StartPack(source, work_.Sub(L"m.xml"), work_.Sub(L"m.dat"), window.hwnd()),
+              CBaseThread::kOk);
+    RunToEnd(worker);
+    EXPECT_EQ(Lines(window.reports),
+              (std::vector<std::string>{Line(100, 1, L"", false), Line(102, 0, L"", false)}));
+    EXPECT_FALSE(test::Exists(work_.Sub(L"m.dat")));
+  }
+}
+
+TEST_F(CompressDirTest, PackingPausesAndStopsLikeExtraction) {
+  BuildFlat(3);
   ReportWindow window;
-  CCompressDir worker;
+  ObservedCompressDir worker;
   worker.SetTempFile(temp_file_);
-  ASSERT_EQ(worker.StartPack(work_.Sub(L"missing"), work_.Sub(L"m.xml"), work_.Sub(L"m.dat"),
-                             window.hwnd()),
+  ASSERT_EQ(worker.StartPack(source_, work_.Sub(L"s.xml"), work_.Sub(L"s.dat"), window.hwnd()),
             CBaseThread::kOk);
-  RunToEnd(worker);
-  EXPECT_EQ(Lines(window.reports),
-            (std::vector<std::string>{Line(100, 1, L"", false), Line(102, 0, L"", false)}));
+  worker.Pause();
+  ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 1; }));
+  EXPECT_EQ(worker.Stop(), CBaseThread::kOk);
+  test::DrainMessages();
+  // Held before the first file, then stopped: the start report only.
+  EXPECT_EQ(Lines(window.reports), (std::vector<std::string>{Line(100, 1, L"", false)}));
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kStopped);
+  EXPECT_FALSE(test::Exists(temp_file_));
+  EXPECT_FALSE(test::Exists(work_.Sub(L"s.dat")));
 }
 
 // A file held open without sharing: retried while the receiver asks, and
