@@ -796,21 +796,24 @@ bool WindowObject::PreTranslate(MSG* msg) {
     Release();
     if (consumed) return true;
   }
-  if (!hwnd_) return false;
-  // Dialog keys: Tab and arrows move the focus, Space and Enter press the
-  // focused button. Multi-line boxes keep their own keys.
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-    HWND focus = ::GetFocus();
-    if (focus && ::GetParent(focus) == hwnd_) {
-      auto* v = reinterpret_cast<ViewObject*>(::GetWindowLongPtrW(focus, GWLP_USERDATA));
-      if (v && (v->kind_ == ViewKind::kButton || v->kind_ == ViewKind::kLink)) {
-        ::SendMessageW(focus, BM_CLICK, 0, 0);
-        return true;
-      }
-    }
+  if (!hwnd_ || msg->message != WM_KEYDOWN) return false;
+  // The two dialog keys the controls do not handle themselves: Enter
+  // presses the focused button, Tab / Shift+Tab move the focus. Every other
+  // key reaches the message loop unchanged (a loop may watch for keys).
+  HWND focus = ::GetFocus();
+  if (!focus || ::GetParent(focus) != hwnd_) return false;
+  auto* v = reinterpret_cast<ViewObject*>(::GetWindowLongPtrW(focus, GWLP_USERDATA));
+  if (msg->wParam == VK_RETURN && v && (v->kind_ == ViewKind::kButton || v->kind_ == ViewKind::kLink)) {
+    ::SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
   }
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return false;
-  return ::IsDialogMessageW(hwnd_, msg) != FALSE;
+  if (msg->wParam == VK_TAB) {
+    bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    HWND next = ::GetNextDlgTabItem(hwnd_, focus, back ? TRUE : FALSE);
+    if (next && next != focus) ::SetFocus(next);
+    return true;
+  }
+  return false;
 }
 
 LRESULT CALLBACK WindowObject::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -267,7 +267,8 @@ struct ISkinWindow : IUnknown {
   // is 0. Nested calls are allowed; a WM_QUIT ends the loop and is posted
   // again.
   virtual int STDMETHODCALLTYPE ShowModal(HWND owner, int reserved) = 0;
-  // 9: ends the running ShowModal with |code|; |reserved| is 0.
+  // 9: ends the running ShowModal with |code|; |reserved| is 0. E_FAIL
+  // when the window is not shown modally.
   virtual HRESULT STDMETHODCALLTYPE EndModal(int code, int reserved) = 0;
   // 10: sends event 18 to the page again (the engine never does so by itself).
   virtual HRESULT STDMETHODCALLTYPE Redecorate() = 0;
@@ -451,9 +452,12 @@ struct IViewDecorate : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Attach(ISkinView* window) = 0;
   // 4: a new BSTR (may be empty), freed by the engine. Unused by the engine.
   virtual BSTR STDMETHODCALLTYPE GetDecorateName() = 0;
-  // 5: a key press (WM_KEYDOWN / WM_SYSKEYDOWN only) in the window, before
-  // it is dispatched: the MSG fields. True when the page consumed it; the
-  // key (e.g. VK_ESCAPE 27 as |wparam|) then goes nowhere else.
+  // 5: a key press (WM_KEYDOWN / WM_SYSKEYDOWN only) in the window or one
+  // of its controls, when any message loop of the UI thread takes it from
+  // the queue: the MSG fields. True when the page consumed it; the key
+  // (e.g. VK_ESCAPE 27 as |wparam|) then goes nowhere else (the loop gets
+  // WM_NULL). The engine itself consumes only Enter on a button (a click)
+  // and Tab (focus moves); every other key reaches the loop unchanged.
   virtual bool STDMETHODCALLTYPE PreTranslateKey(HWND hwnd, UINT message, WPARAM wparam,
                                                  LPARAM lparam, DWORD time, LONG x, LONG y) = 0;
   // 6: the window was destroyed (after event 16); nothing is expected.

@@ -538,6 +538,18 @@ TEST_F(SkinEngineTest, KeyboardFocusTabAndEnterWorkInAnyMessageLoop) {
   EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() != install; }));
   EXPECT_EQ(::GetFocus(), Control(window, 5010));  // next in tab order: the tick box
   EXPECT_EQ(page->escapes, 0);
+
+  // Other keys reach the loop unchanged (a balloon's loop watches for
+  // them); the keys the engine handles arrive as WM_NULL.
+  MSG msg = {};
+  ::PostMessageW(install, WM_KEYDOWN, 'A', 0x001E0001);
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(msg.wParam, static_cast<WPARAM>('A'));
+  ::PostMessageW(Control(window, 5010), WM_KEYDOWN, VK_TAB, 0x000F0001);
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+  EXPECT_EQ(::GetFocus(), Control(window, 5011));
 }
 
 TEST_F(SkinEngineTest, WindowMessagesFromOtherThreadsReachThePage) {
