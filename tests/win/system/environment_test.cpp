@@ -183,7 +183,9 @@ TEST(VcRuntimeProbeTest, EmptyOrMissingVersionDoesNotCount) {
 TEST(VcRuntimeInstallTest, InstallsTheDemoPackageThroughMsiexec) {
   const std::wstring product_key = std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") +
                                    demo::kRuntimeProductCode;
-  ASSERT_FALSE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, product_key)) << "demo runtime installed already";
+  if (testing::RegKeyExists(HKEY_LOCAL_MACHINE, product_key)) {
+    GTEST_SKIP() << "the demo runtime is installed already (by another test run?)";
+  }
   DemoProductCopy product;
   ASSERT_TRUE(product.copied());
   EXPECT_FALSE(InstallVcRuntime(nullptr));

@@ -160,8 +160,8 @@ class ObservableInstall : public CInstall {
 
 TEST_F(InstallTest, StopIsHonouredBetweenSteps) {
   ObservableInstall worker;
-  HANDLE blocked = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  win::ScopedHandle blocked_owner(blocked);
+  win::ScopedHandle blocked_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE blocked = blocked_event.Get();
   // The page's thread holds the first report until the stop was requested,
   // so that the stop falls inside the registry step.
   testing::ThreadReportWindow window([&](const Report& report) {
