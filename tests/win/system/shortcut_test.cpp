@@ -154,6 +154,29 @@ TEST_F(ShortcutTest, StartupEntryIsQuotedAndRemovedAlone) {
   CShortCut::DeleteStartupShortcut();
 }
 
+// A special folder that cannot be given fails the creation; nothing is
+// written anywhere else.
+TEST(ShortcutUnavailableFolderTest, CreateFailsWhenTheSpecialFolderIsMissing) {
+  ScratchFolder scratch;
+  RegistryRedirect::ShellFolders folders{scratch.Join(L"no programs"), scratch.Join(L"no desktop"),
+                                         scratch.Join(L"no appdata")};
+  RegistryRedirect redirect(folders);
+  ASSERT_TRUE(redirect.ok());
+  wchar_t buffer[MAX_PATH] = {};
+  if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+    GTEST_SKIP() << "the shell gives missing folders on this system";
+  }
+  CShortCut shortcuts(L"C:\\Program Files\\ZEM Demo");
+  EXPECT_FALSE(shortcuts.CreateDesktopShortcut());
+  EXPECT_FALSE(shortcuts.CreateProgramGroupShortcuts());
+  EXPECT_FALSE(shortcuts.CreateQuickLaunchShortcut());
+  EXPECT_EQ(CShortCut::ProgramGroupFolder(), L"");
+  CShortCut::DeleteDesktopShortcut();
+  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_FALSE(Exists(folders.desktop));
+  EXPECT_FALSE(Exists(folders.programs));
+}
+
 TEST(CreateShellLinkTest, NeedsLinkAndTargetPaths) {
   ScratchFolder scratch;
   EXPECT_FALSE(CreateShellLink(nullptr, L"C:\\x.exe", nullptr));
