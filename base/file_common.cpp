@@ -4,6 +4,19 @@
 
 namespace zem {
 
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kInvalid;
+  }
+  return *this;
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string* out) {
   File file = File::OpenRead(path);
   uint64_t length = 0;

@@ -20,19 +20,6 @@ std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
 
 }  // namespace
 
-File::~File() { Close(); }
-
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kInvalid;
-  }
-  return *this;
-}
-
 File File::OpenRead(const std::wstring& path) {
   int fd = ::open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
   return File(fd < 0 ? kInvalid : fd);

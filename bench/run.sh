@@ -34,9 +34,12 @@ results=$work/results.txt
 measure() {
   local name=$1
   shift
-  local t
-  t=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  echo "$name $t" >>"$results"
+  if ! /usr/bin/time -f '%e %M' -o "$work/.time" "$@" >/dev/null 2>"$work/.stderr"; then
+    echo "bench: $name failed:" >&2
+    cat "$work/.stderr" >&2
+    exit 1
+  fi
+  echo "$name $(tail -n 1 "$work/.time")" >>"$results"
 }
 fresh() { rm -rf "$1"; }
 

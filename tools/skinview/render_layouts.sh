@@ -11,7 +11,7 @@ build=$(cd "$1" && pwd)
 out=$2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-skin="Z:$(echo "$build/setup_module/skin/default" | tr / '\\')"
+skin="Z:$(echo "$build/staged/setup_module/skin/default" | tr / '\\')"
 exe=$build/tools/skinview/skinview.exe
 long='C:\Program Files\ZEM\plugins\messaging\resources\translations\zh_CN\a_rather_long_file_name_for_testing.qm'
 
