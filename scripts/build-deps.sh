@@ -37,6 +37,18 @@ fetch() { # package name -> prints extracted source folder
 
 toolchain=$root/cmake/toolchain-$triple.cmake
 
+# quiet LOG COMMAND...: runs a step with its output in LOG, shown only when
+# the step fails.
+quiet() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    echo "build-deps: failed: $*" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+
 # liblzma: the library only, static. On x86-64, MinGW defines _M_X64, which
 # makes liblzma call _BitScanForward64 without including its declaration;
 # pre-including intrin.h supplies the inline one (not wanted for the i686
@@ -45,27 +57,29 @@ xz_cflags="-O2"
 [ "$triple" = x86_64-w64-mingw32 ] && xz_cflags="-O2 -include intrin.h"
 xz_src=$(fetch xz-utils)
 mkdir -p "$work/xz"
-(cd "$work/xz" && "$xz_src/configure" --host="$triple" --prefix="$prefix" \
+(cd "$work/xz" &&
+  quiet "$work/xz-configure.log" "$xz_src/configure" --host="$triple" --prefix="$prefix" \
     --enable-static --disable-shared --disable-threads --disable-nls \
     --disable-xz --disable-xzdec --disable-lzmadec --disable-lzmainfo \
     --disable-lzma-links --disable-scripts --disable-doc \
-    CC="$triple-gcc-posix" CFLAGS="$xz_cflags" >/dev/null && make -s -j"$jobs" -C src/liblzma >/dev/null \
-  && make -s -C src/liblzma install >/dev/null)
+    CC="$triple-gcc-posix" CFLAGS="$xz_cflags" &&
+  quiet "$work/xz-make.log" make -j"$jobs" -C src/liblzma &&
+  quiet "$work/xz-install.log" make -C src/liblzma install)
 
 # pugixml: static, char (UTF-8) interface as on Linux.
 pugi_src=$(fetch pugixml)
-cmake -S "$pugi_src" -B "$work/pugixml" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work/pugixml" >/dev/null
-cmake --install "$work/pugixml" >/dev/null
+quiet "$work/pugixml-configure.log" cmake -S "$pugi_src" -B "$work/pugixml" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
+quiet "$work/pugixml-build.log" cmake --build "$work/pugixml"
+quiet "$work/pugixml-install.log" cmake --install "$work/pugixml"
 
 # GoogleTest from Debian's googletest package.
-cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF >/dev/null
-cmake --build "$work/googletest" >/dev/null
-cmake --install "$work/googletest" >/dev/null
+quiet "$work/googletest-configure.log" cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+quiet "$work/googletest-build.log" cmake --build "$work/googletest"
+quiet "$work/googletest-install.log" cmake --install "$work/googletest"
 
 # An unresolved intrinsic would only show when a program links; catch it here.
 if "$triple-nm" "$prefix/lib/liblzma.a" 2>/dev/null | grep -q ' U _*_BitScan'; then
