@@ -16,11 +16,9 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
+#include "tests/win/common/message_pump.h"
+#include "tests/win/common/setup_module_files.h"
 #include "ui/skin_interfaces.h"
-
-#ifndef ZEM_TEST_SETUP_MODULE_RELATIVE
-#error "ZEM_TEST_SETUP_MODULE_RELATIVE must name the staged setup module"
-#endif
 
 namespace zem::ui {
 namespace {
@@ -29,19 +27,8 @@ using zem::win::ComPtr;
 
 constexpr UINT kSetupMsg = 2024;  // WM_SETUP_MSG
 
-std::wstring SetupModuleFolder() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  folder = folder.substr(0, folder.find_last_of(L'\\'));
-  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
-  for (wchar_t& c : relative) {
-    if (c == L'/') c = L'\\';
-  }
-  wchar_t full[MAX_PATH] = {};
-  ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
-  return full;
-}
+using zem::test::DrainMessages;
+using zem::test::SetupModuleFolder;
 
 template <typename T>
 ComPtr<T> As(IUnknown* object, REFIID iid) {
@@ -67,14 +54,6 @@ bool PumpUntil(F&& done) {
     }
   }
   return done();
-}
-
-void PumpPending() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -255,7 +234,7 @@ class SkinEngineTest : public ::testing::Test {
   void TearDown() override {
     manager_.Reset();  // destroys the windows it made
     Pages().clear();
-    PumpPending();
+    DrainMessages();
   }
 
   ISkinWindow* Open(const wchar_t* layout, int page_id, int mode = kSkinOpenWithPage) {
@@ -527,11 +506,11 @@ TEST_F(SkinEngineTest, KeyboardFocusTabAndEnterWorkInAnyMessageLoop) {
   ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
   window->Show(1, SW_SHOW);
   ::SetForegroundWindow(window->GetHwnd());
-  PumpPending();
+  DrainMessages();
   HWND install = Control(window, 5007);
   EXPECT_EQ(::GetFocus(), install);  // the layout's default control
 
-  // Keys go through the thread's own loop (PumpPending), not the engine's.
+  // Keys go through the thread's own loop (DrainMessages), not the engine's.
   ::PostMessageW(install, WM_KEYDOWN, VK_RETURN, 0x001C0001);
   EXPECT_TRUE(PumpUntil([&] { return page->Clicks(5007) == 1; }));
   ::PostMessageW(install, WM_KEYDOWN, VK_TAB, 0x000F0001);
@@ -691,7 +670,7 @@ TEST_F(SkinEngineTest, StringTableServesWorkerThreadsWhileTheUiThreadReloads) {
   ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
   for (int i = 0; i < 20; ++i) {
     EXPECT_TRUE(strings->LoadFile(L"string_cn.res"));
-    PumpPending();
+    DrainMessages();
   }
   stop = true;
   for (auto& r : readers) r.join();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
 #include "skin_engine/string_table_file.h"
+#include "tests/win/common/setup_module_files.h"
 
 namespace zem::skin {
 namespace {
@@ -61,16 +61,8 @@ TEST(StringTableFileTest, RejectsMalformedFilesNamingTheLine) {
 }
 
 TEST(StringTableFileTest, ShippedTableParsesAndHoldsThePagesTexts) {
-  wchar_t exe[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring folder = exe;
-  folder = folder.substr(0, folder.find_last_of(L'\\'));
-  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
-  for (wchar_t& c : relative) {
-    if (c == L'/') c = L'\\';
-  }
   std::string bytes;
-  ASSERT_TRUE(zem::ReadWholeFile(folder + L"\\" + relative + L"\\skin\\default\\string_cn.res", &bytes));
+  ASSERT_TRUE(zem::test::ReadSetupModuleFile(L"skin\\default\\string_cn.res", &bytes));
   std::vector<std::wstring> table;
   StringTableParseError error;
   ASSERT_TRUE(ParseStringTable(bytes, &table, &error)) << error.line << " " << error.message;

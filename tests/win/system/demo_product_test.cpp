@@ -45,7 +45,7 @@ TEST(DemoProductTest, ProtocolOpenCommandPassesTheUrlAsOneArgument) {
   ASSERT_NE(placeholder, std::wstring::npos) << testing::Describe(testing::Report{0, 0, command});
   command.replace(placeholder, 2, url);
   ASSERT_TRUE(LaunchProcess(command, true));
-  std::string recorded = testing::ReadTextFile(folder + L"\\" + demo::kUrlHandlerLog);
+  std::string recorded = testing::ReadBytes(folder + L"\\" + demo::kUrlHandlerLog);
   // The program path and the URL each arrive whole.
   int argc = 0;
   std::wstring line(recorded.begin(), recorded.end());

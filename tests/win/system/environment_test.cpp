@@ -148,11 +148,11 @@ TEST(LaunchProcessTest, StartsQuotedProgramAndWaitsWhenAsked) {
   const std::wstring log = product.Path(demo::kUninstallerLog);
   std::wstring command = QuoteCommandLineArgument(product.Path(kUninstallerExeName)) + L" NOSHOW";
   EXPECT_TRUE(LaunchProcess(command, true));
-  std::string recorded = testing::ReadTextFile(log);  // written before the wait ended
+  std::string recorded = testing::ReadBytes(log);  // written before the wait ended
   EXPECT_NE(recorded.find("NOSHOW"), std::string::npos) << recorded;
 
   EXPECT_TRUE(LaunchProcess(command + L" second", false));
-  EXPECT_TRUE(WaitFor([&] { return testing::ReadTextFile(log).find("second") != std::string::npos; }));
+  EXPECT_TRUE(WaitFor([&] { return testing::ReadBytes(log).find("second") != std::string::npos; }));
 
   EXPECT_FALSE(LaunchProcess(QuoteCommandLineArgument(product.Path(L"missing.exe")), true));
 }
@@ -266,7 +266,7 @@ TEST(ComRegistrationTest, OnlyTheLaunchDecides) {
 TEST(BuildIniTest, ReadsTheThreeKeysOfTheBuildSection) {
   ScratchFolder scratch;
   const std::wstring ini = scratch.Join(L"build.ini");
-  ASSERT_TRUE(testing::WriteTextFile(ini,
+  ASSERT_TRUE(testing::WriteBytes(ini,
                                      "[build]\r\nTime=20261216055500\r\nVersion=3.1.0.7\r\nMainVersion=3.1\r\n"
                                      "DisplayVersion=3.1.0.7\r\n[other]\r\nTime=1\r\n"));
   EXPECT_EQ(ReadBuildTime(ini), L"20261216055500");
@@ -285,7 +285,7 @@ TEST(BuildIniTest, ReadsTheThreeKeysOfTheBuildSection) {
 TEST(BuildIniTest, LongValuesAreCutTo519Characters) {
   ScratchFolder scratch;
   const std::wstring ini = scratch.Join(L"build.ini");
-  ASSERT_TRUE(testing::WriteTextFile(ini, "[build]\r\nTime=" + std::string(700, '7') + "\r\n"));
+  ASSERT_TRUE(testing::WriteBytes(ini, "[build]\r\nTime=" + std::string(700, '7') + "\r\n"));
   EXPECT_EQ(ReadBuildTime(ini), std::wstring(519, L'7'));
 }
 

@@ -18,7 +18,7 @@ using testing::Exists;
 using testing::Report;
 using testing::ReportWindow;
 using testing::ScratchFolder;
-using testing::WriteTextFile;
+using testing::WriteBytes;
 
 constexpr wchar_t kProtected[] = L"Application Data;setupmodule;";
 
@@ -29,7 +29,7 @@ void MakeTree(const std::wstring& root, const std::vector<std::wstring>& files) 
          slash = path.find(L'\\', slash + 1)) {
       ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
     }
-    ASSERT_TRUE(WriteTextFile(path, "x")) << testing::Describe(Report{0, 0, path});
+    ASSERT_TRUE(WriteBytes(path, "x")) << testing::Describe(Report{0, 0, path});
   }
 }
 

@@ -32,7 +32,7 @@ class RegProcessTest : public ::testing::Test {
 
 TEST_F(RegProcessTest, UninstallEntryHoldsRecordsOneToNine) {
   const std::wstring ini = scratch_.Join(L"build.ini");
-  ASSERT_TRUE(testing::WriteTextFile(ini, "[build]\r\nTime=20261216061500\r\nMainVersion=1.0\r\n"
+  ASSERT_TRUE(testing::WriteBytes(ini, "[build]\r\nTime=20261216061500\r\nMainVersion=1.0\r\n"
                                           "DisplayVersion=1.0.0.1\r\n"));
   RegProcess records(kFolder.c_str(), ini.c_str());
   EXPECT_TRUE(records.WriteUninstallRegistry());

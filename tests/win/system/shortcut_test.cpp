@@ -105,8 +105,8 @@ TEST_F(ShortcutTest, ProgramGroupHoldsClientAndUninstallerLinks) {
   }
   EXPECT_EQ(LoadUiString(kUiGroupClientLinkName), L"Nubiset.LNK");
 
-  ASSERT_TRUE(testing::WriteTextFile(Group() + L"帮助.LNK", "help"));
-  ASSERT_TRUE(testing::WriteTextFile(Group() + L"readme.txt", "other"));
+  ASSERT_TRUE(testing::WriteBytes(Group() + L"帮助.LNK", "help"));
+  ASSERT_TRUE(testing::WriteBytes(Group() + L"readme.txt", "other"));
   CShortCut::DeleteProgramGroupShortcuts();
   EXPECT_FALSE(Exists(Group() + L"Nubiset.LNK"));
   EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));

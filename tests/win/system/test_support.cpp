@@ -7,6 +7,7 @@
 #include "app/setup_messages.h"
 #include "base/utf.h"
 #include "system/ui_strings.h"
+#include "tests/win/common/setup_module_files.h"
 
 #ifndef ZEM_STRING_TABLE_RELATIVE
 #error "ZEM_STRING_TABLE_RELATIVE: the shipped string table relative to the test executable"
@@ -19,19 +20,6 @@ namespace zem::system::testing {
 
 namespace {
 
-std::wstring BesideExecutable(std::wstring relative) {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.rfind(L'\\'));
-  for (wchar_t& c : relative) {
-    if (c == L'/') c = L'\\';
-  }
-  wchar_t full[MAX_PATH] = {};
-  ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
-  return full;
-}
-
 class ShippedStringsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { UseShippedStringTable(); }
@@ -41,81 +29,14 @@ class ShippedStringsEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-std::wstring DemoProductFolder() { return BesideExecutable(L"" ZEM_DEMO_PRODUCT_RELATIVE); }
+std::wstring DemoProductFolder() { return zem::test::PathBesideExecutable(L"" ZEM_DEMO_PRODUCT_RELATIVE); }
 
-std::wstring ShippedStringTable() { return BesideExecutable(L"" ZEM_STRING_TABLE_RELATIVE); }
+std::wstring ShippedStringTable() { return zem::test::PathBesideExecutable(L"" ZEM_STRING_TABLE_RELATIVE); }
 
 void UseShippedStringTable() {
   SetUiStringSource(nullptr);
   SetUiStringTableFile(ShippedStringTable());
 }
-
-ScratchFolder::ScratchFolder(const std::wstring& name_hint) {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  static int counter = 0;
-  path_ = std::wstring(temp) + name_hint + L" " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-          std::to_wstring(++counter);
-  RemoveTree(path_);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
-
-void RemoveTree(const std::wstring& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    // Remove the link itself, never what it points to.
-    win::ScopedFileHandle link(::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                             FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                             nullptr));
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    if (link.IsValid()) {
-      ::SetFileInformationByHandle(link.Get(), FileDispositionInfo, &disposition, sizeof(disposition));
-    }
-    return;
-  }
-  WIN32_FIND_DATAW entry;
-  win::ScopedFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
-  if (find.IsValid()) {
-    do {
-      std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      RemoveTree(path + L"\\" + name);
-    } while (::FindNextFileW(find.Get(), &entry));
-  }
-  find.Reset();
-  ::RemoveDirectoryW(path.c_str());
-}
-
-bool WriteTextFile(const std::wstring& path, const std::string& bytes) {
-  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return false;
-  DWORD written = 0;
-  return ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
-std::string ReadTextFile(const std::wstring& path) {
-  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return std::string();
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(file.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool CopyTree(const std::wstring& from, const std::wstring& to) {
   ::CreateDirectoryW(to.c_str(), nullptr);

@@ -1,4 +1,4 @@
-// Helpers for the system tests: scratch folders, registry redirection,
+// Helpers for the system tests: the demo product, registry redirection,
 // a window that records WM_SETUP_MSG reports, demo-product processes.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
+#include "tests/win/common/scratch_folder.h"
 
 namespace zem::system::testing {
 
@@ -21,26 +22,13 @@ std::wstring ShippedStringTable();
 // test of this executable).
 void UseShippedStringTable();
 
-// A new empty folder below the temporary folder (its name may hold
-// spaces), removed with everything in it by destruction.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::wstring& name_hint = L"zem system test");
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring Join(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+// Scratch folders and whole-file helpers, shared with the other areas.
+using zem::test::Exists;
+using zem::test::ReadBytes;
+using zem::test::RemoveTree;
+using zem::test::ScratchFolder;
+using zem::test::WriteBytes;
 
- private:
-  std::wstring path_;
-};
-
-// Removes a tree without following links (test clean-up).
-void RemoveTree(const std::wstring& path);
-bool WriteTextFile(const std::wstring& path, const std::string& bytes);
-std::string ReadTextFile(const std::wstring& path);
-bool Exists(const std::wstring& path);
 bool CopyTree(const std::wstring& from, const std::wstring& to);
 
 // Redirects HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_CURRENT_USER of

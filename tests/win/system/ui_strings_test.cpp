@@ -56,12 +56,12 @@ TEST(UiStringsTest, AnInstalledSourceTakesOver) {
 TEST(UiStringsTest, InvalidOrMissingFileLeavesNoTable) {
   testing::ScratchFolder scratch;
   const std::wstring bad = scratch.Join(L"bad.res");
-  ASSERT_TRUE(testing::WriteTextFile(bad, "723\tNubiset\nnot a line\n"));
+  ASSERT_TRUE(testing::WriteBytes(bad, "723\tNubiset\nnot a line\n"));
   EXPECT_FALSE(SetUiStringTableFile(bad));
   EXPECT_EQ(LoadUiString(723), L"");
   EXPECT_FALSE(SetUiStringTableFile(scratch.Join(L"missing.res")));
   const std::wstring good = scratch.Join(L"good.res");
-  ASSERT_TRUE(testing::WriteTextFile(good, "\xEF\xBB\xBF# comment\r\n3\tthree\\nlines\r\n1\tone\r\n"));
+  ASSERT_TRUE(testing::WriteBytes(good, "\xEF\xBB\xBF# comment\r\n3\tthree\\nlines\r\n1\tone\r\n"));
   EXPECT_TRUE(SetUiStringTableFile(good));
   EXPECT_EQ(LoadUiString(1), L"one");
   EXPECT_EQ(LoadUiString(2), L"");
@@ -94,7 +94,7 @@ TEST(TraceTest, AppendsOneUtf8LinePerRecordWhenALogIsSet) {
   win::Trace("CInstall::Run", L"second");
   win::SetTraceFile(L"");
   win::Trace("CInstall::Run", L"discarded");
-  std::string text = testing::ReadTextFile(log);
+  std::string text = testing::ReadBytes(log);
   size_t first_end = text.find("\r\n");
   ASSERT_NE(first_end, std::string::npos) << text;
   std::string first = text.substr(0, first_end);
@@ -122,7 +122,7 @@ TEST(TraceTest, EnvironmentVariableNamesTheLogFile) {
   ::SetEnvironmentVariableW(win::kTraceLogVariable, nullptr);
   ASSERT_TRUE(child.IsValid());
   ASSERT_EQ(::WaitForSingleObject(child.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-  std::string text = testing::ReadTextFile(log);
+  std::string text = testing::ReadBytes(log);
   EXPECT_NE(text.find("TraceTest::Child: from the environment\r\n"), std::string::npos) << text;
 }
 

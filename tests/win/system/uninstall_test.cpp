@@ -18,7 +18,7 @@ namespace {
 using testing::Exists;
 using testing::Report;
 using testing::ReportWindow;
-using testing::WriteTextFile;
+using testing::WriteBytes;
 
 // File names below |folder|, skipping the folders a removal keeps.
 void CollectFiles(const std::wstring& folder, std::multiset<std::wstring>* names) {
@@ -49,11 +49,11 @@ class UninstallTest : public testing::ProductMachineTest {
   // Everything an install leaves: files, records, links, start-up entry,
   // registered servers, a profile, and the folders a removal keeps.
   void Install() {
-    ASSERT_TRUE(WriteTextFile(install_ + L"\\Application Data\\keep.txt", "") ||
+    ASSERT_TRUE(WriteBytes(install_ + L"\\Application Data\\keep.txt", "") ||
                 (::CreateDirectoryW((install_ + L"\\Application Data").c_str(), nullptr) &&
-                 WriteTextFile(install_ + L"\\Application Data\\keep.txt", "")));
+                 WriteBytes(install_ + L"\\Application Data\\keep.txt", "")));
     ::CreateDirectoryW((install_ + L"\\setupmodule").c_str(), nullptr);
-    ASSERT_TRUE(WriteTextFile(install_ + L"\\setupmodule\\x.txt", ""));
+    ASSERT_TRUE(WriteBytes(install_ + L"\\setupmodule\\x.txt", ""));
     RegProcess records(install_.c_str(), (install_ + L"\\build.ini").c_str());
     ASSERT_TRUE(records.WriteUninstallRegistry());
     ASSERT_TRUE(records.WriteCorvaneRegistry());
@@ -74,7 +74,7 @@ class UninstallTest : public testing::ProductMachineTest {
       for (size_t slash = path.find(L'\\', 3); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
         ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
       }
-      ASSERT_TRUE(WriteTextFile(path, "profile"));
+      ASSERT_TRUE(WriteBytes(path, "profile"));
     }
     CollectFiles(install_, &installed_files_);
   }
@@ -216,8 +216,8 @@ TEST_F(UninstallTest, FolderWithOnlyWhatItKeepsStaysAsItWas) {
   ::CreateDirectoryW(folder.c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\Application Data").c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\setupmodule").c_str(), nullptr);
-  ASSERT_TRUE(WriteTextFile(folder + L"\\uninst.exe", "stand-in"));
-  ASSERT_TRUE(WriteTextFile(folder + L"\\setupmodule\\skin.dat", "skin"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\uninst.exe", "stand-in"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\setupmodule\\skin.dat", "skin"));
   ReportWindow window;
   CUninstall worker;
   worker.notifyWindow = window.hwnd();
@@ -235,8 +235,8 @@ TEST_F(UninstallTest, RefusesAFolderWithoutAnInstallation) {
   const std::wstring folder = scratch_.Join(L"Documents");
   ::CreateDirectoryW(folder.c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\photos").c_str(), nullptr);
-  ASSERT_TRUE(WriteTextFile(folder + L"\\letter.txt", "mine"));
-  ASSERT_TRUE(WriteTextFile(folder + L"\\photos\\uninst.exe", "not at the top"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\letter.txt", "mine"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\photos\\uninst.exe", "not at the top"));
   ReportWindow window;
   CUninstall worker;
   worker.notifyWindow = window.hwnd();

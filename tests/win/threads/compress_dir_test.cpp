@@ -58,9 +58,9 @@ bool SentMessagePending() {
 class CompressDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    source_ = work_.Sub(L"src");
-    destination_ = work_.Sub(L"out\\nested");
-    temp_file_ = work_.Sub(L"temp.bin");
+    source_ = work_.Join(L"src");
+    destination_ = work_.Join(L"out\\nested");
+    temp_file_ = work_.Join(L"temp.bin");
   }
 
   void AddFile(const std::wstring& relative, const std::string& bytes) {
@@ -90,8 +90,8 @@ class CompressDirTest : public ::testing::Test {
   }
 
   void Pack() {
-    ::CreateDirectoryW(work_.Sub(L"pkg").c_str(), nullptr);
-    package_ = test::BuildPackage(source_, work_.Sub(L"pkg"));
+    ::CreateDirectoryW(work_.Join(L"pkg").c_str(), nullptr);
+    package_ = test::BuildPackage(source_, work_.Join(L"pkg"));
     ASSERT_TRUE(package_.ok);
     walk_ = test::FilesInWalkOrder(package_.catalog);
     ASSERT_FALSE(walk_.empty());
@@ -130,7 +130,7 @@ class CompressDirTest : public ::testing::Test {
     }
   }
 
-  test::TestFolder work_;
+  test::ScratchFolder work_{L"zem_threads"};
   std::wstring source_, destination_, temp_file_;
   std::map<std::wstring, std::string> contents_;
   test::BuiltPackage package_;
@@ -188,8 +188,8 @@ TEST_F(CompressDirTest, PackingReportsEveryFileThenContentsThenEnd) {
   ReportWindow window;
   CCompressDir worker;
   worker.SetTempFile(temp_file_);
-  const std::wstring catalog = work_.Sub(L"packed.xml");
-  const std::wstring data = work_.Sub(L"packed.dat");
+  const std::wstring catalog = work_.Join(L"packed.xml");
+  const std::wstring data = work_.Join(L"packed.dat");
   ASSERT_EQ(worker.StartPack(source_, catalog, data, window.hwnd()), CBaseThread::kOk);
   RunToEnd(worker);
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
@@ -246,16 +246,16 @@ TEST_F(CompressDirTest, FailedRunsReportZero) {
 
   // Packing a folder that is not there, or no folder at all: start, then
   // the failed end.
-  for (const std::wstring& source : {work_.Sub(L"missing"), std::wstring()}) {
+  for (const std::wstring& source : {work_.Join(L"missing"), std::wstring()}) {
     ReportWindow window;
     CCompressDir worker;
     worker.SetTempFile(temp_file_);
-    ASSERT_EQ(worker.StartPack(source, work_.Sub(L"m.xml"), work_.Sub(L"m.dat"), window.hwnd()),
+    ASSERT_EQ(worker.StartPack(source, work_.Join(L"m.xml"), work_.Join(L"m.dat"), window.hwnd()),
               CBaseThread::kOk);
     RunToEnd(worker);
     EXPECT_EQ(Lines(window.reports),
               (std::vector<std::string>{Line(100, 1, L"", false), Line(102, 0, L"", false)}));
-    EXPECT_FALSE(test::Exists(work_.Sub(L"m.dat")));
+    EXPECT_FALSE(test::Exists(work_.Join(L"m.dat")));
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(CompressDirTest, PackingPausesAndStopsLikeExtraction) {
   ReportWindow window;
   ObservedCompressDir worker;
   worker.SetTempFile(temp_file_);
-  ASSERT_EQ(worker.StartPack(source_, work_.Sub(L"s.xml"), work_.Sub(L"s.dat"), window.hwnd()),
+  ASSERT_EQ(worker.StartPack(source_, work_.Join(L"s.xml"), work_.Join(L"s.dat"), window.hwnd()),
             CBaseThread::kOk);
   worker.Pause();
   ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 1; }));
@@ -274,7 +274,7 @@ TEST_F(CompressDirTest, PackingPausesAndStopsLikeExtraction) {
   EXPECT_EQ(Lines(window.reports), (std::vector<std::string>{Line(100, 1, L"", false)}));
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kStopped);
   EXPECT_FALSE(test::Exists(temp_file_));
-  EXPECT_FALSE(test::Exists(work_.Sub(L"s.dat")));
+  EXPECT_FALSE(test::Exists(work_.Join(L"s.dat")));
 }
 
 // A file held open without sharing: retried while the receiver asks, and
@@ -436,12 +436,12 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   ReportWindow other_window;
   CCompressDir worker;
   std::vector<int> refused;
-  const std::wstring other_destination = work_.Sub(L"other");
+  const std::wstring other_destination = work_.Join(L"other");
   window.on_report = [&](const Report& report) -> int32_t {
     if (report.code != app::kMsgExtractFile || !refused.empty()) return 0;
     refused.push_back(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog,
                                           other_destination, other_window.hwnd()));
-    refused.push_back(worker.StartPack(source_, work_.Sub(L"x.xml"), work_.Sub(L"x.dat"),
+    refused.push_back(worker.StartPack(source_, work_.Join(L"x.xml"), work_.Join(L"x.dat"),
                                        other_window.hwnd()));
     return 0;
   };
@@ -450,7 +450,7 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   EXPECT_EQ(refused, (std::vector<int>{CBaseThread::kAlreadyRunning, CBaseThread::kAlreadyRunning}));
   EXPECT_TRUE(other_window.reports.empty());
   EXPECT_FALSE(test::Exists(other_destination));
-  EXPECT_FALSE(test::Exists(work_.Sub(L"x.xml")));
+  EXPECT_FALSE(test::Exists(work_.Join(L"x.xml")));
   EXPECT_EQ(window.reports.back().code, app::kMsgExtractEnded);
   ExpectExtracted(destination_);
 }
@@ -492,7 +492,7 @@ TEST_F(CompressDirTest, WithoutAWindowTheCallerWaitsForTheThread) {
   ExpectExtracted(destination_);
   EXPECT_FALSE(test::Exists(default_temp));
 
-  test::RemoveTree(work_.Sub(L"out"));
+  test::RemoveTree(work_.Join(L"out"));
   ASSERT_EQ(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog, destination_,
                                 nullptr),
             CBaseThread::kOk);

@@ -1,7 +1,5 @@
 #include "tests/win/threads/test_support.h"
 
-#include <atomic>
-
 #include "app/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "package/catalog_walk.h"
@@ -65,86 +63,6 @@ LRESULT CALLBACK ReportWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARA
     return 0;
   }
   return ::DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD limit_ms) {
-  const ULONGLONG start = ::GetTickCount64();
-  for (;;) {
-    DrainMessages();
-    if (done()) return true;
-    if (::GetTickCount64() - start > limit_ms) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-void DrainMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
-TestFolder::TestFolder() {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH + 1] = {};
-  DWORD length = ::GetTempPathW(MAX_PATH, temp);
-  std::wstring base(temp, length);
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
-  path_ = base + L"\\zem_threads_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(counter++);
-  RemoveTree(path_);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-TestFolder::~TestFolder() { RemoveTree(path_); }
-
-void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  win::ScopedFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &data));
-  if (find.IsValid()) {
-    do {
-      std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring child = path + L"\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(child.c_str());
-      }
-    } while (::FindNextFileW(find.Get(), &data));
-  }
-  find.Reset();
-  ::RemoveDirectoryW(path.c_str());
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return false;
-  DWORD written = 0;
-  return bytes.empty() ||
-         (::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                      nullptr) &&
-          written == bytes.size());
-}
-
-bool ReadBytes(const std::wstring& path, std::string* bytes) {
-  win::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return false;
-  bytes->clear();
-  char buffer[65536];
-  DWORD got = 0;
-  while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    bytes->append(buffer, got);
-  }
-  return true;
-}
-
-bool Exists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 BuiltPackage BuildPackage(const std::wstring& source, const std::wstring& work) {

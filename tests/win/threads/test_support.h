@@ -1,6 +1,6 @@
 // Helpers for the worker-thread tests: a message-only window that records
-// WM_SETUP_MSG reports, message pumps with a safety limit, and small
-// packages built in a folder of the test's own.
+// WM_SETUP_MSG reports and small packages built in a folder of the
+// test's own.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/win/common/message_pump.h"
+#include "tests/win/common/scratch_folder.h"
 
 namespace zem::test {
 
@@ -40,31 +43,8 @@ class ReportWindow {
   HWND hwnd_ = nullptr;
 };
 
-// Dispatches this thread's messages until |done| returns true; false when
-// |limit_ms| passed first (a safety net against hangs, not a timing check).
-bool PumpUntil(const std::function<bool()>& done, DWORD limit_ms = 60000);
-// Dispatches every message already in the queue.
-void DrainMessages();
-
-// A folder of the test's own under the temporary folder, removed with its
-// contents on destruction.
-class TestFolder {
- public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring Sub(const std::wstring& relative) const { return path_ + L"\\" + relative; }
-
- private:
-  std::wstring path_;
-};
-
-void RemoveTree(const std::wstring& path);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-bool ReadBytes(const std::wstring& path, std::string* bytes);
-bool Exists(const std::wstring& path);
+// PumpUntil, DrainMessages, ScratchFolder and the whole-file helpers come
+// from tests/win/common (the same namespace).
 
 struct BuiltPackage {
   bool ok = false;

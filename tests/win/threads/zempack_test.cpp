@@ -15,7 +15,7 @@
 
 namespace {
 
-using zem::test::TestFolder;
+using zem::test::ScratchFolder;
 
 std::wstring ZempackPath() {
   // The build passes the Unix path of the tool; Wine maps "/" to Z:.
@@ -50,15 +50,15 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // Runs zempack with |args|, standard output and error going to files in
 // |work|.
-RunResult RunZempack(const TestFolder& work, const std::wstring& args) {
+RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
   RunResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   // Fresh names per run: a finished child's inherited handles can outlive
   // it for a moment under Wine.
   static int run_number = 0;
   const std::wstring suffix = std::to_wstring(++run_number) + L".txt";
-  const std::wstring out_path = work.Sub(L"stdout" + suffix);
-  const std::wstring err_path = work.Sub(L"stderr" + suffix);
+  const std::wstring out_path = work.Join(L"stdout" + suffix);
+  const std::wstring err_path = work.Join(L"stderr" + suffix);
   {
     zem::win::ScopedFileHandle out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
@@ -95,20 +95,20 @@ std::wstring Quote(const std::wstring& path) { return L"\"" + path + L"\""; }
 class ZempackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::CreateDirectoryW(work_.Sub(L"src").c_str(), nullptr);
-    ::CreateDirectoryW(work_.Sub(L"src\\sub").c_str(), nullptr);
-    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\sub\\inner.txt"), "inner file"));
-    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\empty.txt"), ""));
-    ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"src\\held.txt"), std::string(4000, 'h')));
+    ::CreateDirectoryW(work_.Join(L"src").c_str(), nullptr);
+    ::CreateDirectoryW(work_.Join(L"src\\sub").c_str(), nullptr);
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"src\\sub\\inner.txt"), "inner file"));
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"src\\empty.txt"), ""));
+    ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"src\\held.txt"), std::string(4000, 'h')));
   }
 
   // Packs src; returns the pack run.
   RunResult PackSource() {
-    return RunZempack(work_, L"pack --verbose " + Quote(work_.Sub(L"src")) + L" " +
-                          Quote(work_.Sub(L"p.xml")) + L" " + Quote(work_.Sub(L"p.dat")));
+    return RunZempack(work_, L"pack --verbose " + Quote(work_.Join(L"src")) + L" " +
+                          Quote(work_.Join(L"p.xml")) + L" " + Quote(work_.Join(L"p.dat")));
   }
 
-  TestFolder work_;
+  ScratchFolder work_{L"zem_threads"};
 };
 
 TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
@@ -126,8 +126,8 @@ TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
   EXPECT_EQ(pack.out[6].rfind("packed 2 files, ", 0), 0u) << pack.out[6];
 
   RunResult extract =
-      RunZempack(work_, L"extract --verbose --pause-ms 50 " + Quote(work_.Sub(L"p.xml")) + L" " +
-                     Quote(work_.Sub(L"p.dat")) + L" " + Quote(work_.Sub(L"out\\deeper")));
+      RunZempack(work_, L"extract --verbose --pause-ms 50 " + Quote(work_.Join(L"p.xml")) + L" " +
+                     Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out\\deeper")));
   ASSERT_EQ(extract.exit_code, 0u) << extract.err;
   std::vector<std::string> lines = extract.out;
   ASSERT_EQ(lines.size(), 5u);
@@ -138,21 +138,21 @@ TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
   EXPECT_EQ(lines[3], "105 1");
   EXPECT_EQ(lines[4].rfind("extracted 2 files, ", 0), 0u) << lines[4];
   std::string got;
-  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"out\\deeper\\sub\\inner.txt"), &got));
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"out\\deeper\\sub\\inner.txt"), &got));
   EXPECT_EQ(got, "inner file");
-  EXPECT_FALSE(zem::test::Exists(work_.Sub(L"out\\deeper\\empty.txt")));
+  EXPECT_FALSE(zem::test::Exists(work_.Join(L"out\\deeper\\empty.txt")));
 }
 
 TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
   ASSERT_EQ(PackSource().exit_code, 0u);
-  ASSERT_TRUE(::CreateDirectoryW(work_.Sub(L"out").c_str(), nullptr));
-  zem::win::ScopedFileHandle holder(::CreateFileW(work_.Sub(L"out\\held.txt").c_str(),
+  ASSERT_TRUE(::CreateDirectoryW(work_.Join(L"out").c_str(), nullptr));
+  zem::win::ScopedFileHandle holder(::CreateFileW(work_.Join(L"out\\held.txt").c_str(),
                                                   GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                                   nullptr));
   ASSERT_TRUE(holder.IsValid());
-  RunResult extract = RunZempack(work_, L"extract --verbose --retry 1 " + Quote(work_.Sub(L"p.xml")) +
-                                     L" " + Quote(work_.Sub(L"p.dat")) + L" " +
-                                     Quote(work_.Sub(L"out")));
+  RunResult extract = RunZempack(work_, L"extract --verbose --retry 1 " + Quote(work_.Join(L"p.xml")) +
+                                     L" " + Quote(work_.Join(L"p.dat")) + L" " +
+                                     Quote(work_.Join(L"out")));
   EXPECT_EQ(extract.exit_code, 3u);
   int held_reports = 0;
   for (const std::string& line : extract.out) held_reports += line == "104 0 held.txt";
@@ -160,25 +160,25 @@ TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
   EXPECT_NE(extract.err.find("warning: cannot write"), std::string::npos) << extract.err;
   EXPECT_NE(extract.err.find("1 files could not be written"), std::string::npos) << extract.err;
   std::string got;
-  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"out\\sub\\inner.txt"), &got));
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"out\\sub\\inner.txt"), &got));
   EXPECT_EQ(got, "inner file");
 }
 
 TEST_F(ZempackTest, RefusedEntriesAndUsage) {
   ASSERT_EQ(PackSource().exit_code, 0u);
   std::string catalog;
-  ASSERT_TRUE(zem::test::ReadBytes(work_.Sub(L"p.xml"), &catalog));
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"p.xml"), &catalog));
   size_t at = catalog.find("n=\"held.txt\"");
   ASSERT_NE(at, std::string::npos);
   catalog.replace(at, 12, "n=\"..\\held.txt\"");
-  ASSERT_TRUE(zem::test::WriteBytes(work_.Sub(L"evil.xml"), catalog));
-  RunResult extract = RunZempack(work_, L"extract " + Quote(work_.Sub(L"evil.xml")) + L" " +
-                                     Quote(work_.Sub(L"p.dat")) + L" " +
-                                     Quote(work_.Sub(L"out")));
+  ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"evil.xml"), catalog));
+  RunResult extract = RunZempack(work_, L"extract " + Quote(work_.Join(L"evil.xml")) + L" " +
+                                     Quote(work_.Join(L"p.dat")) + L" " +
+                                     Quote(work_.Join(L"out")));
   EXPECT_EQ(extract.exit_code, 3u);
   EXPECT_NE(extract.err.find("refused"), std::string::npos) << extract.err;
-  EXPECT_FALSE(zem::test::Exists(work_.Sub(L"held.txt")));
-  EXPECT_TRUE(zem::test::Exists(work_.Sub(L"out\\sub\\inner.txt")));
+  EXPECT_FALSE(zem::test::Exists(work_.Join(L"held.txt")));
+  EXPECT_TRUE(zem::test::Exists(work_.Join(L"out\\sub\\inner.txt")));
 
   struct Case {
     const wchar_t* args;

@@ -11,54 +11,18 @@
 
 #include "base/win/scoped_resource.h"
 #include "test_window.h"
+#include "tests/win/common/scratch_folder.h"
+#include "tests/win/common/setup_module_files.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/stand_in_pages.h"
 #include "ui/win/view_factory.h"
 
-#ifndef ZEM_TEST_SETUP_MODULE_RELATIVE
-#error "ZEM_TEST_SETUP_MODULE_RELATIVE must name the staged setup module"
-#endif
-
 namespace zem::ui {
 namespace {
 
-std::wstring ExeFolder() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
-// The staged setup module, as a full path.
-std::wstring SetupModuleFolder() {
-  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
-  for (wchar_t& c : relative) {
-    if (c == L'/') c = L'\\';
-  }
-  wchar_t full[MAX_PATH] = {};
-  ::GetFullPathNameW((ExeFolder() + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
-  return full;
-}
-
-// A fresh empty folder under the temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"zem_ui_engine_test_" + std::to_wstring(::GetCurrentProcessId());
-    ::CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    ::DeleteFileW((path_ + L"\\skin_core.dll").c_str());
-    ::RemoveDirectoryW(path_.c_str());
-  }
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
+using zem::test::ScratchFolder;
+using zem::test::SetupModuleFolder;
 
 struct Shared {
   std::atomic<int> mismatches{0};
@@ -81,15 +45,15 @@ class EngineLoaderTest : public ::testing::Test {
 };
 
 TEST_F(EngineLoaderTest, AFolderWithoutTheLibraryIsReported) {
-  TempFolder folder;
+  ScratchFolder folder(L"zem_ui_engine_test");
   EXPECT_EQ(LoadSkinEngine(folder.path()), SkinEngineLoad::kLibraryNotLoaded);
   EXPECT_FALSE(SkinEngineLoaded());
   EXPECT_EQ(CurrentSkinFactory(), nullptr);
 }
 
 TEST_F(EngineLoaderTest, ALibraryWithoutTheExportsIsReportedAndNotKept) {
-  TempFolder folder;
-  ASSERT_TRUE(::CopyFileW((ExeFolder() + L"\\ui_test_no_exports.dll").c_str(),
+  ScratchFolder folder(L"zem_ui_engine_test");
+  ASSERT_TRUE(::CopyFileW(zem::test::PathBesideExecutable(L"ui_test_no_exports.dll").c_str(),
                           (folder.path() + L"\\skin_core.dll").c_str(), FALSE));
   EXPECT_EQ(LoadSkinEngine(folder.path()), SkinEngineLoad::kEntryPointMissing);
   EXPECT_FALSE(SkinEngineLoaded());
@@ -151,7 +115,7 @@ TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
   HANDLE threads[] = {first.Get(), second.Get()};
   while (::WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT) {
     EXPECT_STREQ(LoadUiString(638), L"取消");
-    testing::PumpPending();
+    testing::DrainMessages();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   EXPECT_EQ(shared.mismatches.load(), 0);
@@ -193,7 +157,7 @@ TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesTh
   UnloadSkinEngine();
   EXPECT_EQ(PageCount(), 0u);
   EXPECT_FALSE(::IsWindow(hwnd));
-  testing::PumpPending();
+  testing::DrainMessages();
 }
 
 }  // namespace

@@ -184,11 +184,11 @@ TEST_F(PageFrameworkTest, DecorateSlotsFourToSix) {
   for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{'A'}, WPARAM{VK_SPACE}}) {
     EXPECT_FALSE(page->PreTranslateKey(native.hwnd(), WM_KEYDOWN, key, 0, 0, 0, 0));
   }
-  testing::PumpPending();
+  testing::DrainMessages();
   EXPECT_TRUE(native.Filter(WM_SYSCOMMAND).empty());
 
   EXPECT_TRUE(page->PreTranslateKey(native.hwnd(), WM_KEYDOWN, 27, 0, 0, 0, 0));
-  testing::PumpPending();
+  testing::DrainMessages();
   auto closes = native.Filter(WM_SYSCOMMAND);
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0].wparam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
@@ -374,13 +374,13 @@ TEST_F(PageFrameworkTest, CloseAndEndHelpersActOnThePagesWindow) {
   page->ClosePage();
   page->CloseViaSysCommand();
   page->EndWith6();
-  testing::PumpPending();
+  testing::DrainMessages();
   EXPECT_TRUE(native.messages().empty());
 
   page->Attach(window->root());
   page->ClosePage();
   page->CloseViaSysCommand();
-  testing::PumpPending();
+  testing::DrainMessages();
   ASSERT_EQ(native.messages().size(), 2u);
   EXPECT_EQ(native.messages()[0].message, static_cast<UINT>(WM_CLOSE));
   EXPECT_EQ(native.messages()[1].message, static_cast<UINT>(WM_SYSCOMMAND));
@@ -406,7 +406,7 @@ TEST_F(PageFrameworkTest, PostQuitGoesToTheMainDialogOnlyWhileItExists) {
   SetMainDialogWindow(main_dialog.hwnd());
   EXPECT_EQ(MainDialogWindow(), main_dialog.hwnd());
   EXPECT_TRUE(PostQuit());
-  testing::PumpPending();
+  testing::DrainMessages();
   auto commands = main_dialog.Filter(zem::app::WM_SETUP_CMD);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wparam, 115u);

@@ -4,42 +4,20 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "config/install_config.h"
-
-#ifndef ZEM_TEST_SETUP_MODULE_RELATIVE
-#error "ZEM_TEST_SETUP_MODULE_RELATIVE must name the staged setup module"
-#endif
+#include "tests/win/common/setup_module_files.h"
 
 namespace zem::ui {
 namespace {
 
-std::wstring StagedSetupModule() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
-  folder = folder.substr(0, folder.find_last_of(L'\\'));
-  std::wstring relative = ZEM_TEST_SETUP_MODULE_RELATIVE;
-  for (wchar_t& c : relative) {
-    if (c == L'/') c = L'\\';
-  }
-  wchar_t full[MAX_PATH] = {};
-  ::GetFullPathNameW((folder + L"\\" + relative).c_str(), MAX_PATH, full, nullptr);
-  return full;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream file(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using zem::test::SetupModuleFolder;
 
 TEST(ShippedInstallConfig, IsAFullInstallThatReadsNoLists) {
   zem::config::InstallConfig config;
-  ASSERT_TRUE(zem::config::ReadInstallConfig(StagedSetupModule(), &config));
+  ASSERT_TRUE(zem::config::ReadInstallConfig(SetupModuleFolder(), &config));
   EXPECT_EQ(config.mode, L"0");
   EXPECT_EQ(config.add_count, 0);
   EXPECT_EQ(config.delete_count, 0);
@@ -50,7 +28,8 @@ TEST(ShippedInstallConfig, IsAFullInstallThatReadsNoLists) {
 }
 
 TEST(ShippedInstallConfig, IsGb2312WithFourWellFormedExampleLists) {
-  std::string bytes = ReadBytes(StagedSetupModule() + L"\\configure\\install_conf.xml");
+  std::string bytes;
+  ASSERT_TRUE(zem::test::ReadSetupModuleFile(L"configure\\install_conf.xml", &bytes));
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"gb2312\"?>", 0), 0u);
   // The comment is Chinese in GB2312: "安装" is B0 B2 D7 B0 there, and no

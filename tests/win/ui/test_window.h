@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/win/scoped_resource.h"
+#include "tests/win/common/message_pump.h"
 
 namespace zem::ui::testing {
 
@@ -83,12 +84,6 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD idle_limit_ms = 5
 }
 
 // Dispatches what is queued now.
-inline void PumpPending() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+using zem::test::DrainMessages;
 
 }  // namespace zem::ui::testing

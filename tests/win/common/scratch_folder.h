@@ -1,0 +1,36 @@
+// Scratch folders and whole-file helpers for the Win32 tests.
+#pragma once
+
+#include <string>
+
+namespace zem::test {
+
+// A new empty folder below the temporary folder, named
+// "<name_hint>_<process id>_<counter>" (the hint may hold spaces), removed
+// with everything in it by destruction.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::wstring& name_hint = L"zem test");
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+  std::wstring Join(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+
+ private:
+  std::wstring path_;
+};
+
+// Removes a file or a tree (read-only entries too) without following
+// links: a link inside the tree is removed itself, never its target.
+void RemoveTree(const std::wstring& path);
+// Replaces |path| with |bytes|; false when it could not be written.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+// The whole file; false when it cannot be opened (|bytes| then untouched).
+// The file may be open elsewhere for reading or writing.
+bool ReadBytes(const std::wstring& path, std::string* bytes);
+// The whole file, empty when it cannot be opened.
+std::string ReadBytes(const std::wstring& path);
+bool Exists(const std::wstring& path);
+
+}  // namespace zem::test
