@@ -17,16 +17,9 @@ zempack_exe=$root/build/win64/tools/zempack/zempack.exe
 
 work=$root/build/bench
 payload=$work/payload
-mkdir -p "$work"
-stamp=$work/.payload-$(sha1sum "$root/bench/make_payload.py" | cut -c1-12)
-if [ ! -f "$stamp" ]; then
-  rm -f "$work"/.payload-*
-  python3 "$root/bench/make_payload.py" "$payload"
-  rm -f "$work/payload.tar" "$work/payload.tar.xz"
-  touch "$stamp"
-fi
-[ -f "$work/payload.tar" ] || tar -cf "$work/payload.tar" -C "$payload" .
-[ -f "$work/payload.tar.xz" ] || xz -6 -T1 -c "$work/payload.tar" >"$work/payload.tar.xz"
+stamp=$(bash "$root/bench/ensure_payload.sh" "$payload" full)
+[ "$work/payload.tar" -nt "$stamp" ] || tar -cf "$work/payload.tar" -C "$payload" .
+[ "$work/payload.tar.xz" -nt "$work/payload.tar" ] || xz -6 -T1 -c "$work/payload.tar" >"$work/payload.tar.xz"
 
 results=$work/results.txt
 : >"$results"

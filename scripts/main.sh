@@ -9,13 +9,7 @@ bash "$root/scripts/build.sh" native >/dev/null
 zempack=$root/build/native/tools/zempack/zempack
 work=$root/build/sample
 sample=$work/payload
-mkdir -p "$work"
-stamp=$work/.payload-$(sha1sum "$root/bench/make_payload.py" | cut -c1-12)
-if [ ! -f "$stamp" ]; then
-  rm -f "$work"/.payload-*
-  python3 "$root/bench/make_payload.py" "$sample" --scale small >/dev/null
-  touch "$stamp"
-fi
+bash "$root/bench/ensure_payload.sh" "$sample" small >/dev/null
 
 package=$work/package
 mkdir -p "$package"

@@ -20,6 +20,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/utf.h"
 #include "base/win/scoped_gdi.h"
 #include "skin_engine/skin_core.h"
 
@@ -56,12 +57,7 @@ bool FaceExists(const std::wstring& face) {
 
 std::wstring Wide(const pugi::char_t* text) {
   // pugixml is built for UTF-8 (char).
-  std::string utf8 = text ? text : "";
-  if (utf8.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
+  return Utf8ToWide(text ? text : "");
 }
 
 }  // namespace

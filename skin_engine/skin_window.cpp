@@ -1,5 +1,6 @@
 #include "skin_engine/skin_window.h"
 
+#include "base/utf.h"
 #include "base/win/scoped_gdi.h"
 
 #include <commctrl.h>
@@ -24,12 +25,8 @@ constexpr wchar_t kWindowProp[] = L"ZemSkinWindowObject";
 constexpr UINT_PTR kSubclassId = 0x5A454D;  // "ZEM"
 
 std::wstring Wide(const char* text) {
-  std::string utf8 = text ? text : "";
-  if (utf8.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
+  // pugixml is built for UTF-8 (char).
+  return Utf8ToWide(text ? text : "");
 }
 
 // The rich-edit library stays loaded for the life of the process: its
