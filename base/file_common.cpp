@@ -33,18 +33,22 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
   return folder + kPathSeparator + name;
 }
 
-bool CreateFolderTree(const std::wstring& path) {
+bool CreateFolderTree(const std::wstring& path, std::vector<std::wstring>* created) {
   if (path.empty()) return false;
   if (IsFolder(path)) return true;
+  auto create = [created](const std::wstring& folder) {
+    if (CreateFolder(folder) && created) created->push_back(folder);
+  };
   // Create each missing parent from the top down.
   for (size_t i = 1; i < path.size(); ++i) {
     wchar_t c = path[i];
     if ((c == L'\\' || c == L'/') && path[i - 1] != L':' && path[i - 1] != c) {
       std::wstring prefix = path.substr(0, i);
-      if (!IsFolder(prefix)) CreateFolder(prefix);
+      if (!IsFolder(prefix)) create(prefix);
     }
   }
-  CreateFolder(path);
+  wchar_t last = path.back();
+  if (last != L'\\' && last != L'/') create(path);
   return IsFolder(path);
 }
 

@@ -124,6 +124,8 @@ bool IsFolder(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return ::unlink(Narrow(path).c_str()) == 0; }
 
+bool RemoveEmptyFolder(const std::wstring& path) { return ::rmdir(Narrow(path).c_str()) == 0; }
+
 std::wstring TempFolder() {
   const char* dir = std::getenv("TMPDIR");
   std::string path = (dir && *dir) ? dir : "/tmp";

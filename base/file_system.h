@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zem {
 
@@ -25,11 +26,15 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // Creates one folder; false when it exists already or cannot be created.
 bool CreateFolder(const std::wstring& path);
 // Creates a folder with all missing parents; true when it exists afterwards.
-bool CreateFolderTree(const std::wstring& path);
+// When |created| is given, every folder this call created is appended to it,
+// parents first.
+bool CreateFolderTree(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
 
 bool PathExists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
+// Removes a folder only when it is empty; false otherwise.
+bool RemoveEmptyFolder(const std::wstring& path);
 
 // The system temporary folder, without a trailing separator.
 std::wstring TempFolder();

@@ -22,6 +22,17 @@ bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
   return file.Close() && written;
 }
 
+size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created) {
+  size_t left = 0;
+  for (const CreatedPath& entry : created) {
+    if (!entry.is_folder && !RemoveFile(entry.path) && PathExists(entry.path)) ++left;
+  }
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
+    if (it->is_folder && !RemoveEmptyFolder(it->path) && PathExists(it->path)) ++left;
+  }
+  return left;
+}
+
 ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
                               const std::wstring& destination, const std::wstring& temp_file,
                               const ExtractHooks& hooks) {
@@ -47,7 +58,9 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
     return outcome;
   }
 
-  CreateFolderTree(NativePath(destination + L"\\"));
+  std::vector<std::wstring> created_folders;
+  CreateFolderTree(NativePath(destination + L"\\"), &created_folders);
+  for (std::wstring& folder : created_folders) outcome.created.push_back({std::move(folder), true});
 
   PackageCatalog catalog;
   if (!ParseCatalog(catalog_text, &catalog, &outcome.error)) {
@@ -67,7 +80,8 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
       if (hooks.on_refused) hooks.on_refused(folder.path);
       return;
     }
-    CreateFolder(FolderDestinationPath(destination, folder));
+    std::wstring path = FolderDestinationPath(destination, folder);
+    if (CreateFolder(path)) outcome.created.push_back({std::move(path), true});
   };
   steps.file_step = [&](CatalogFolder& parent, CatalogFile& file) {
     uint32_t length = file.length;
@@ -83,12 +97,14 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
     if (!bytes) return;
     if (contents.ReadAt(offset, bytes.get(), length) != length) return;
     std::wstring path = FileDestinationPath(destination, parent, file);
+    const bool existed = PathExists(path);
     bool written;
     for (;;) {
       written = WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms);
       bool retry = hooks.on_file && hooks.on_file(file, path, written);
       if (written || !retry) break;
     }
+    if (!existed && PathExists(path)) outcome.created.push_back({path, false});
     if (written) {
       ++outcome.files_written;
       outcome.bytes_written += length;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "package/package_catalog.h"
 
@@ -47,6 +48,12 @@ enum class ExtractStatus {
   kCatalogInvalid,      // the catalog text did not parse
 };
 
+// A file or folder that an extraction created (it did not exist before).
+struct CreatedPath {
+  std::wstring path;
+  bool is_folder = false;
+};
+
 struct ExtractOutcome {
   ExtractStatus status = ExtractStatus::kDone;
   std::string error;           // what failed, for kDecodeFailed .. kCatalogInvalid
@@ -55,6 +62,11 @@ struct ExtractOutcome {
   uint32_t files_failed = 0;   // non-empty files that could not be written in the end
   uint32_t entries_refused = 0;
   uint64_t bytes_written = 0;
+  // What this run created, in creation order: the destination and its
+  // missing parents, the catalog's folders, and the files that did not
+  // exist before they were written. Files that were there already and were
+  // overwritten are not listed.
+  std::vector<CreatedPath> created;
 };
 
 // Extracts into |destination| (no trailing separator needed), decoding via
@@ -62,6 +74,13 @@ struct ExtractOutcome {
 ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
                               const std::wstring& destination, const std::wstring& temp_file,
                               const ExtractHooks& hooks = {});
+
+// Undoes an extraction that was abandoned: removes the files in |created|,
+// then each folder in |created| that is empty by then, in reverse creation
+// order. Nothing else is touched, so a folder that also holds other files
+// (the user's own, or files that were overwritten) stays with them. Returns
+// the number of entries that could not be removed.
+size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 
 // Writes |size| bytes to |path| (created or truncated, no sharing). When the
 // first open fails, waits |retry_delay_ms| and tries once more. True when

@@ -11,6 +11,17 @@ builds=("$@")
 
 bash "$root/scripts/install-packages.sh"
 
+# The Windows builds pack their installers' packages with the native zempack.
+host_zempack=$root/build/native/tools/zempack/zempack
+ensure_host_zempack() {
+  if [ ! -f "$root/build/native/build.ninja" ]; then
+    echo "== configuring native"
+    cmake -S "$root" -B "$root/build/native" -G Ninja >/dev/null
+  fi
+  cmake --build "$root/build/native" --target zempack -- -j"$(nproc)" | { grep -v '^\[' || true; }
+  test "${PIPESTATUS[0]}" -eq 0
+}
+
 for b in "${builds[@]}"; do
   case "$b" in
     native) triple="" ;;
@@ -23,9 +34,12 @@ for b in "${builds[@]}"; do
   if [ -n "$triple" ]; then
     bash "$root/scripts/build-deps.sh" "$triple" "$root/build"
     args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$triple.cmake"
-           -DZEM_DEPS_PREFIX="$root/build/deps/$triple")
+           -DZEM_DEPS_PREFIX="$root/build/deps/$triple"
+           -DZEM_HOST_ZEMPACK="$host_zempack")
+    ensure_host_zempack
   fi
-  if [ ! -f "$dir/build.ninja" ]; then
+  if [ ! -f "$dir/build.ninja" ] ||
+     { [ -n "$triple" ] && ! grep -q "^ZEM_HOST_ZEMPACK:FILEPATH=$host_zempack\$" "$dir/CMakeCache.txt"; }; then
     echo "== configuring $b"
     cmake "${args[@]}" >/dev/null
   fi

@@ -121,6 +121,10 @@ bool IsFolder(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != FALSE; }
 
+bool RemoveEmptyFolder(const std::wstring& path) {
+  return ::RemoveDirectoryW(path.c_str()) != FALSE;
+}
+
 std::wstring TempFolder() {
   wchar_t buffer[MAX_PATH + 2];
   DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);

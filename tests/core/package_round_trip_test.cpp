@@ -269,5 +269,64 @@ TEST(PackFolder, UnreadableSourceAndNamesThatCannotStandInACatalog) {
 #endif
 }
 
+// An abandoned extraction is undone exactly: what it created goes, what was
+// there before (a file of the user's in a folder the package also uses, a
+// parent that existed, a file the package overwrote) stays.
+TEST(PackageRoundTrip, RemovingWhatAnExtractionCreatedSparesWhatWasThere) {
+  ScratchDir work;
+  const fs::path src = work.path() / "src";
+  WriteBytes(src / "a.txt", "alpha");
+  WriteBytes(src / "shared" / "b.txt", "beta");
+  WriteBytes(src / "shared" / "over.txt", "new");
+  WriteBytes(src / "fresh" / "deep" / "c.txt", "gamma");
+  Package package = Pack(work, src);
+
+  const fs::path parent = work.path() / "user";
+  WriteBytes(parent / "shared" / "mine.txt", "the user's");
+  WriteBytes(parent / "shared" / "over.txt", "old");
+  const fs::path dest_in_existing = parent;                       // existed
+  const fs::path dest_new = work.path() / "new1" / "new2" / "ZEM";  // three new levels
+
+  ExtractOutcome in_existing = Extract(package, work, dest_in_existing);
+  ASSERT_EQ(in_existing.status, ExtractStatus::kDone);
+  EXPECT_EQ(RemoveCreatedPaths(in_existing.created), 0u);
+  EXPECT_EQ(Snapshot(parent), (std::map<std::wstring, std::string>{
+                                  {L"shared", "<dir>"},
+                                  {Wide(fs::path("shared") / "mine.txt"), "the user's"},
+                                  {Wide(fs::path("shared") / "over.txt"), "new"},
+                              }));
+
+  ExtractOutcome in_new = Extract(package, work, dest_new);
+  ASSERT_EQ(in_new.status, ExtractStatus::kDone);
+  ASSERT_FALSE(in_new.created.empty());
+  EXPECT_TRUE(in_new.created.front().is_folder);
+  EXPECT_EQ(fs::path(in_new.created.front().path), work.path() / "new1");
+  EXPECT_EQ(RemoveCreatedPaths(in_new.created), 0u);
+  EXPECT_FALSE(fs::exists(work.path() / "new1"));
+  EXPECT_TRUE(fs::exists(work.path() / "src" / "a.txt"));
+}
+
+// A stop in the middle leaves a partial list that still undoes everything
+// written so far.
+TEST(PackageRoundTrip, RemovingAfterAStopUndoesThePartialExtraction) {
+  ScratchDir work;
+  const fs::path src = work.path() / "src";
+  for (int i = 0; i < 6; ++i) WriteBytes(src / ("d" + std::to_string(i)) / "f.txt", "x");
+  Package package = Pack(work, src);
+  const fs::path dest = work.path() / "dest";
+  int files = 0;
+  ExtractHooks hooks;
+  hooks.should_stop = [&] { return files >= 3; };
+  hooks.on_file = [&](const CatalogFile&, const std::wstring&, bool) {
+    ++files;
+    return false;
+  };
+  ExtractOutcome outcome = Extract(package, work, dest, hooks);
+  ASSERT_EQ(outcome.status, ExtractStatus::kStopped);
+  ASSERT_TRUE(fs::exists(dest));
+  EXPECT_EQ(RemoveCreatedPaths(outcome.created), 0u);
+  EXPECT_FALSE(fs::exists(dest));
+}
+
 }  // namespace
 }  // namespace zem::package

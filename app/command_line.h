@@ -1,0 +1,41 @@
+// The installer's command line: the switches NOSHOW, PlugsMan and UsbPhone
+// (with "-p " and the phone folder), read into RunFlags.
+//
+// The switches are plain, case-sensitive substrings searched anywhere in the
+// text after the program name; they need no dash and no separation from
+// other text. The first of NOSHOW, PlugsMan, UsbPhone that is present ends
+// the examination, so NOSHOW beats the other two and PlugsMan beats UsbPhone.
+//
+// UsbPhone: the phone folder is everything after the first "-p " (dash,
+// letter p, one space) up to the end of the line, with leading and trailing
+// double quotes removed and nothing else trimmed. Without "-p ", with
+// nothing after it, or with nothing but quotes after it, the run must end at
+// once (ParseCommandLine returns false)
+// before anything else happens.
+//
+// Portable; no Win32.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zem::app {
+
+struct RunFlags {
+  int32_t no_show = 0;    // "NOSHOW"; the run-mode selection may set it too
+  int32_t plugs_man = 0;  // "PlugsMan"
+  int32_t usb_phone = 0;  // "UsbPhone" with a usable phone folder
+  std::wstring phone_folder;
+};
+
+// Reads |arguments| (the command line without the program name) into
+// |flags|, which starts cleared. False when the run must end at once
+// (UsbPhone without a usable "-p " folder).
+bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags);
+
+// The text after the program name in a full command line as the system
+// gives it: the first token (quoted or not) and the blanks after it are
+// skipped.
+std::wstring ArgumentsAfterProgramName(const std::wstring& command_line);
+
+}  // namespace zem::app

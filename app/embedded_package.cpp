@@ -1,0 +1,60 @@
+#include "app/embedded_package.h"
+
+#include <cstring>
+
+namespace zem::app {
+namespace {
+
+// The bytes of resource "#id" of |type|; false when missing or empty.
+bool FindResourceBytes(HMODULE module, const wchar_t* type, int id, const uint8_t** bytes,
+                       DWORD* size) {
+  wchar_t name[16];
+  wsprintfW(name, L"#%d", id);
+  HRSRC info = ::FindResourceW(module, name, type);
+  if (!info) return false;
+  DWORD length = ::SizeofResource(module, info);
+  HGLOBAL loaded = ::LoadResource(module, info);  // not freed: part of the image
+  const void* locked = loaded ? ::LockResource(loaded) : nullptr;
+  if (!locked || length == 0) return false;
+  *bytes = static_cast<const uint8_t*>(locked);
+  *size = length;
+  return true;
+}
+
+}  // namespace
+
+PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,
+                                EmbeddedPackage* package) {
+  *package = EmbeddedPackage();
+  const uint8_t* bytes = nullptr;
+  DWORD size = 0;
+  if (!FindResourceBytes(module, L"XML", catalog_id, &bytes, &size)) {
+    return PackageLoad::kCatalogMissing;
+  }
+  // Text ends at the first NUL, as for a terminated copy.
+  const void* nul = std::memchr(bytes, 0, size);
+  size_t text_length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes) : size;
+  if (text_length == 0) return PackageLoad::kCatalogMissing;
+  package->catalog.assign(reinterpret_cast<const char*>(bytes), text_length);
+  if (!FindResourceBytes(module, L"DATA", data_id, &bytes, &size)) {
+    package->catalog.clear();
+    return PackageLoad::kDataMissing;
+  }
+  package->data = bytes;
+  package->data_size = size;
+  return PackageLoad::kLoaded;
+}
+
+const wchar_t* DescribePackageLoad(PackageLoad result) {
+  switch (result) {
+    case PackageLoad::kLoaded:
+      return L"loaded";
+    case PackageLoad::kCatalogMissing:
+      return L"catalog resource missing or empty";
+    case PackageLoad::kDataMissing:
+      return L"data resource missing or empty";
+  }
+  return L"?";
+}
+
+}  // namespace zem::app

@@ -1,0 +1,32 @@
+// The packages an installer carries in its own resources: a catalog of
+// type "XML" and a data stream of type "DATA", each named by its number
+// ("#130", "#129" for the setup module; "#132", "#131" for the product).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zem::app {
+
+struct EmbeddedPackage {
+  std::string catalog;            // the catalog's bytes (UTF-8 text)
+  const uint8_t* data = nullptr;  // the data stream; lives as long as the module
+  uint32_t data_size = 0;
+};
+
+enum class PackageLoad {
+  kLoaded,
+  kCatalogMissing,  // no catalog resource, or its text is empty
+  kDataMissing,     // no data resource, or it is empty
+};
+
+// Finds both resources in |module|. The catalog is copied; the data stays
+// in the module's mapped image.
+PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,
+                                EmbeddedPackage* package);
+
+const wchar_t* DescribePackageLoad(PackageLoad result);
+
+}  // namespace zem::app

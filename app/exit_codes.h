@@ -1,0 +1,32 @@
+// The installer's and uninstaller's exit codes: the codes administrators and
+// deployment tools already know from Windows Installer.
+//
+//   0     done: the installation (or uninstallation) finished
+//   1602  the user abandoned the run
+//   1603  the run ended early: a missing resource, engine, entry point or
+//         configuration, a failed setup-module extraction, a failure notice
+//   1618  another installer is running
+//   1639  the command line cannot be used (UsbPhone without a "-p " folder)
+#pragma once
+
+#include <windows.h>
+
+namespace zem::app {
+
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitUserCancelled = 1602,      // ERROR_INSTALL_USEREXIT
+  kExitFailed = 1603,             // ERROR_INSTALL_FAILURE
+  kExitAnotherInstaller = 1618,   // ERROR_INSTALL_ALREADY_RUNNING
+  kExitBadCommandLine = 1639,     // ERROR_INVALID_COMMAND_LINE
+};
+
+// The quit reason the main dialog ended with; kNoQuitReason when its loop
+// ended without a quit command (cancelled from outside).
+inline constexpr LPARAM kNoQuitReason = -1;
+
+// 116 and 120 -> done; 117 and kNoQuitReason -> cancelled; 0 (the plain
+// close of a failure notice, or no first page) and anything else -> failed.
+ExitCode ExitCodeForQuitReason(LPARAM reason);
+
+}  // namespace zem::app

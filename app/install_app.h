@@ -1,0 +1,48 @@
+// CinstallApp: the installer's start-up, from the command line to the end
+// of the run. RunInstaller does, in order:
+//
+//   1. reads the command line into RunFlags (UsbPhone without a usable
+//      "-p " folder ends the run here, before anything exists);
+//   2. takes the single-instance mutex "_CORVANE_SETUP_MUTEX_ONLY_ONE_"
+//      (held until the process ends; another installer running ends the
+//      run);
+//   3. prepares the common controls;
+//   4. empties "%TEMP%\setupmodule" (a stale or planted file there must
+//      never be loaded), then unpacks the setup module from resources
+//      XML/130 + DATA/129 into it and waits for the worker;
+//   5. loads "skin_core.dll" from that folder by its full path;
+//   6. reads "configure\install_conf.xml" from it;
+//   7. runs the hidden main dialog (CinstallDlg) until a page quits;
+//   8. releases the pages, unloads the engine after every worker has ended,
+//      and deletes the setup-module folder (but a sub-folder "Application
+//      Data").
+//
+// Every early end is silent except a missing engine library (one message
+// box); the exit code tells what happened (app/exit_codes.h).
+//
+// Threads: the user-interface thread; the only other thread here is the
+// setup module's extraction worker, which start-up waits for.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/command_line.h"
+#include "app/exit_codes.h"
+
+namespace zem::app {
+
+inline constexpr wchar_t kSetupMutexName[] = L"_CORVANE_SETUP_MUTEX_ONLY_ONE_";
+
+// The whole run; returns the process exit code. |resources| is the
+// program's module (packages, dialog, icon); |command_line| the full
+// command line as GetCommandLineW gives it.
+int RunInstaller(HINSTANCE resources, const std::wstring& command_line);
+
+// Limits where the process looks for libraries: the system folder only (a
+// library planted beside the program or in the current folder is never
+// loaded). Call first thing in the process.
+void RestrictLibrarySearch();
+
+}  // namespace zem::app

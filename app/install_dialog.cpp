@@ -1,0 +1,169 @@
+#include "app/install_dialog.h"
+
+#include <memory>
+
+#include "app/resource_ids.h"
+#include "app/setup_messages.h"
+#include "base/file_system.h"
+#include "base/win/trace.h"
+#include "package/package_extractor.h"
+#include "system/environment.h"
+#include "system/reg_process.h"
+
+namespace zem::app {
+namespace {
+
+using zem::win::Trace;
+
+constexpr wchar_t kUpgradeConfigFile[] = L"\\LiveUpdate\\Upgrade.cfg";
+
+}  // namespace
+
+CinstallDlg::CinstallDlg(HINSTANCE resources, InitHook on_init)
+    : resources_(resources), on_init_(std::move(on_init)) {
+  icon_ = static_cast<HICON>(::LoadImageW(resources_, MAKEINTRESOURCEW(ZEM_IDI_APP), IMAGE_ICON, 0,
+                                          0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+CinstallDlg::~CinstallDlg() = default;  // the worker stops itself
+
+LPARAM CinstallDlg::RunModal() {
+  INT_PTR result = ::DialogBoxParamW(resources_, MAKEINTRESOURCEW(ZEM_IDD_MAIN), nullptr,
+                                     &CinstallDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+  if (result == -1) Trace("CinstallDlg::RunModal", L"the main dialog could not be created");
+  return quit_reason_;
+}
+
+INT_PTR CALLBACK CinstallDlg::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  CinstallDlg* self;
+  if (message == WM_INITDIALOG) {
+    self = reinterpret_cast<CinstallDlg*>(lparam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lparam);
+    self->window_ = window;
+  } else {
+    self = reinterpret_cast<CinstallDlg*>(::GetWindowLongPtrW(window, DWLP_USER));
+  }
+  return self ? self->HandleMessage(message, wparam, lparam) : FALSE;
+}
+
+INT_PTR CinstallDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog();
+    case WM_WINDOWPOSCHANGING:
+      if (show_flag_ == 0) {
+        reinterpret_cast<WINDOWPOS*>(lparam)->flags &= ~SWP_SHOWWINDOW;
+      }
+      return FALSE;
+    case WM_SETUP_CMD:
+      OnSetupCommand(wparam, lparam);
+      ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
+      return TRUE;
+    case WM_COMMAND:
+      // The template's buttons are never seen; a cancel from outside (or
+      // Escape reaching the hidden window) ends the loop like a cancel.
+      if (LOWORD(wparam) == IDCANCEL) {
+        Trace("CinstallDlg", L"cancelled without a quit command");
+        ::EndDialog(window_, IDCANCEL);
+      }
+      return TRUE;
+    case WM_DESTROY:
+      window_ = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CinstallDlg::OnInitDialog() {
+  if (icon_) {
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  }
+  LONG_PTR ex_style = ::GetWindowLongPtrW(window_, GWL_EXSTYLE);
+  ::SetWindowLongPtrW(window_, GWL_EXSTYLE, (ex_style & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+  Trace("CinstallDlg::OnInitDialog", L"main dialog created; selecting the run mode");
+  if (on_init_ && !on_init_(window_)) {
+    Trace("CinstallDlg::OnInitDialog", L"no first page: quitting");
+    ::PostMessageW(window_, WM_SETUP_CMD, kCmdQuit, kQuitPlainClose);
+  }
+  return TRUE;
+}
+
+void CinstallDlg::OnSetupCommand(WPARAM code, LPARAM argument) {
+  switch (code) {
+    case kCmdExtract: {
+      std::unique_ptr<ExtractRequest> request(reinterpret_cast<ExtractRequest*>(argument));
+      if (!request) return;
+      install_folder_ = request->folder;
+      HWND report_window = request->window;
+      request.reset();
+      StartProductExtraction(report_window);
+      return;
+    }
+    case kCmdQuit:
+      Quit(argument);
+      return;
+    case kCmdPause:
+      Trace("CinstallDlg", L"pause");
+      worker_.Pause();
+      return;
+    case kCmdResume:
+      Trace("CinstallDlg", L"resume");
+      worker_.Resume();
+      return;
+    default:
+      return;
+  }
+}
+
+void CinstallDlg::StartProductExtraction(HWND report_window) {
+  if (!::IsWindow(report_window)) {
+    Trace("CinstallDlg::StartProductExtraction", L"the report window is gone");
+    return;
+  }
+  if (!product_.data) {
+    PackageLoad load = LoadEmbeddedPackage(resources_, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA,
+                                           &product_);
+    if (load != PackageLoad::kLoaded) {
+      Trace("CinstallDlg::StartProductExtraction",
+            std::wstring(L"product package: ") + DescribePackageLoad(load));
+      return;
+    }
+  }
+  int started = worker_.StartExtract(product_.data, product_.data_size, product_.catalog,
+                                     install_folder_, report_window);
+  Trace("CinstallDlg::StartProductExtraction",
+        L"extracting into " + install_folder_ + L": start result " + std::to_wstring(started));
+}
+
+void CinstallDlg::Quit(LPARAM reason) {
+  Trace("CinstallDlg::Quit", L"reason " + std::to_wstring(static_cast<long long>(reason)));
+  if (reason == kQuitAbandoned) {
+    if (worker_.IsRunning()) {
+      Trace("CinstallDlg::Quit", L"stopping the extraction");
+      worker_.Stop();
+    }
+    if (system::GetInstalledFolderFromReg().empty()) {
+      RemoveAbandonedExtraction();
+    } else {
+      Trace("CinstallDlg::Quit", L"an installed copy is registered: nothing is deleted");
+    }
+  } else if (reason == kQuitFinished) {
+    std::wstring data_folder = system::GetProductDataFolder();
+    if (!data_folder.empty()) RemoveFile(data_folder + kUpgradeConfigFile);
+  }
+  quit_reason_ = reason;
+  if (window_) ::EndDialog(window_, IDCANCEL);
+}
+
+void CinstallDlg::RemoveAbandonedExtraction() {
+  // Only what this run's extraction created goes: a folder the user chose
+  // keeps whatever it held before.
+  size_t left = package::RemoveCreatedPaths(worker_.LastExtract().created);
+  worker_.CancelCleanup();
+  Trace("CinstallDlg::RemoveAbandonedExtraction",
+        L"removed the extracted files; entries left: " + std::to_wstring(left));
+}
+
+}  // namespace zem::app

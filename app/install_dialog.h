@@ -1,0 +1,76 @@
+// CinstallDlg: the installer's hidden main dialog (template 102). It never
+// becomes visible and has no taskbar button. While its modal loop runs it
+// owns the product's extraction worker and the install folder, and takes
+// the pages' WM_SETUP_CMD commands (workers/setup_messages.h):
+//
+//   114  start extracting the product into ExtractRequest::folder, reporting
+//        to ExtractRequest::window; the dialog frees the request
+//   115  quit with the reason in lParam:
+//          117  stop the extraction and, unless an installed copy is
+//               registered, remove exactly what this run's extraction
+//               created (files, then the folders it created once empty),
+//               then the temporary contents file; nothing else is deleted
+//          116  delete "<product data folder>\LiveUpdate\Upgrade.cfg"
+//        then end the loop
+//   118  pause the extraction (when it has a pause event)
+//   119  resume it
+//
+// Initialisation hands the dialog's window to |on_init| (the run-mode
+// selection in the installer); when that returns false the run has no
+// page, and the dialog quits with reason 0.
+//
+// Threads: user-interface thread only. The worker reports to the page
+// windows, never to the dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "app/embedded_package.h"
+#include "app/exit_codes.h"
+#include "package/win/compress_dir.h"
+
+namespace zem::app {
+
+class CinstallDlg {
+ public:
+  using InitHook = std::function<bool(HWND dialog)>;
+
+  // |resources| holds the dialog template, the icon and the product
+  // package (the program's own module).
+  CinstallDlg(HINSTANCE resources, InitHook on_init);
+  ~CinstallDlg();
+  CinstallDlg(const CinstallDlg&) = delete;
+  CinstallDlg& operator=(const CinstallDlg&) = delete;
+
+  // Creates the dialog from template 102 without a parent and runs its
+  // modal loop. Returns the quit reason (kNoQuitReason when the loop ended
+  // without a quit command or the dialog could not be created).
+  LPARAM RunModal();
+
+  const std::wstring& install_folder() const { return install_folder_; }
+  package::CCompressDir& extraction_worker() { return worker_; }
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  BOOL OnInitDialog();
+  void OnSetupCommand(WPARAM code, LPARAM argument);
+  void StartProductExtraction(HWND report_window);
+  void Quit(LPARAM reason);
+  void RemoveAbandonedExtraction();
+
+  HINSTANCE resources_;
+  InitHook on_init_;
+  HICON icon_ = nullptr;   // shared icon from the module: never destroyed
+  int show_flag_ = 0;      // 0: the dialog refuses to be shown
+  package::CCompressDir worker_;
+  std::wstring install_folder_;
+  EmbeddedPackage product_;
+  HWND window_ = nullptr;
+  LPARAM quit_reason_ = kNoQuitReason;
+};
+
+}  // namespace zem::app

@@ -1,0 +1,9 @@
+// ZEMSetup.exe: the installer program.
+#include <windows.h>
+
+#include "app/install_app.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  zem::app::RestrictLibrarySearch();
+  return zem::app::RunInstaller(instance, ::GetCommandLineW());
+}

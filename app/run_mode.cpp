@@ -1,0 +1,72 @@
+#include "app/run_mode.h"
+
+#include "base/win/com_ptr.h"
+#include "base/win/trace.h"
+#include "ui/skin_interfaces.h"
+#include "ui/win/page_base2.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::app {
+namespace {
+
+using zem::win::ComPtr;
+using zem::win::Trace;
+
+// Window styles: the plug-in notice has no minimise box, the welcome page has.
+constexpr DWORD kNoticeStyle = 0x80C80000;
+constexpr DWORD kWelcomeStyle = 0x80CA0000;
+
+void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
+  ComPtr<ui::ISkinWindow> notice = ComPtr<ui::ISkinWindow>::Share(ui::OpenPageWindow(
+      L"CEDUpdateInstallAutomatically",
+ ui::kPageUpdateInstallAuto));
+  if (!notice || !notice->Create(0, kNoticeStyle, 0, 0)) {
+    Trace("SelectRunMode", L"the plug-in notice could not be opened; the run stays as it is");
+    return;
+  }
+  Trace("SelectRunMode", L"plug-in notice shown");
+  notice->ShowModal(main_window, 0);
+  no_show = 1;
+}
+
+}  // namespace
+
+bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_t usb_phone,
+                   std::wstring install_mode, std::wstring phone_folder) {
+  ui::SetMainDialogWindow(main_window);
+  if (plugs_man) ShowPlugInNotice(main_window, no_show);
+
+  ComPtr<ui::ISkinWindow> welcome =
+      ComPtr<ui::ISkinWindow>::Share(ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex));
+  if (!welcome) {
+    Trace("SelectRunMode", L"the welcome page could not be opened");
+    return false;
+  }
+
+  const RunKind kind = ChooseRunKind(no_show, usb_phone, install_mode);
+  ComPtr<ui::dyn_func> call;
+  switch (kind) {
+    case RunKind::kSilentFull:
+      call = usb_phone ? ui::MakeNamedCall(L"UsbPhone", nullptr, {phone_folder.c_str()})
+                       : ui::MakeNamedCall(L"NOSHOW", nullptr, {L""});
+      break;
+    case RunKind::kSilentIncremental:
+      call = ui::MakeNamedCall(L"Incremental", nullptr, {L""});
+      break;
+    case RunKind::kNormal:
+      break;
+  }
+  if (call) {
+    HRESULT delivered = ui::InvokePage(welcome.Get(), call.Get());
+    Trace("SelectRunMode", std::wstring(L"silent instruction ") +
+                               (SUCCEEDED(delivered) ? L"delivered" : L"dropped: no IInvoke"));
+  } else {
+    Trace("SelectRunMode", L"normal run");
+  }
+
+  welcome->Create(0, kWelcomeStyle, 0, 0);
+  welcome->Show(1, kind == RunKind::kNormal ? SW_SHOWNORMAL : SW_HIDE);
+  return true;
+}
+
+}  // namespace zem::app

@@ -1,0 +1,93 @@
+#include "app/command_line.h"
+#include "app/run_kind.h"
+
+#include <gtest/gtest.h>
+
+namespace zem::app {
+namespace {
+
+struct Case {
+  const wchar_t* arguments;
+  bool go_on;
+  int no_show, plugs_man, usb_phone;
+  const wchar_t* phone_folder;
+};
+
+TEST(CommandLineTest, SwitchTable) {
+  const Case cases[] = {
+      {L"", true, 0, 0, 0, L""},
+      {L"NOSHOW", true, 1, 0, 0, L""},
+      {L"noshow", true, 0, 0, 0, L""},                  // case-sensitive
+      {L"xxNOSHOWyy", true, 1, 0, 0, L""},              // substring anywhere
+      {L"/NOSHOW", true, 1, 0, 0, L""},
+      {L"PlugsMan", true, 0, 1, 0, L""},
+      {L"NOSHOW PlugsMan", true, 1, 0, 0, L""},         // NOSHOW wins
+      {L"NOSHOW UsbPhone", true, 1, 0, 0, L""},         // folder not examined
+      {L"PlugsMan UsbPhone -p C:\\x", true, 0, 1, 0, L""},
+      {L"UsbPhone -p \"C:\\My Phone\"", true, 0, 0, 1, L"C:\\My Phone"},
+      {L"UsbPhone -p C:\\My Phone\\dir", true, 0, 0, 1, L"C:\\My Phone\\dir"},
+      {L"UsbPhone -p \"C:\\x\" ", true, 0, 0, 1, L"C:\\x\" "},  // only end quotes go
+      {L"UsbPhone -p \"\"C:\\x\"\"", true, 0, 0, 1, L"C:\\x"},
+      {L"UsbPhone -p  C:\\x", true, 0, 0, 1, L" C:\\x"},        // spaces stay
+      {L"-p D:\\a UsbPhone", true, 0, 0, 1, L"D:\\a UsbPhone"}, // first "-p " wins
+      {L"UsbPhone -p a -p b", true, 0, 0, 1, L"a -p b"},
+      {L"UsbPhone", false, 0, 0, 0, L""},
+      {L"UsbPhone -p", false, 0, 0, 0, L""},            // no trailing space
+      {L"UsbPhone -p ", false, 0, 0, 0, L""},           // nothing after it
+      {L"UsbPhone -p \"\"", false, 0, 0, 0, L""},       // nothing but quotes
+      {L"UsbPhone -P C:\\x", false, 0, 0, 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arguments: " << std::wstring(c.arguments).size()
+                                    << " chars, case #" << (&c - cases));
+    RunFlags flags;
+    flags.no_show = 1;  // must start cleared
+    flags.phone_folder = L"stale";
+    EXPECT_EQ(ParseCommandLine(c.arguments, &flags), c.go_on);
+    if (!c.go_on) continue;
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.plugs_man, c.plugs_man);
+    EXPECT_EQ(flags.usb_phone, c.usb_phone);
+    EXPECT_EQ(flags.phone_folder, c.phone_folder);
+  }
+}
+
+TEST(CommandLineTest, ArgumentsAfterProgramName) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"ZEMSetup.exe NOSHOW", L"NOSHOW"},
+      {L"\"C:\\Program Files\\x\\ZEMSetup.exe\" UsbPhone -p \"D:\\a b\"", L"UsbPhone -p \"D:\\a b\""},
+      {L"  setup.exe   -p  x ", L"-p  x "},
+      {L"setup.exe", L""},
+      {L"\"C:\\a b\\setup.exe\"", L""},
+      {L"", L""},
+  };
+  for (const auto& [line, expected] : cases) {
+    EXPECT_EQ(ArgumentsAfterProgramName(line), expected);
+  }
+}
+
+TEST(RunKindTest, SwitchesAndModeChooseTheRun) {
+  struct {
+    int no_show, usb_phone;
+    const wchar_t* mode;
+    RunKind kind;
+  } const cases[] = {
+      {1, 0, L"0", RunKind::kSilentFull},
+      {0, 1, L"0", RunKind::kSilentFull},
+      {0, 0, L"1", RunKind::kSilentIncremental},
+      {1, 0, L"1", RunKind::kSilentIncremental},  // incremental, not silent full
+      {0, 1, L"1", RunKind::kSilentIncremental},
+      {0, 0, L"0", RunKind::kNormal},
+      {0, 0, L"2", RunKind::kNormal},
+      {1, 0, L"2", RunKind::kNormal},
+      {1, 0, L"", RunKind::kNormal},
+      {1, 0, L"0 ", RunKind::kNormal},  // exact text only
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseRunKind(c.no_show, c.usb_phone, c.mode), c.kind)
+        << c.no_show << c.usb_phone << " mode " << std::wstring(c.mode).size();
+  }
+}
+
+}  // namespace
+}  // namespace zem::app

@@ -1,0 +1,122 @@
+// The real ZEMSetup.exe as a child process, each run with a temporary
+// folder of its own (TEMP and TMP point into a scratch folder, so its
+// "setupmodule" lands there) and its trace in a log file there: the early
+// ends, their exit codes, and what they leave.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/exit_codes.h"
+#include "app/install_app.h"
+#include "base/file_system.h"
+#include "base/win/scoped_resource.h"
+#include "tests/win/common/scratch_folder.h"
+
+namespace zem::app {
+namespace {
+
+using zem::test::Exists;
+using zem::test::ScratchFolder;
+
+std::wstring WindowsPath(const wchar_t* unix_path) {
+  std::wstring path = std::wstring(L"Z:") + unix_path;
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+struct ProcessRun {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string log;
+};
+
+// Runs |program| with |arguments|, TEMP/TMP = |temp| and the trace going to
+// |temp|\setup.log; waits up to a minute.
+ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& arguments,
+                        const std::wstring& temp) {
+  std::wstring environment;
+  for (const wchar_t* block = ::GetEnvironmentStringsW(); *block; block += wcslen(block) + 1) {
+    std::wstring entry = block;
+    if (_wcsnicmp(entry.c_str(), L"TEMP=", 5) == 0 || _wcsnicmp(entry.c_str(), L"TMP=", 4) == 0 ||
+        _wcsnicmp(entry.c_str(), L"ZEM_SETUP_LOG=", 14) == 0) {
+      continue;
+    }
+    environment += entry;
+    environment.push_back(L'\0');
+  }
+  const std::wstring log = temp + L"\\setup.log";
+  for (const std::wstring& entry : {L"TEMP=" + temp, L"TMP=" + temp, L"ZEM_SETUP_LOG=" + log}) {
+    environment += entry;
+    environment.push_back(L'\0');
+  }
+  environment.push_back(L'\0');
+
+  std::wstring command = L"\"" + program + L"\" " + arguments;
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION info = {};
+  ProcessRun run;
+  if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup, &info)) {
+    ADD_FAILURE() << "cannot start the installer: " << ::GetLastError();
+    return run;
+  }
+  win::ScopedHandle process(info.hProcess);
+  win::ScopedHandle thread(info.hThread);
+  if (::WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.Get(), 99);
+    ::WaitForSingleObject(process.Get(), 10000);
+    ADD_FAILURE() << "the installer did not end";
+  }
+  ::GetExitCodeProcess(process.Get(), &run.exit_code);
+  zem::test::ReadBytes(log, &run.log);
+  return run;
+}
+
+class InstallerProcessTest : public testing::Test {
+ protected:
+  ScratchFolder temp_{L"installer temp"};
+  std::wstring SetupModule() const { return temp_.Join(L"setupmodule"); }
+};
+
+TEST_F(InstallerProcessTest, ASecondInstanceEndsAtOnceWith1618) {
+  win::ScopedHandle first(::CreateMutexW(nullptr, FALSE, kSetupMutexName));
+  ASSERT_TRUE(first);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an installer runs already";
+  ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"NOSHOW", temp_.path());
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller));
+  EXPECT_FALSE(Exists(SetupModule())) << "nothing is unpacked";
+  EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
+}
+
+// Ends before the mutex: even with another installer running, the answer is
+// the command line's, not 1618.
+TEST_F(InstallerProcessTest, UsbPhoneWithoutAFolderEndsBeforeTheMutex) {
+  win::ScopedHandle first(::CreateMutexW(nullptr, FALSE, kSetupMutexName));
+  ASSERT_TRUE(first);
+  for (const wchar_t* arguments : {L"UsbPhone", L"UsbPhone -p", L"UsbPhone -p "}) {
+    ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_EXE), arguments, temp_.path());
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitBadCommandLine)) << run.log;
+    EXPECT_FALSE(Exists(SetupModule()));
+  }
+}
+
+// A setup module without configure\install_conf.xml: unpacked, the engine
+// loaded, then the run ends with no window. Whatever an earlier run left in
+// "setupmodule" was removed before the unpacking.
+TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AfterUnpacking) {
+  ASSERT_TRUE(CreateFolderTree(temp_.Join(L"setupmodule\\skin")));
+  ASSERT_TRUE(zem::test::WriteBytes(temp_.Join(L"setupmodule\\planted.dll"), "MZ not ours"));
+  ASSERT_TRUE(zem::test::WriteBytes(temp_.Join(L"setupmodule\\skin\\stale.xml"), "<old/>"));
+  ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", temp_.path());
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << run.log;
+  EXPECT_TRUE(Exists(SetupModule() + L"\\skin_core.dll"));
+  EXPECT_FALSE(Exists(SetupModule() + L"\\planted.dll"));
+  EXPECT_FALSE(Exists(SetupModule() + L"\\skin\\stale.xml"));
+  EXPECT_NE(run.log.find("skin engine loaded"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("install_conf.xml is missing"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
+}
+
+}  // namespace
+}  // namespace zem::app
