@@ -40,9 +40,4 @@ inline constexpr wchar_t kSetupMutexName[] = L"_CORVANE_SETUP_MUTEX_ONLY_ONE_";
 // command line as GetCommandLineW gives it.
 int RunInstaller(HINSTANCE resources, const std::wstring& command_line);
 
-// Limits where the process looks for libraries: the system folder only (a
-// library planted beside the program or in the current folder is never
-// loaded). Call first thing in the process.
-void RestrictLibrarySearch();
-
 }  // namespace zem::app

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/install_app.h"
+#include "app/program_startup.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   zem::app::RestrictLibrarySearch();

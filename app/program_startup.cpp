@@ -1,0 +1,105 @@
+#include "app/program_startup.h"
+
+#include "app/embedded_package.h"
+#include "app/resource_ids.h"
+#include "base/file_system.h"
+#include "base/win/scoped_resource.h"
+#include "base/win/trace.h"
+#include "package/win/compress_dir.h"
+#include "system/folder_tree.h"
+#include "ui/win/skin_engine_loader.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::app {
+namespace {
+
+using zem::win::Trace;
+
+constexpr DWORD kSetupModuleWaitMs = 1000000;
+constexpr wchar_t kSetupModuleKeptFolders[] = L"Application Data;";
+
+}  // namespace
+
+void RestrictLibrarySearch() {
+  // SetDefaultDllDirectories may be missing on a Windows 7 without its
+  // update; look it up rather than import it.
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set_default) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  ::SetDllDirectoryW(L"");  // the current folder leaves the search order
+}
+
+bool TakeSingleInstanceMutex(const wchar_t* name) {
+  // Held until the process ends.
+  static zem::win::ScopedHandle* held = new zem::win::ScopedHandle;
+  zem::win::ScopedHandle mutex(::CreateMutexW(nullptr, FALSE, name));
+  const bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!existed) *held = std::move(mutex);
+  return !existed;
+}
+
+bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder) {
+  if (folder.empty()) {
+    Trace("UnpackSetupModule", L"no temporary folder");
+    return false;
+  }
+  // Whatever an earlier run left there goes first: only the files of this
+  // program's own package may be loaded from it.
+  system::DeleteFolderTree(folder, nullptr, 0, L"", L"");
+  if (!CreateFolderTree(folder)) {
+    Trace("UnpackSetupModule", L"cannot create " + folder);
+    return false;
+  }
+  EmbeddedPackage package;
+  PackageLoad load = LoadEmbeddedPackage(resources, ZEM_IDR_SETUP_MODULE_XML,
+                                         ZEM_IDR_SETUP_MODULE_DATA, &package);
+  if (load != PackageLoad::kLoaded) {
+    Trace("UnpackSetupModule", std::wstring(L"setup module: ") + DescribePackageLoad(load));
+    return false;
+  }
+  package::CCompressDir worker;
+  if (worker.StartExtract(package.data, package.data_size, package.catalog, folder, nullptr) !=
+      package::CBaseThread::kOk) {
+    Trace("UnpackSetupModule", L"the extraction worker did not start");
+    return false;
+  }
+  if (!worker.WaitForEnd(kSetupModuleWaitMs)) {
+    Trace("UnpackSetupModule", L"the extraction did not end in time");
+    return false;
+  }
+  if (worker.LastOutcome() != package::CCompressDir::RunOutcome::kSucceeded ||
+      worker.LastExtract().files_failed != 0) {
+    Trace("UnpackSetupModule", L"the setup module could not be extracted");
+    return false;
+  }
+  Trace("UnpackSetupModule", L"unpacked into " + folder);
+  return true;
+}
+
+bool LoadSkinEngineFrom(const std::wstring& folder) {
+  switch (ui::LoadSkinEngine(folder)) {
+    case ui::SkinEngineLoad::kLoaded:
+      Trace("LoadSkinEngineFrom", L"skin engine loaded");
+      return true;
+    case ui::SkinEngineLoad::kLibraryNotLoaded:
+      Trace("LoadSkinEngineFrom", L"skin_core.dll could not be loaded");
+      // The engine holds the string table, so this text is the program's own.
+      ::MessageBoxW(nullptr, L"Load skin_core.dll failed !", L"\x9519\x8BEF", MB_ICONWARNING | MB_OK);
+      return false;
+    case ui::SkinEngineLoad::kEntryPointMissing:
+    case ui::SkinEngineLoad::kAlreadyLoaded:
+      Trace("LoadSkinEngineFrom", L"skin engine entry points missing");
+      return false;
+  }
+  return false;
+}
+
+void ShutDownSkinAndSetupModule(const std::wstring& folder) {
+  ui::ReleaseAllPages();
+  ui::UnloadSkinEngine();
+  system::DeleteFolderTree(folder, nullptr, 0, L"", kSetupModuleKeptFolders);
+}
+
+}  // namespace zem::app

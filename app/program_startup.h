@@ -1,0 +1,42 @@
+// Start-up steps the installer and the uninstaller share: the library
+// search, a single-instance mutex, unpacking the carried setup module into a
+// temporary folder of the program's own, and loading the skin engine from
+// it.
+//
+// Threads: the user-interface thread, at start-up.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace zem::app {
+
+// Limits where the process looks for libraries: the system folder only (a
+// library planted beside the program or in the current folder is never
+// loaded). Call first thing in the process.
+void RestrictLibrarySearch();
+
+// Takes the named mutex |name| and keeps it open until the process ends.
+// False when another process holds it already. A mutex that cannot be
+// created at all does not stop the run (true).
+bool TakeSingleInstanceMutex(const wchar_t* name);
+
+// Empties |folder| (whatever an earlier run left there, planted files
+// included, goes first), then unpacks the setup module carried as resources
+// XML/130 + DATA/129 of |resources| into it and waits for the worker. False
+// when the run must end (no folder, missing resources, a worker that does
+// not start or end, any file that could not be written).
+bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder);
+
+// Loads "skin_core.dll" from |folder| by its full path. False when the run
+// must end; a library that cannot be loaded is also told to the user with
+// one message box.
+bool LoadSkinEngineFrom(const std::wstring& folder);
+
+// Releases the pages, unloads the engine and deletes the setup module
+// |folder| but a sub-folder "Application Data". Every worker thread must
+// have ended.
+void ShutDownSkinAndSetupModule(const std::wstring& folder);
+
+}  // namespace zem::app
