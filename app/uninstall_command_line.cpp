@@ -1,0 +1,54 @@
+#include "app/uninstall_command_line.h"
+
+#include <cwchar>
+
+namespace zem::app {
+namespace {
+
+// Reads "<digits> "<folder>"" at the end of a copy mark; false when the
+// rest is not exactly that.
+bool ReadCopyMark(const std::wstring& rest, uint32_t* process_id, std::wstring* folder) {
+  size_t i = 0;
+  uint64_t id = 0;
+  while (i < rest.size() && rest[i] >= L'0' && rest[i] <= L'9') {
+    id = id * 10 + static_cast<uint64_t>(rest[i] - L'0');
+    if (id > 0xFFFFFFFFull) return false;
+    ++i;
+  }
+  if (i == 0 || i + 2 >= rest.size() || rest[i] != L' ' || rest[i + 1] != L'"') return false;
+  size_t close = rest.find(L'"', i + 2);
+  if (close == std::wstring::npos || close != rest.size() - 1 || close == i + 2) return false;
+  *process_id = static_cast<uint32_t>(id);
+  *folder = rest.substr(i + 2, close - (i + 2));
+  return true;
+}
+
+}  // namespace
+
+UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
+  UninstallFlags flags;
+  std::wstring switches = arguments;
+  size_t mark = arguments.rfind(kCopyMark);
+  if (mark != std::wstring::npos &&
+      ReadCopyMark(arguments.substr(mark + wcslen(kCopyMark)), &flags.original_process,
+                   &flags.install_folder)) {
+    flags.is_copy = true;
+    switches = arguments.substr(0, mark);
+  }
+  if (switches.find(L"NOSHOW") != std::wstring::npos) {
+    flags.no_show = 1;
+  } else if (switches.find(L"NODeleteTemp") != std::wstring::npos) {
+    flags.no_delete_temp = 1;
+  }
+  return flags;
+}
+
+std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_id,
+                               const std::wstring& install_folder) {
+  std::wstring original = arguments;
+  size_t mark = original.find(kCopyMark);
+  if (mark != std::wstring::npos) original.erase(mark);
+  return original + kCopyMark + std::to_wstring(process_id) + L" \"" + install_folder + L"\"";
+}
+
+}  // namespace zem::app

@@ -1,0 +1,46 @@
+// The uninstaller's command line.
+//
+//   uninst.exe [NOSHOW] [NODeleteTemp]
+//     NOSHOW        silent removal, no window
+//     NODeleteTemp  unattended removal (the installer removing an earlier
+//                   version before it installs)
+//   Both are plain, case-sensitive substrings, as the installer's switches;
+//   NOSHOW wins when both are present.
+//
+// The uninstaller first copies itself to the temporary folder as "Au_.exe"
+// and runs that copy, which can remove the install folder with the
+// original in it. The copy's command line is the original's followed by
+// the copy mark:
+//   <original arguments> /ZEMCOPY:<original process id> "<install folder>"
+// Only the text before the mark is searched for switches, so a folder name
+// can never turn one on.
+//
+// Portable; no Win32.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zem::app {
+
+struct UninstallFlags {
+  int32_t no_show = 0;         // "NOSHOW"
+  int32_t no_delete_temp = 0;  // "NODeleteTemp" (and not NOSHOW)
+  bool is_copy = false;        // the copy mark was present and well formed
+  uint32_t original_process = 0;
+  std::wstring install_folder;  // the folder the original ran from
+};
+
+inline constexpr wchar_t kCopyMark[] = L" /ZEMCOPY:";
+
+// Reads |arguments| (without the program name). A copy mark that is not
+// well formed (no process id, no quoted folder) is ignored, and the text is
+// read as the original's.
+UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments);
+
+// The arguments for the copy: |arguments| of the original (any copy mark
+// in them dropped), then the mark with |process_id| and |install_folder|.
+std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_id,
+                               const std::wstring& install_folder);
+
+}  // namespace zem::app

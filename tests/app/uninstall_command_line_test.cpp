@@ -1,0 +1,55 @@
+#include "app/uninstall_command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zem::app {
+namespace {
+
+TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
+  struct {
+    const wchar_t* arguments;
+    int no_show, no_delete_temp;
+    bool is_copy;
+    uint32_t pid;
+    const wchar_t* folder;
+  } const cases[] = {
+      {L"", 0, 0, false, 0, L""},
+      {L"NOSHOW", 1, 0, false, 0, L""},
+      {L"NODeleteTemp", 0, 1, false, 0, L""},
+      {L"NODeleteTemp NOSHOW", 1, 0, false, 0, L""},
+      {L"noshow", 0, 0, false, 0, L""},
+      {L"NOSHOW /ZEMCOPY:1234 \"C:\\Program Files\\ZEM\"", 1, 0, true, 1234, L"C:\\Program Files\\ZEM"},
+      {L" /ZEMCOPY:7 \"D:\\a\"", 0, 0, true, 7, L"D:\\a"},
+      // A folder name never turns a switch on.
+      {L" /ZEMCOPY:7 \"D:\\NOSHOW\\ZEM\"", 0, 0, true, 7, L"D:\\NOSHOW\\ZEM"},
+      // Malformed marks are ignored: the whole text is the original's.
+      {L"NODeleteTemp /ZEMCOPY:x \"D:\\a\"", 0, 1, false, 0, L""},
+      {L" /ZEMCOPY:7 D:\\a", 0, 0, false, 0, L""},
+      {L" /ZEMCOPY:7 \"\"", 0, 0, false, 0, L""},
+      {L" /ZEMCOPY:7 \"D:\\a\" extra", 0, 0, false, 0, L""},
+      {L" /ZEMCOPY:99999999999 \"D:\\a\"", 0, 0, false, 0, L""},
+  };
+  for (const auto& c : cases) {
+    UninstallFlags flags = ParseUninstallCommandLine(c.arguments);
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.no_delete_temp, c.no_delete_temp);
+    EXPECT_EQ(flags.is_copy, c.is_copy);
+    EXPECT_EQ(flags.original_process, c.pid);
+    EXPECT_EQ(flags.install_folder, c.folder);
+  }
+}
+
+TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
+  for (const wchar_t* original : {L"", L"NOSHOW", L"NODeleteTemp", L"NOSHOW /ZEMCOPY:1 \"X:\\old\""}) {
+    std::wstring copy = MakeCopyArguments(original, 4242, L"C:\\Program Files (x86)\\ZEM");
+    UninstallFlags flags = ParseUninstallCommandLine(copy);
+    EXPECT_TRUE(flags.is_copy);
+    EXPECT_EQ(flags.original_process, 4242u);
+    EXPECT_EQ(flags.install_folder, L"C:\\Program Files (x86)\\ZEM");
+    EXPECT_EQ(flags.no_show, ParseUninstallCommandLine(original).no_show);
+  }
+}
+
+}  // namespace
+}  // namespace zem::app
