@@ -1,0 +1,112 @@
+#include "tests/e2e/driver/control_input.h"
+
+#include <cwctype>
+
+#include "tests/e2e/driver/child_process.h"
+
+namespace zem::e2e {
+namespace {
+
+constexpr UINT kAnswerLimitMs = 2000;
+
+bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, std::wstring* error) {
+  if (::PostMessageW(window, message, wparam, lparam)) return true;
+  if (error) *error = L"PostMessage failed: " + DescribeError(::GetLastError());
+  return false;
+}
+
+}  // namespace
+
+bool ClickControl(HWND control, std::wstring* error) {
+  if (!::IsWindowVisible(control)) {
+    *error = L"the control is hidden";
+    return false;
+  }
+  if (!::IsWindowEnabled(control)) {
+    *error = L"the control is disabled";
+    return false;
+  }
+  RECT client = {};
+  ::GetClientRect(control, &client);
+  LPARAM centre = MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
+  return Post(control, WM_MOUSEMOVE, 0, centre, error) && Post(control, WM_LBUTTONDOWN, MK_LBUTTON, centre, error) &&
+         Post(control, WM_LBUTTONUP, 0, centre, error);
+}
+
+bool PressButton(HWND control, std::wstring* error) { return Post(control, BM_CLICK, 0, 0, error); }
+
+bool ReadCheckState(HWND control, LRESULT* state) {
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kAnswerLimitMs, &result)) return false;
+  *state = static_cast<LRESULT>(result);
+  return true;
+}
+
+bool SetControlText(HWND control, const std::wstring& text, std::wstring* error) {
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                             kAnswerLimitMs, &result) ||
+      !result) {
+    *error = L"the control refused WM_SETTEXT";
+    return false;
+  }
+  return true;
+}
+
+bool ParseKeyName(const std::wstring& name, UINT* virtual_key) {
+  struct Named {
+    const wchar_t* name;
+    UINT key;
+  };
+  static const Named kKeys[] = {
+      {L"escape", VK_ESCAPE}, {L"esc", VK_ESCAPE}, {L"enter", VK_RETURN}, {L"return", VK_RETURN},
+      {L"tab", VK_TAB},       {L"space", VK_SPACE}, {L"up", VK_UP},        {L"down", VK_DOWN},
+      {L"left", VK_LEFT},     {L"right", VK_RIGHT}, {L"back", VK_BACK},    {L"delete", VK_DELETE},
+  };
+  for (const Named& k : kKeys) {
+    if (::lstrcmpiW(name.c_str(), k.name) == 0) {
+      *virtual_key = k.key;
+      return true;
+    }
+  }
+  if ((name.size() == 2 || name.size() == 3) && (name[0] == L'F' || name[0] == L'f') && std::iswdigit(name[1])) {
+    int n = _wtoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) {
+      *virtual_key = VK_F1 + n - 1;
+      return true;
+    }
+  }
+  if (name.size() == 1 && std::iswalnum(name[0])) {
+    *virtual_key = static_cast<UINT>(std::towupper(name[0]));
+    return true;
+  }
+  if (!name.empty() && name.find_first_not_of(L"0123456789") == std::wstring::npos) {
+    int code = _wtoi(name.c_str());
+    if (code > 0 && code < 256) {
+      *virtual_key = static_cast<UINT>(code);
+      return true;
+    }
+  }
+  return false;
+}
+
+HWND FocusedWindowIn(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  if (thread && ::GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+      (info.hwndFocus == window || ::IsChild(window, info.hwndFocus)))
+    return info.hwndFocus;
+  return window;
+}
+
+bool PostKey(HWND target, UINT virtual_key) {
+  UINT scan = ::MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+  LPARAM down = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
+  LPARAM up = down | (1u << 30) | (1u << 31);
+  return Post(target, WM_KEYDOWN, virtual_key, down, nullptr) && Post(target, WM_KEYUP, virtual_key, up, nullptr);
+}
+
+bool PostTitleBarClose(HWND window) { return Post(window, WM_SYSCOMMAND, SC_CLOSE, 0, nullptr); }
+
+}  // namespace zem::e2e
