@@ -8,25 +8,32 @@ e2e_prefix_new
 testwin=$(e2e_winpath "$(dirname "$E2E_DRIVER")/zemdrive_testwin.exe")
 title='title="zemdrive test window"'
 
-# Buttons, check box, edit box, waits, Enter: Next ends it with 10 + presses.
+# Buttons (a real click, a posted one, BM_CLICK), check box, edit box, waits,
+# Enter: Next ends it with 10 + presses.
 e2e_drive "timeout 10000" "start dir=C:\\windows $testwin" "window $title class=#32770" controls \
   "text 1006 C:\\windows" \
-  "click 1001" "text 1004 \"pressed 1\"" "press 1001" "text 1004 \"pressed 2\"" \
+  "click 1001" "text 1004 \"pressed 1\"" "post-click 1001" "text 1004 \"pressed 2\"" \
+  "press 1001" "text 1004 \"pressed 3\"" \
   "wait-control 1005 visible" "wait-control 1 disabled" "wait-control 4242 absent" \
   "checked 1002 no" "tick 1002" "text 1004 \"agree on\"" "checked 1002 yes" "wait-control 1 enabled" \
   "untick 1002" "checked 1002 no" "wait-control 1 disabled" "tick 1002" \
   "set-text 1003 \"a b\"" "text 1004 \"name a b\"" "text 1003 \"a b\"" \
   "window title=\"zemdrive hidden window\" visible=no process=zemdrive_testwin.exe" \
   "window $title process=any" windows "wait-process zemdrive_testwin.exe" \
-  "key Enter" "exit 12" "wait-gone zemdrive_testwin.exe"
+  "key Enter" "exit 13" "wait-gone zemdrive_testwin.exe"
 
-# Escape (to the focused control) and the title-bar close, from a script file.
+# Escape (typed, then posted to the focused control) and the title-bar
+# close, from a script file.
 cat >"$E2E_SCRATCH/keys.txt" <<SCRIPT
 # a comment, then a blank line
 
 start $testwin "second window"
 window title="second window"
 key Escape
+exit 3
+start $testwin "second window"
+window title="second window"
+post-key Escape
 exit 3
 start $testwin "third window"
 window title-has=third
@@ -57,7 +64,7 @@ expect 1 'the text is "idle", without "busy"' "start $testwin" "$f_window" "text
 expect 1 'the box is unticked' "start $testwin" "$f_window" "checked 1002 yes timeout=200"
 expect 1 'control 1 is not enabled after 200 ms' "start $testwin" "$f_window" "wait-control 1 enabled timeout=200"
 expect 1 'still running after 200 ms' "start $testwin" "$f_window" "exit 0 timeout=200"
-expect 1 'ended with exit code 3, not 5' "start $testwin" "$f_window" "key Escape" "exit 5"
+expect 1 'ended with exit code 3, not 5' "start $testwin" "$f_window" "post-key Esc 1003" "exit 5"
 expect 1 'the started program ended with exit code 4' "start $testwin" "$f_window" close "window title=never"
 expect 1 'zemdrive_testwin.exe is still running' "start $testwin" "wait-gone zemdrive_testwin.exe timeout=200"
 expect 1 'no process nothing.exe within 100 ms' "wait-process nothing.exe timeout=100"
@@ -66,6 +73,7 @@ expect 1 'cannot start Z:\nowhere.exe' 'start Z:\nowhere.exe'
 # Bad scripts run nothing.
 expect 2 'step 2 (bogus): unknown step "bogus"' "start $testwin" bogus
 expect 2 'usage: click ID' "click"
+expect 2 'usage: key NAME' "key Escape 1003"
 expect 2 'unclosed quote' 'window title="x'
 expect 2 'timeout= needs milliseconds' "exit 0 timeout=soon"
 echo "driver self-test passed"

@@ -15,9 +15,7 @@ bool Post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, std::wstring*
   return false;
 }
 
-}  // namespace
-
-bool ClickControl(HWND control, std::wstring* error) {
+bool Clickable(HWND control, std::wstring* error) {
   if (!::IsWindowVisible(control)) {
     *error = L"the control is hidden";
     return false;
@@ -26,6 +24,80 @@ bool ClickControl(HWND control, std::wstring* error) {
     *error = L"the control is disabled";
     return false;
   }
+  HWND root = ::GetAncestor(control, GA_ROOT);
+  if (root && !::IsWindowEnabled(root)) {
+    *error = L"its window is disabled (is a modal window open?)";
+    return false;
+  }
+  return true;
+}
+
+std::wstring Describe(HWND window) {
+  wchar_t class_name[128] = {};
+  ::GetClassNameW(window, class_name, 128);
+  std::wstring text;
+  DWORD_PTR length = 0;
+  if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerLimitMs, &length) && length < 200) {
+    text.resize(length + 1);
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                          kAnswerLimitMs, &copied);
+    text.resize(copied < text.size() ? copied : 0);
+  }
+  return std::wstring(class_name) + L" \"" + text + L"\" (id " + std::to_wstring(::GetDlgCtrlID(window)) + L")";
+}
+
+bool SendInputs(INPUT* inputs, UINT count, std::wstring* error) {
+  if (::SendInput(count, inputs, sizeof(INPUT)) == count) return true;
+  *error = L"SendInput failed: " + DescribeError(::GetLastError());
+  return false;
+}
+
+}  // namespace
+
+bool BringToForeground(HWND window, DWORD timeout_ms, std::wstring* error) {
+  HWND root = ::GetAncestor(window, GA_ROOT);
+  if (!root) root = window;
+  DWORD thread = ::GetWindowThreadProcessId(root, nullptr);
+  ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  for (int round = 0;; ++round) {
+    // Asked again every 500 ms: the program may have activated another
+    // window of its own meanwhile.
+    if (round % 25 == 0) ::SetForegroundWindow(root);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetForegroundWindow() == root && ::GetGUIThreadInfo(thread, &info) && info.hwndActive == root) return true;
+    if (::GetTickCount64() >= deadline) break;
+    ::Sleep(20);
+  }
+  *error = L"the window " + Describe(root) + L" did not come to the foreground";
+  return false;
+}
+
+bool ClickControl(HWND control, std::wstring* error) {
+  if (!Clickable(control, error) || !BringToForeground(control, 2000, error)) return false;
+  RECT rect = {};
+  ::GetWindowRect(control, &rect);
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  HWND hit = ::WindowFromPoint(centre);
+  if (hit != control && !::IsChild(control, hit)) {
+    *error = L"the control's centre is covered by " + (hit ? Describe(hit) : std::wstring(L"no window"));
+    return false;
+  }
+  if (!::SetCursorPos(centre.x, centre.y)) {
+    *error = L"SetCursorPos failed: " + DescribeError(::GetLastError());
+    return false;
+  }
+  INPUT inputs[2] = {};
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].type = INPUT_MOUSE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInputs(inputs, 2, error);
+}
+
+bool PostClickControl(HWND control, std::wstring* error) {
+  if (!Clickable(control, error)) return false;
   RECT client = {};
   ::GetClientRect(control, &client);
   LPARAM centre = MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
@@ -105,6 +177,17 @@ bool PostKey(HWND target, UINT virtual_key) {
   LPARAM down = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
   LPARAM up = down | (1u << 30) | (1u << 31);
   return Post(target, WM_KEYDOWN, virtual_key, down, nullptr) && Post(target, WM_KEYUP, virtual_key, up, nullptr);
+}
+
+bool SendKey(HWND window, UINT virtual_key, std::wstring* error) {
+  if (!BringToForeground(window, 2000, error)) return false;
+  INPUT inputs[2] = {};
+  inputs[0].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = static_cast<WORD>(virtual_key);
+  inputs[0].ki.wScan = static_cast<WORD>(::MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+  inputs[1] = inputs[0];
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return SendInputs(inputs, 2, error);
 }
 
 bool PostTitleBarClose(HWND window) { return Post(window, WM_SYSCOMMAND, SC_CLOSE, 0, nullptr); }

@@ -60,6 +60,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"windows", 0, 0, {}, &Driver::DoWindows, L"windows"},
       {L"controls", 0, 0, {}, &Driver::DoControls, L"controls"},
       {L"click", 1, 1, {}, &Driver::DoClick, L"click ID"},
+      {L"post-click", 1, 1, {}, &Driver::DoPostClick, L"post-click ID"},
       {L"press", 1, 1, {}, &Driver::DoPress, L"press ID"},
       {L"tick", 1, 1, {L"timeout"}, &Driver::DoTick, L"tick ID [timeout=MS]"},
       {L"untick", 1, 1, {L"timeout"}, &Driver::DoUntick, L"untick ID [timeout=MS]"},
@@ -68,7 +69,8 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"set-text", 2, 2, {}, &Driver::DoSetText, L"set-text ID TEXT"},
       {L"wait-control", 2, 2, {L"timeout"}, &Driver::DoWaitControl,
        L"wait-control ID visible|hidden|enabled|disabled|present|absent [timeout=MS]"},
-      {L"key", 1, 2, {}, &Driver::DoKey, L"key NAME [ID]"},
+      {L"key", 1, 1, {}, &Driver::DoKey, L"key NAME"},
+      {L"post-key", 1, 2, {}, &Driver::DoPostKey, L"post-key NAME [ID]"},
       {L"close", 0, 0, {}, &Driver::DoClose, L"close"},
       {L"exit", 1, 1, {L"timeout"}, &Driver::DoExit, L"exit CODE|any [timeout=MS]"},
       {L"wait-gone", 1, 1, {L"timeout"}, &Driver::DoWaitGone, L"wait-gone IMAGE [timeout=MS]"},
@@ -278,6 +280,11 @@ bool Driver::DoClick(const StepWords& words, std::wstring* error) {
   return CurrentControl(words.args[0], &control, error) && ClickControl(control, error);
 }
 
+bool Driver::DoPostClick(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  return CurrentControl(words.args[0], &control, error) && PostClickControl(control, error);
+}
+
 bool Driver::DoPress(const StepWords& words, std::wstring* error) {
   HWND control = nullptr;
   return CurrentControl(words.args[0], &control, error) && PressButton(control, error);
@@ -370,6 +377,15 @@ bool Driver::DoWaitControl(const StepWords& words, std::wstring* error) {
 }
 
 bool Driver::DoKey(const StepWords& words, std::wstring* error) {
+  UINT key = 0;
+  if (!ParseKeyName(words.args[0], &key)) {
+    *error = L"unknown key " + Quoted(words.args[0]);
+    return false;
+  }
+  return NeedWindow(error) && SendKey(window_, key, error);
+}
+
+bool Driver::DoPostKey(const StepWords& words, std::wstring* error) {
   UINT key = 0;
   if (!ParseKeyName(words.args[0], &key)) {
     *error = L"unknown key " + Quoted(words.args[0]);

@@ -44,6 +44,7 @@ class Driver {
   bool DoWindows(const StepWords& words, std::wstring* error);
   bool DoControls(const StepWords& words, std::wstring* error);
   bool DoClick(const StepWords& words, std::wstring* error);
+  bool DoPostClick(const StepWords& words, std::wstring* error);
   bool DoPress(const StepWords& words, std::wstring* error);
   bool DoTick(const StepWords& words, std::wstring* error);
   bool DoUntick(const StepWords& words, std::wstring* error);
@@ -52,6 +53,7 @@ class Driver {
   bool DoSetText(const StepWords& words, std::wstring* error);
   bool DoWaitControl(const StepWords& words, std::wstring* error);
   bool DoKey(const StepWords& words, std::wstring* error);
+  bool DoPostKey(const StepWords& words, std::wstring* error);
   bool DoClose(const StepWords& words, std::wstring* error);
   bool DoExit(const StepWords& words, std::wstring* error);
   bool DoWaitGone(const StepWords& words, std::wstring* error);

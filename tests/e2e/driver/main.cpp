@@ -26,9 +26,14 @@
 //                           visible: default yes (only visible windows)
 //   windows                 lists every top-level window to stdout
 //   controls                lists the current window's descendants
-//   click ID                mouse click at the control's centre (posted
-//                           WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP);
-//                           fails when it is hidden or disabled
+//   click ID                real mouse click at the control's centre: its
+//                           window comes to the foreground, the cursor moves
+//                           there, SendInput presses and releases the left
+//                           button; fails when the control is hidden,
+//                           disabled, in a disabled window, or covered
+//   post-click ID           the same click as posted WM_MOUSEMOVE,
+//                           WM_LBUTTONDOWN, WM_LBUTTONUP (no activation, no
+//                           hit-testing)
 //   press ID                BM_CLICK posted to a button
 //   tick ID / untick ID [timeout=MS]
 //                           clicks a check box when its state differs,
@@ -40,11 +45,14 @@
 //                           contains SUBSTRING
 //   set-text ID TEXT        WM_SETTEXT (an edit box then sends EN_CHANGE)
 //   wait-control ID visible|hidden|enabled|disabled|present|absent [timeout=MS]
-//   key NAME [ID]           posts WM_KEYDOWN/WM_KEYUP to the focused control
-//                           of the current window (or to control ID);
+//   key NAME                real key press and release (SendInput) after
+//                           bringing the current window to the foreground:
+//                           reaches its focused control as typing does.
 //                           NAME: Escape, Enter, Tab, Space, Up, Down, Left,
 //                           Right, Back, Delete, F1..F12, a letter or digit,
 //                           or a virtual-key code
+//   post-key NAME [ID]      WM_KEYDOWN/WM_KEYUP posted to the focused control
+//                           of the current window (or to control ID)
 //   close                   title-bar close: WM_SYSCOMMAND SC_CLOSE posted
 //                           to the current window
 //   exit CODE|any [timeout=MS]
