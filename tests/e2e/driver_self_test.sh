@@ -76,4 +76,13 @@ expect 2 'usage: click ID' "click"
 expect 2 'usage: key NAME' "key Escape 1003"
 expect 2 'unclosed quote' 'window title="x'
 expect 2 'timeout= needs milliseconds' "exit 0 timeout=soon"
+# The harness: reg query in the test's prefix, and cleanup that ends every
+# program left running in it (the failed cases above left dialogs open).
+e2e_reg_query 'HKCU\Software\Wine\Drivers' /v Graphics | grep 'REG_SZ *null' >/dev/null ||
+  e2e_fail "reg query did not show the null graphics driver"
+if e2e_reg_query 'HKCU\Software\ZemNoSuchKey' >/dev/null 2>&1; then e2e_fail "reg query found a missing key"; fi
+prefix=$E2E_PREFIX scratch=$E2E_SCRATCH
+e2e_cleanup
+[ ! -e "$scratch" ] || e2e_fail "the scratch folder is still there"
+if grep -lsz "^WINEPREFIX=$prefix\$" /proc/[0-9]*/environ; then e2e_fail "programs still run in $prefix"; fi
 echo "driver self-test passed"

@@ -46,10 +46,16 @@ e2e_template() {
 # Makes a scratch folder holding a copy of the template prefix
 # ($E2E_SCRATCH/prefix) and arranges for its removal when the script exits.
 e2e_prefix_new() {
-  local template
+  local template scratch_root=$ZEM_SOURCE_DIR/build/e2e/scratch old
   template=$(e2e_template) || exit 1
-  mkdir -p "$ZEM_SOURCE_DIR/build/e2e/scratch"
-  E2E_SCRATCH=$(mktemp -d "$ZEM_SOURCE_DIR/build/e2e/scratch/$(basename "$0" .sh).XXXXXX")
+  mkdir -p "$scratch_root"
+  # A test killed by its time limit leaves its folder behind; remove those
+  # older than any test may run.
+  while IFS= read -r old; do
+    WINEPREFIX=$old/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$old"
+  done < <(find "$scratch_root" -mindepth 1 -maxdepth 1 -type d -mmin +120)
+  E2E_SCRATCH=$(mktemp -d "$scratch_root/$(basename "$0" .sh).XXXXXX")
   E2E_PREFIX=$E2E_SCRATCH/prefix
   trap e2e_cleanup EXIT
   cp -a "$template" "$E2E_PREFIX" || e2e_fail "cannot copy the template prefix"
