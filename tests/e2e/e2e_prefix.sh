@@ -37,7 +37,15 @@ e2e_fail() {
 
 # The template prefix for the current graphics driver, made when missing.
 e2e_template() {
-  local template=$ZEM_SOURCE_DIR/build/e2e/template-${ZEM_WINE_GRAPHICS:-null}
+  local template=$ZEM_SOURCE_DIR/build/e2e/template-${ZEM_WINE_GRAPHICS:-null} stamp
+  # After a Wine upgrade every copy would update itself on first start
+  # (many seconds each): make the template again instead, under its lock.
+  if [ -f "$template/.zem-ready" ] && [ -f /usr/share/wine/wine.inf ]; then
+    stamp=$(tr -dc 0-9 <"$template/.update-timestamp" 2>/dev/null || true)
+    if [ "$stamp" != "$(stat -c %Y /usr/share/wine/wine.inf)" ]; then
+      flock "$template.lock" rm -f "$template/.zem-ready"
+    fi
+  fi
   ZEM_WINEPREFIX=$template bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --prepare >&2 ||
     e2e_fail "cannot make the template prefix $template"
   echo "$template"

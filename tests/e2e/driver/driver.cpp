@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,16 @@ bool PollUntil(DWORD timeout_ms, const std::function<bool()>& done) {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
+// "start" takes options only before the program: the program's own
+// arguments may hold '='.
+StepWords SortStartWords(const std::vector<std::wstring>& words) {
+  StepWords sorted;
+  size_t i = 0;
+  for (; i < words.size() && words[i].rfind(L"dir=", 0) == 0; ++i) sorted.options[L"dir"] = words[i].substr(4);
+  sorted.args.assign(words.begin() + i, words.end());
+  return sorted;
+}
+
 }  // namespace
 
 const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
@@ -84,16 +95,6 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
 }
 
 Driver::Driver(std::FILE* out) : out_(out) {}
-
-// "start" takes options only before the program: the program's own
-// arguments may hold '='.
-static StepWords SortStartWords(const std::vector<std::wstring>& words) {
-  StepWords sorted;
-  size_t i = 0;
-  for (; i < words.size() && words[i].rfind(L"dir=", 0) == 0; ++i) sorted.options[L"dir"] = words[i].substr(4);
-  sorted.args.assign(words.begin() + i, words.end());
-  return sorted;
-}
 
 bool Driver::Check(const Step& step, std::wstring* error) {
   const StepKind* kind = FindKind(step.name);
@@ -225,9 +226,13 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
     DWORD id = child_.id();
     query.process_filter = [id](DWORD process_id) { return process_id == id; };
     watch_child = true;
-  } else if (process != L"any") {
-    query.process_filter = [process](DWORD process_id) {
-      return ::lstrcmpiW(ImageNameOf(process_id).c_str(), process.c_str()) == 0;
+  }
+  // Processes named |process|, listed again on each poll.
+  std::vector<DWORD> image_ids;
+  bool by_image = process != L"started" && process != L"any";
+  if (by_image) {
+    query.process_filter = [&image_ids](DWORD process_id) {
+      return std::find(image_ids.begin(), image_ids.end(), process_id) != image_ids.end();
     };
   }
   DWORD timeout_ms = 0;
@@ -241,6 +246,7 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
   HWND found = nullptr;
   bool ended = false;
   PollUntil(timeout_ms, [&] {
+    if (by_image) image_ids = FindProcessesByImage(process);
     found = FindTopLevelWindow(query);
     if (found) return true;
     // A started program that ended will show no window any more.

@@ -41,14 +41,4 @@ std::vector<DWORD> FindProcessesByImage(const std::wstring& image_name, bool* ok
   return ids;
 }
 
-std::wstring ImageNameOf(DWORD id) {
-  std::wstring name;
-  ForEachProcess([&](const PROCESSENTRY32W& entry) {
-    if (entry.th32ProcessID != id) return true;
-    name = FileNamePart(entry.szExeFile);
-    return false;
-  });
-  return name;
-}
-
 }  // namespace zem::e2e

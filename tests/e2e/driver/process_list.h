@@ -14,7 +14,4 @@ namespace zem::e2e {
 // no snapshot could be taken (|ok| false then, when given).
 std::vector<DWORD> FindProcessesByImage(const std::wstring& image_name, bool* ok = nullptr);
 
-// The image name of process |id|; empty when it is not running.
-std::wstring ImageNameOf(DWORD id);
-
 }  // namespace zem::e2e
