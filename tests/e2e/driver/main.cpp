@@ -5,7 +5,8 @@
 //
 // Every argument is one step line; an argument @FILE reads the steps of a
 // script file (UTF-8, one step a line, # starts a comment line) in its
-// place. A step line is a step name and words, split at spaces; "double
+// place; text that is not ASCII belongs in such a file, as arguments pass
+// through the locale's encoding on their way into Wine. A step line is a step name and words, split at spaces; "double
 // quotes" group words ("" inside quotes is one quote); backslashes are
 // plain. Options are key=value words. Waits poll every 50 ms up to their
 // time limit: timeout=MS on the step, else the default (10000 ms, changed
