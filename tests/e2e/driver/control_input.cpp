@@ -79,8 +79,17 @@ bool ClickControl(HWND control, std::wstring* error) {
   RECT rect = {};
   ::GetWindowRect(control, &rect);
   POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  // Another window in the way gets the click instead. A static text of
+  // the same window does not count: it is transparent to the mouse unless
+  // it asks for clicks, and the system's own hit-test sees through it.
   HWND hit = ::WindowFromPoint(centre);
-  if (hit != control && !::IsChild(control, hit)) {
+  bool covered = hit != control && !::IsChild(control, hit);
+  if (covered && hit && ::GetAncestor(hit, GA_ROOT) == ::GetAncestor(control, GA_ROOT)) {
+    wchar_t class_name[16] = {};
+    ::GetClassNameW(hit, class_name, 16);
+    if (::lstrcmpiW(class_name, L"Static") == 0 && !(::GetWindowLongPtrW(hit, GWL_STYLE) & SS_NOTIFY)) covered = false;
+  }
+  if (covered) {
     *error = L"the control's centre is covered by " + (hit ? Describe(hit) : std::wstring(L"no window"));
     return false;
   }
