@@ -11,6 +11,8 @@
 # Use from a test script (bash):
 #   source "$ZEM_SOURCE_DIR/tests/e2e/e2e_prefix.sh"
 #   e2e_prefix_new               # sets E2E_PREFIX, E2E_SCRATCH; cleans up on exit
+#                                # (an EXIT trap: a script with a trap of its own
+#                                # calls e2e_cleanup from it)
 #   e2e_run PROGRAM.exe ARGS...  # runs a Windows program in the prefix, waits for it
 #   e2e_drive STEP...            # runs zemdrive.exe with these steps (see its README section)
 #   e2e_reg_query KEY [ARGS...]  # "reg query" in the prefix, output without CRs
