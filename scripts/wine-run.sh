@@ -6,6 +6,7 @@
 #   ZEM_WINE_GRAPHICS=null (default) headless; =x11 for a real X display
 #   (Xvfb) with the X11 driver, in a prefix of its own.
 #   ZEM_WINEPREFIX overrides the prefix folder.
+# "wine-run.sh --prepare" only makes the prefix (when missing) and returns.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 graphics=${ZEM_WINE_GRAPHICS:-null}
@@ -23,4 +24,5 @@ if [ ! -f "$WINEPREFIX/.zem-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" bash "$root/scripts/wine-prefix.sh" "$graphics"
 fi
+[ "${1:-}" = --prepare ] && exit 0
 exec /usr/lib/wine/wine64 "$@"

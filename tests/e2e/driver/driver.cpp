@@ -1,0 +1,482 @@
+#include "tests/e2e/driver/driver.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "base/utf.h"
+#include "tests/e2e/driver/control_input.h"
+#include "tests/e2e/driver/process_list.h"
+#include "tests/e2e/driver/window_search.h"
+
+namespace zem::e2e {
+
+struct Driver::StepKind {
+  const wchar_t* name;
+  size_t min_args;
+  size_t max_args;  // kAnyCount: no limit
+  std::vector<std::wstring> options;
+  bool (Driver::*run)(const StepWords&, std::wstring*);
+  const wchar_t* usage;
+};
+
+namespace {
+
+constexpr size_t kAnyCount = static_cast<size_t>(-1);
+constexpr DWORD kPollMs = 50;
+
+bool ParseNumber(const std::wstring& text, long long* value) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  int base = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X') ? 16 : 10;
+  long long v = std::wcstoll(text.c_str(), &end, base);
+  if (!end || *end) return false;
+  *value = v;
+  return true;
+}
+
+// Calls |done| until it returns true or |timeout_ms| passed (it is always
+// called once more at the end); the last answer.
+bool PollUntil(DWORD timeout_ms, const std::function<bool()>& done) {
+  ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  while (true) {
+    if (done()) return true;
+    if (::GetTickCount64() >= deadline) return done();
+    ::Sleep(kPollMs);
+  }
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// "start" takes options only before the program: the program's own
+// arguments may hold '='.
+StepWords SortStartWords(const std::vector<std::wstring>& words) {
+  StepWords sorted;
+  size_t i = 0;
+  for (; i < words.size() && words[i].rfind(L"dir=", 0) == 0; ++i) sorted.options[L"dir"] = words[i].substr(4);
+  sorted.args.assign(words.begin() + i, words.end());
+  return sorted;
+}
+
+}  // namespace
+
+const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
+  static const StepKind kKinds[] = {
+      {L"timeout", 1, 1, {}, &Driver::DoTimeout, L"timeout MS"},
+      {L"start", 1, kAnyCount, {L"dir"}, &Driver::DoStart, L"start [dir=FOLDER] PROGRAM [ARG...]"},
+      {L"window", 0, 0, {L"title", L"title-has", L"class", L"process", L"visible", L"timeout"}, &Driver::DoWindow,
+       L"window [title=T] [title-has=T] [class=C] [process=started|any|IMAGE] [visible=yes|no|any] [timeout=MS]"},
+      {L"windows", 0, 0, {}, &Driver::DoWindows, L"windows"},
+      {L"controls", 0, 0, {}, &Driver::DoControls, L"controls"},
+      {L"click", 1, 1, {}, &Driver::DoClick, L"click ID"},
+      {L"post-click", 1, 1, {}, &Driver::DoPostClick, L"post-click ID"},
+      {L"press", 1, 1, {}, &Driver::DoPress, L"press ID"},
+      {L"tick", 1, 1, {L"timeout"}, &Driver::DoTick, L"tick ID [timeout=MS]"},
+      {L"untick", 1, 1, {L"timeout"}, &Driver::DoUntick, L"untick ID [timeout=MS]"},
+      {L"checked", 2, 2, {L"timeout"}, &Driver::DoChecked, L"checked ID yes|no [timeout=MS]"},
+      {L"text", 2, 2, {L"timeout"}, &Driver::DoText, L"text ID SUBSTRING [timeout=MS]"},
+      {L"set-text", 2, 2, {}, &Driver::DoSetText, L"set-text ID TEXT"},
+      {L"wait-control", 2, 2, {L"timeout"}, &Driver::DoWaitControl,
+       L"wait-control ID visible|hidden|enabled|disabled|present|absent [timeout=MS]"},
+      {L"key", 1, 1, {}, &Driver::DoKey, L"key NAME"},
+      {L"post-key", 1, 2, {}, &Driver::DoPostKey, L"post-key NAME [ID]"},
+      {L"close", 0, 0, {}, &Driver::DoClose, L"close"},
+      {L"exit", 1, 1, {L"timeout"}, &Driver::DoExit, L"exit CODE|any [timeout=MS]"},
+      {L"wait-gone", 1, 1, {L"timeout"}, &Driver::DoWaitGone, L"wait-gone IMAGE [timeout=MS]"},
+      {L"wait-process", 1, 1, {L"timeout"}, &Driver::DoWaitProcess, L"wait-process IMAGE [timeout=MS]"},
+      {L"sleep", 1, 1, {}, &Driver::DoSleep, L"sleep MS"},
+  };
+  for (const StepKind& kind : kKinds) {
+    if (name == kind.name) return &kind;
+  }
+  return nullptr;
+}
+
+Driver::Driver(std::FILE* out) : out_(out) {}
+
+bool Driver::Check(const Step& step, std::wstring* error) {
+  const StepKind* kind = FindKind(step.name);
+  if (!kind) {
+    *error = L"unknown step " + Quoted(step.name);
+    return false;
+  }
+  StepWords words = step.name == L"start" ? SortStartWords(step.words) : SortWords(step.words, kind->options);
+  if (words.args.size() < kind->min_args || words.args.size() > kind->max_args) {
+    *error = L"usage: " + std::wstring(kind->usage);
+    return false;
+  }
+  auto it = words.options.find(L"timeout");
+  long long value = 0;
+  if (it != words.options.end() && (!ParseNumber(it->second, &value) || value < 0)) {
+    *error = L"timeout= needs milliseconds";
+    return false;
+  }
+  return true;
+}
+
+bool Driver::Run(const Step& step, std::wstring* error) {
+  const StepKind* kind = FindKind(step.name);
+  if (!kind) {
+    *error = L"unknown step " + Quoted(step.name);
+    return false;
+  }
+  Print(L"zemdrive: [" + std::to_wstring(step.number) + L"] " + step.line);
+  StepWords words = step.name == L"start" ? SortStartWords(step.words) : SortWords(step.words, kind->options);
+  return (this->*(kind->run))(words, error);
+}
+
+void Driver::Print(const std::wstring& line) {
+  std::string text = WideToUtf8(line + L"\n");
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+void Driver::PrintWindows() {
+  for (const WindowInfo& info : ListTopLevelWindows()) Print(L"  " + FormatWindowInfo(info));
+}
+
+bool Driver::Timeout(const StepWords& words, DWORD* timeout_ms, std::wstring* error) const {
+  *timeout_ms = default_timeout_ms_;
+  auto it = words.options.find(L"timeout");
+  if (it == words.options.end()) return true;
+  long long value = 0;
+  if (!ParseNumber(it->second, &value) || value < 0 || value > 0x7FFFFFFF) {
+    *error = L"timeout= needs milliseconds";
+    return false;
+  }
+  *timeout_ms = static_cast<DWORD>(value);
+  return true;
+}
+
+bool Driver::NeedWindow(std::wstring* error) const {
+  if (!window_) {
+    *error = L"no current window (a window step comes first)";
+    return false;
+  }
+  if (!::IsWindow(window_)) {
+    *error = L"the current window (" + window_name_ + L") is gone";
+    return false;
+  }
+  return true;
+}
+
+bool Driver::CurrentControl(const std::wstring& id_text, HWND* control, std::wstring* error) const {
+  long long id = 0;
+  if (!ParseNumber(id_text, &id)) {
+    *error = L"control ID " + Quoted(id_text) + L" is not a number";
+    return false;
+  }
+  if (!NeedWindow(error)) return false;
+  *control = FindControl(window_, static_cast<int>(id));
+  if (!*control) {
+    *error = L"no control " + id_text + L" in the current window (" + window_name_ + L")";
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoTimeout(const StepWords& words, std::wstring* error) {
+  long long value = 0;
+  if (!ParseNumber(words.args[0], &value) || value < 0 || value > 0x7FFFFFFF) {
+    *error = L"timeout needs milliseconds";
+    return false;
+  }
+  default_timeout_ms_ = static_cast<DWORD>(value);
+  return true;
+}
+
+bool Driver::DoStart(const StepWords& words, std::wstring* error) {
+  auto dir = words.options.find(L"dir");
+  std::vector<std::wstring> arguments(words.args.begin() + 1, words.args.end());
+  ChildProcess child;
+  if (!ChildProcess::Start(words.args[0], arguments, dir == words.options.end() ? L"" : dir->second, &child, error))
+    return false;
+  child_ = std::move(child);
+  window_ = nullptr;
+  return true;
+}
+
+bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
+  WindowQuery query;
+  const auto& o = words.options;
+  if (o.count(L"title")) query.title = o.at(L"title");
+  if (o.count(L"title-has")) query.title_part = o.at(L"title-has");
+  if (o.count(L"class")) query.class_name = o.at(L"class");
+  if (query.title.empty() && query.title_part.empty() && query.class_name.empty()) {
+    *error = L"window needs title=, title-has= or class=";
+    return false;
+  }
+  std::wstring visible = o.count(L"visible") ? o.at(L"visible") : L"yes";
+  if (visible == L"yes") query.visibility = Visibility::kVisible;
+  else if (visible == L"no") query.visibility = Visibility::kHidden;
+  else if (visible == L"any") query.visibility = Visibility::kAny;
+  else {
+    *error = L"visible= takes yes, no or any";
+    return false;
+  }
+  std::wstring process = o.count(L"process") ? o.at(L"process") : (child_.IsValid() ? L"started" : L"any");
+  bool watch_child = false;
+  if (process == L"started") {
+    if (!child_.IsValid()) {
+      *error = L"process=started but no program was started";
+      return false;
+    }
+    DWORD id = child_.id();
+    query.process_filter = [id](DWORD process_id) { return process_id == id; };
+    watch_child = true;
+  }
+  // Processes named |process|, listed again on each poll.
+  std::vector<DWORD> image_ids;
+  bool by_image = process != L"started" && process != L"any";
+  if (by_image) {
+    query.process_filter = [&image_ids](DWORD process_id) {
+      return std::find(image_ids.begin(), image_ids.end(), process_id) != image_ids.end();
+    };
+  }
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+
+  window_name_.clear();
+  if (!query.title.empty()) window_name_ += L"title " + Quoted(query.title);
+  if (!query.title_part.empty()) window_name_ += (window_name_.empty() ? L"" : L", ") + std::wstring(L"title has ") + Quoted(query.title_part);
+  if (!query.class_name.empty()) window_name_ += (window_name_.empty() ? L"" : L", ") + std::wstring(L"class ") + query.class_name;
+
+  HWND found = nullptr;
+  bool ended = false;
+  PollUntil(timeout_ms, [&] {
+    if (by_image) image_ids = FindProcessesByImage(process);
+    found = FindTopLevelWindow(query);
+    if (found) return true;
+    // A started program that ended will show no window any more.
+    ended = watch_child && ::WaitForSingleObject(child_.handle(), 0) == WAIT_OBJECT_0;
+    return ended;
+  });
+  if (!found) {
+    window_ = nullptr;
+    if (ended) {
+      DWORD code = 0;
+      ::GetExitCodeProcess(child_.handle(), &code);
+      *error = L"no window " + window_name_ + L": the started program ended with exit code " + std::to_wstring(code);
+    } else {
+      *error = L"no " + std::wstring(visible == L"yes" ? L"visible " : L"") + L"window " + window_name_ +
+               L" of process " + process + L" within " + std::to_wstring(timeout_ms) + L" ms";
+    }
+    return false;
+  }
+  window_ = found;
+  return true;
+}
+
+bool Driver::DoWindows(const StepWords&, std::wstring*) {
+  PrintWindows();
+  return true;
+}
+
+bool Driver::DoControls(const StepWords&, std::wstring* error) {
+  if (!NeedWindow(error)) return false;
+  Print(L"  " + FormatWindowInfo(DescribeWindow(window_)));
+  for (const WindowInfo& info : ListControls(window_)) Print(L"    " + FormatWindowInfo(info));
+  return true;
+}
+
+bool Driver::DoClick(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  return CurrentControl(words.args[0], &control, error) && ClickControl(control, error);
+}
+
+bool Driver::DoPostClick(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  return CurrentControl(words.args[0], &control, error) && PostClickControl(control, error);
+}
+
+bool Driver::DoPress(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  return CurrentControl(words.args[0], &control, error) && PressButton(control, error);
+}
+
+bool Driver::SetTick(const StepWords& words, bool ticked, std::wstring* error) {
+  HWND control = nullptr;
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error) || !CurrentControl(words.args[0], &control, error)) return false;
+  LRESULT state = 0;
+  if (!ReadCheckState(control, &state)) {
+    *error = L"the control does not answer BM_GETCHECK";
+    return false;
+  }
+  if ((state == BST_CHECKED) == ticked) return true;
+  if (!ClickControl(control, error)) return false;
+  bool done = PollUntil(timeout_ms, [&] { return ReadCheckState(control, &state) && (state == BST_CHECKED) == ticked; });
+  if (!done) *error = std::wstring(L"the box is still ") + (ticked ? L"unticked" : L"ticked") + L" after a click";
+  return done;
+}
+
+bool Driver::DoTick(const StepWords& words, std::wstring* error) { return SetTick(words, true, error); }
+bool Driver::DoUntick(const StepWords& words, std::wstring* error) { return SetTick(words, false, error); }
+
+bool Driver::DoChecked(const StepWords& words, std::wstring* error) {
+  const std::wstring& want = words.args[1];
+  if (want != L"yes" && want != L"no") {
+    *error = L"checked takes yes or no";
+    return false;
+  }
+  HWND control = nullptr;
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error) || !CurrentControl(words.args[0], &control, error)) return false;
+  LRESULT state = 0;
+  bool answered = false;
+  bool done = PollUntil(timeout_ms, [&] {
+    answered = ReadCheckState(control, &state);
+    return answered && (state == BST_CHECKED) == (want == L"yes");
+  });
+  if (!done) *error = answered ? std::wstring(L"the box is ") + (state == BST_CHECKED ? L"ticked" : L"unticked")
+                               : std::wstring(L"the control does not answer BM_GETCHECK");
+  return done;
+}
+
+bool Driver::DoText(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error) || !CurrentControl(words.args[0], &control, error)) return false;
+  std::wstring text;
+  bool done = PollUntil(timeout_ms, [&] {
+    return ReadWindowText(control, &text) && text.find(words.args[1]) != std::wstring::npos;
+  });
+  if (!done) *error = L"the text is " + Quoted(text) + L", without " + Quoted(words.args[1]);
+  return done;
+}
+
+bool Driver::DoSetText(const StepWords& words, std::wstring* error) {
+  HWND control = nullptr;
+  return CurrentControl(words.args[0], &control, error) && SetControlText(control, words.args[1], error);
+}
+
+bool Driver::DoWaitControl(const StepWords& words, std::wstring* error) {
+  const std::wstring& state = words.args[1];
+  static const wchar_t* const kStates[] = {L"visible", L"hidden", L"enabled", L"disabled", L"present", L"absent"};
+  bool known = false;
+  for (const wchar_t* s : kStates) known = known || state == s;
+  if (!known) {
+    *error = L"wait-control takes visible, hidden, enabled, disabled, present or absent";
+    return false;
+  }
+  long long id = 0;
+  if (!ParseNumber(words.args[0], &id)) {
+    *error = L"control ID " + Quoted(words.args[0]) + L" is not a number";
+    return false;
+  }
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error) || !NeedWindow(error)) return false;
+  bool done = PollUntil(timeout_ms, [&] {
+    HWND control = ::IsWindow(window_) ? FindControl(window_, static_cast<int>(id)) : nullptr;
+    if (state == L"absent") return control == nullptr;
+    if (!control) return false;
+    if (state == L"present") return true;
+    if (state == L"visible") return ::IsWindowVisible(control) != FALSE;
+    if (state == L"hidden") return ::IsWindowVisible(control) == FALSE;
+    if (state == L"enabled") return ::IsWindowEnabled(control) != FALSE;
+    return ::IsWindowEnabled(control) == FALSE;
+  });
+  if (!done) *error = L"control " + words.args[0] + L" is not " + state + L" after " + std::to_wstring(timeout_ms) + L" ms";
+  return done;
+}
+
+bool Driver::DoKey(const StepWords& words, std::wstring* error) {
+  UINT key = 0;
+  if (!ParseKeyName(words.args[0], &key)) {
+    *error = L"unknown key " + Quoted(words.args[0]);
+    return false;
+  }
+  return NeedWindow(error) && SendKey(window_, key, error);
+}
+
+bool Driver::DoPostKey(const StepWords& words, std::wstring* error) {
+  UINT key = 0;
+  if (!ParseKeyName(words.args[0], &key)) {
+    *error = L"unknown key " + Quoted(words.args[0]);
+    return false;
+  }
+  HWND target = nullptr;
+  if (words.args.size() == 2) {
+    if (!CurrentControl(words.args[1], &target, error)) return false;
+  } else {
+    if (!NeedWindow(error)) return false;
+    target = FocusedWindowIn(window_);
+  }
+  if (!PostKey(target, key)) {
+    *error = L"cannot post the key: " + DescribeError(::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoClose(const StepWords&, std::wstring* error) {
+  if (!NeedWindow(error)) return false;
+  if (!PostTitleBarClose(window_)) {
+    *error = L"cannot post SC_CLOSE: " + DescribeError(::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoExit(const StepWords& words, std::wstring* error) {
+  long long want = 0;
+  bool any = words.args[0] == L"any";
+  if (!any && !ParseNumber(words.args[0], &want)) {
+    *error = L"exit takes a code or any";
+    return false;
+  }
+  if (!child_.IsValid()) {
+    *error = L"no program was started";
+    return false;
+  }
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  DWORD code = 0;
+  if (!child_.WaitForExit(timeout_ms, &code)) {
+    *error = L"the started program is still running after " + std::to_wstring(timeout_ms) + L" ms";
+    return false;
+  }
+  if (!any && code != static_cast<DWORD>(want)) {
+    *error = L"the started program ended with exit code " + std::to_wstring(code) + L", not " + words.args[0];
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoWaitGone(const StepWords& words, std::wstring* error) {
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  bool snapshot = true;
+  std::vector<DWORD> ids;
+  bool done = PollUntil(timeout_ms, [&] {
+    ids = FindProcessesByImage(words.args[0], &snapshot);
+    return snapshot && ids.empty();
+  });
+  if (!done)
+    *error = snapshot ? words.args[0] + L" is still running (pid " + std::to_wstring(ids[0]) + L") after " +
+                            std::to_wstring(timeout_ms) + L" ms"
+                      : std::wstring(L"cannot list the processes");
+  return done;
+}
+
+bool Driver::DoWaitProcess(const StepWords& words, std::wstring* error) {
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  bool done = PollUntil(timeout_ms, [&] { return !FindProcessesByImage(words.args[0]).empty(); });
+  if (!done) *error = L"no process " + words.args[0] + L" within " + std::to_wstring(timeout_ms) + L" ms";
+  return done;
+}
+
+bool Driver::DoSleep(const StepWords& words, std::wstring* error) {
+  long long ms = 0;
+  if (!ParseNumber(words.args[0], &ms) || ms < 0 || ms > 0x7FFFFFFF) {
+    *error = L"sleep needs milliseconds";
+    return false;
+  }
+  ::Sleep(static_cast<DWORD>(ms));
+  return true;
+}
+
+}  // namespace zem::e2e

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# zemdrive.exe drives its test dialog (driver/test_window) through every
+# step kind, and reports failed steps and bad scripts as it documents.
+set -euo pipefail
+source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/e2e_prefix.sh"
+e2e_prefix_new
+
+testwin=$(e2e_winpath "$(dirname "$E2E_DRIVER")/zemdrive_testwin.exe")
+title='title="zemdrive test window"'
+
+# Buttons (a real click, a posted one, BM_CLICK), check box, edit box, waits,
+# Enter: Next ends it with 10 + presses.
+e2e_drive "timeout 10000" "start dir=C:\\windows $testwin" "window $title class=#32770" controls \
+  "text 1006 C:\\windows" \
+  "click 1001" "text 1004 \"pressed 1\"" "post-click 1001" "text 1004 \"pressed 2\"" \
+  "press 1001" "text 1004 \"pressed 3\"" \
+  "wait-control 1005 visible" "wait-control 1 disabled" "wait-control 4242 absent" \
+  "checked 1002 no" "tick 1002" "text 1004 \"agree on\"" "checked 1002 yes" "wait-control 1 enabled" \
+  "untick 1002" "checked 1002 no" "wait-control 1 disabled" "tick 1002" \
+  "set-text 1003 \"a b\"" "text 1004 \"name a b\"" "text 1003 \"a b\"" \
+  "window title=\"zemdrive hidden window\" visible=no process=zemdrive_testwin.exe" \
+  "window $title process=any" windows "wait-process zemdrive_testwin.exe" \
+  "key Enter" "exit 13" "wait-gone zemdrive_testwin.exe"
+
+# Escape (typed, then posted to the focused control) and the title-bar
+# close, from a script file.
+cat >"$E2E_SCRATCH/keys.txt" <<SCRIPT
+# a comment, then a blank line
+
+start $testwin "second window"
+window title="second window"
+key Escape
+exit 3
+start $testwin "second window"
+window title="second window"
+post-key Escape
+exit 3
+start $testwin "third window"
+window title-has=third
+close
+exit 4
+SCRIPT
+e2e_drive "@$(e2e_winpath "$E2E_SCRATCH/keys.txt")"
+
+# Failures: STATUS, a part of the stderr line, then the steps. Each starts a
+# dialog of its own (left running when the step fails; cleanup ends it).
+expect() {
+  local status=$1 message=$2 got=0
+  shift 2
+  e2e_drive "$@" >"$E2E_SCRATCH/out" 2>"$E2E_SCRATCH/err" || got=$?
+  if [ "$got" != "$status" ] || ! grep -qF -- "$message" "$E2E_SCRATCH/err"; then
+    cat "$E2E_SCRATCH/out" "$E2E_SCRATCH/err" >&2
+    e2e_fail "steps [$*]: wanted status $status and '$message', got status $got"
+  fi
+}
+f_window="window $title"
+expect 1 'step 2 (window title=nowhere timeout=300) failed: no visible window title "nowhere"' \
+  "start $testwin" "window title=nowhere timeout=300"
+expect 1 'no visible window title "zemdrive hidden window"' \
+  "start $testwin" "window title=\"zemdrive hidden window\" timeout=300"
+expect 1 'step 3 (click 1) failed: the control is disabled' "start $testwin" "$f_window" "click 1"
+expect 1 'no control 4242 in the current window' "start $testwin" "$f_window" "press 4242"
+expect 1 'the text is "idle", without "busy"' "start $testwin" "$f_window" "text 1004 busy timeout=200"
+expect 1 'the box is unticked' "start $testwin" "$f_window" "checked 1002 yes timeout=200"
+expect 1 'control 1 is not enabled after 200 ms' "start $testwin" "$f_window" "wait-control 1 enabled timeout=200"
+expect 1 'still running after 200 ms' "start $testwin" "$f_window" "exit 0 timeout=200"
+expect 1 'ended with exit code 3, not 5' "start $testwin" "$f_window" "post-key Esc 1003" "exit 5"
+expect 1 'the started program ended with exit code 4' "start $testwin" "$f_window" close "window title=never"
+expect 1 'zemdrive_testwin.exe is still running' "start $testwin" "wait-gone zemdrive_testwin.exe timeout=200"
+expect 1 'no process nothing.exe within 100 ms' "wait-process nothing.exe timeout=100"
+expect 1 'no current window' "start $testwin" "click 1001"
+expect 1 'cannot start Z:\nowhere.exe' 'start Z:\nowhere.exe'
+# Bad scripts run nothing.
+expect 2 'step 2 (bogus): unknown step "bogus"' "start $testwin" bogus
+expect 2 'usage: click ID' "click"
+expect 2 'usage: key NAME' "key Escape 1003"
+expect 2 'unclosed quote' 'window title="x'
+expect 2 'timeout= needs milliseconds' "exit 0 timeout=soon"
+# The harness: reg query in the test's prefix, and cleanup that ends every
+# program left running in it (the failed cases above left dialogs open).
+e2e_reg_query 'HKCU\Software\Wine\Drivers' /v Graphics | grep 'REG_SZ *null' >/dev/null ||
+  e2e_fail "reg query did not show the null graphics driver"
+if e2e_reg_query 'HKCU\Software\ZemNoSuchKey' >/dev/null 2>&1; then e2e_fail "reg query found a missing key"; fi
+prefix=$E2E_PREFIX scratch=$E2E_SCRATCH
+e2e_cleanup
+[ ! -e "$scratch" ] || e2e_fail "the scratch folder is still there"
+if grep -lsz "^WINEPREFIX=$prefix\$" /proc/[0-9]*/environ; then e2e_fail "programs still run in $prefix"; fi
+echo "driver self-test passed"
