@@ -1,0 +1,94 @@
+#include "app/uninstall_app.h"
+
+#include <commctrl.h>
+
+#include "app/command_line.h"
+#include "app/exit_codes.h"
+#include "app/install_dialog.h"
+#include "app/program_startup.h"
+#include "app/self_copy.h"
+#include "app/uninstall_command_line.h"
+#include "base/file_system.h"
+#include "base/win/com_ptr.h"
+#include "base/win/trace.h"
+#include "ui/pages/run_context.h"
+#include "ui/pages/setup_pages.h"
+#include "ui/win/page_base2.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::app {
+namespace {
+
+using zem::win::ComPtr;
+using zem::win::Trace;
+
+constexpr DWORD kWaitForOriginalMs = 60000;
+
+// Opens the uninstall page as the main page: the named call first, then the
+// window, hidden in a silent run. False when the page cannot be opened.
+bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
+  ui::SetMainDialogWindow(main_window);
+  ComPtr<ui::ISkinWindow> page = ui::OpenPageWindow(L"CEDSetupUninstall", ui::kPageSetupUninstall);
+  if (!page) {
+    Trace("OpenUninstallPage", L"the uninstall page could not be opened");
+    return false;
+  }
+  const wchar_t* call_name = flags.no_show ? L"NOSHOW" : flags.no_delete_temp ? L"NODeleteTemp" : nullptr;
+  if (call_name) {
+    ComPtr<ui::dyn_func> call = ui::MakeNamedCall(call_name, nullptr, {L""});
+    ui::InvokePage(page.Get(), call.Get());
+    Trace("OpenUninstallPage", std::wstring(L"named call ") + call_name);
+  }
+  page->Create(0, ui::kPageStyle, 0, 0);
+  page->Show(1, flags.no_show ? SW_HIDE : SW_SHOWNORMAL);
+  return true;
+}
+
+}  // namespace
+
+int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
+  const std::wstring arguments = ArgumentsAfterProgramName(command_line);
+  const UninstallFlags flags = ParseUninstallCommandLine(arguments);
+  Trace("RunUninstaller", L"command line: " + arguments);
+
+  std::wstring install_folder = flags.install_folder;
+  if (!flags.is_copy) {
+    install_folder = FolderOf(OwnProgramPath());
+    const std::wstring copy_arguments =
+        MakeCopyArguments(arguments, ::GetCurrentProcessId(), install_folder);
+    if (StartTemporaryCopy(copy_arguments)) return kExitDone;
+    Trace("RunUninstaller", L"no temporary copy: removing in place");
+  } else if (!WaitForProcessEnd(flags.original_process, kWaitForOriginalMs)) {
+    Trace("RunUninstaller", L"the original uninstaller did not end");
+  }
+
+  if (!TakeSingleInstanceMutex(kUninstallMutexName)) {
+    Trace("RunUninstaller", L"another uninstaller is running");
+    return kExitAnotherInstaller;
+  }
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
+  ::InitCommonControlsEx(&controls);
+
+  const std::wstring setup_module = JoinPath(TempFolder(), kUninstallSetupModuleFolderName);
+  int exit_code = kExitFailed;
+  if (UnpackSetupModule(resources, setup_module) && LoadSkinEngineFrom(setup_module)) {
+    ui::pages::RunContext context = ui::pages::DefaultRunContext();
+    context.setup_module_folder = setup_module;
+    context.uninstall_folder = install_folder;
+    ui::pages::SetRunContext(context);
+    ui::pages::RegisterSetupPages();
+
+    LPARAM reason = kNoQuitReason;
+    {
+      CinstallDlg dialog(resources, [&](HWND window) { return OpenUninstallPage(window, flags); });
+      reason = dialog.RunModal();
+    }
+    ShutDownSkinAndSetupModule(setup_module);
+    exit_code = ExitCodeForQuitReason(reason);
+  }
+  Trace("RunUninstaller", L"done; exit code " + std::to_wstring(exit_code));
+  if (flags.is_copy) DeleteSelfAfterExit();
+  return exit_code;
+}
+
+}  // namespace zem::app
