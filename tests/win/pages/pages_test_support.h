@@ -15,6 +15,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "ui/skin_interfaces.h"
+#include "ui/pages/setup_retry.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
 
@@ -64,6 +65,35 @@ DWORD ControlState(ISkinView* root, int id);
 // returns. The timer is gone afterwards.
 void RunWithActionInside(const std::function<void()>& run, const std::function<void()>& inside,
                          UINT delay_ms = 30);
+
+// A retry prompt that ends itself with Answer() 20 ms after it was
+// decorated, and records the file path of each decoration.
+class AnsweringRetry : public CEDSetupRetry {
+ public:
+  static int& Answer() {
+    static int answer = kPromptConfirm;
+    return answer;
+  }
+  static std::vector<std::wstring>& Files() {
+    static std::vector<std::wstring> files;
+    return files;
+  }
+  static std::vector<int>& Modes() {
+    static std::vector<int> modes;
+    return modes;
+  }
+  void InitDecorate() override {
+    CEDSetupRetry::InitDecorate();
+    Files().push_back(file_path());
+    Modes().push_back(mode());
+    BindTimerWindow(WindowHandle());
+    SetTimer(20);
+  }
+  void OnTimer() override {
+    KillTimer();
+    EndModalWith(Answer());
+  }
+};
 
 // Redirects HKEY_LOCAL_MACHINE of this process to a fresh scratch key below
 // HKCU; destruction restores it and deletes the scratch key.

@@ -18,6 +18,7 @@ namespace {
 
 using testing::ClearShellCalls;
 using testing::PagesTest;
+using testing::ShellCall;
 using testing::ShellCalls;
 
 using TrayIconTest = PagesTest;
@@ -118,6 +119,9 @@ TEST_F(TrayIconTest, TheOwnersWindowTimerAdvancesTheFrames) {
 }
 
 TEST_F(TrayIconTest, TheRealShellTakesTheIcon) {
+  // The shell keeps its icons in the task bar's window; a session without a
+  // desktop (Wine's null driver) has none, and every call fails there.
+  if (!::FindWindowW(L"Shell_TrayWnd", nullptr)) GTEST_SKIP() << "no task bar in this session";
   struct Result {
     DWORD message;
     BOOL ok;
