@@ -231,17 +231,21 @@ void CEDSetupIndex::OnBtnOneKey() {
     return;
   }
   std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
+  // The first that applies: silent, handset, incremental (hidden), an
+  // earlier installation (shown, with its folder), or no call (shown).
   const wchar_t* call_name = nullptr;
-  std::wstring argument;
-  bool visible = true;
+  std::wstring argument = folder;
+  bool visible = false;
   if (silent_) {
-    call_name = L"NOSHOW", argument = folder, visible = false;
+    call_name = L"NOSHOW";
   } else if (handset_) {
-    call_name = L"UsbPhone", argument = handset_folder_, visible = false;
+    call_name = L"UsbPhone";
+    argument = handset_folder_;
   } else if (incremental_) {
-    call_name = L"Incremental", argument = folder, visible = false;
-  } else if (found_) {
-    call_name = L"Installed", argument = folder;
+    call_name = L"Incremental";
+  } else {
+    visible = true;
+    if (found_) call_name = L"Installed";
   }
   if (call_name) InvokePage(one_key, MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
   if (!CreateAndShowPage(one_key, visible)) {

@@ -1,5 +1,6 @@
 #include "ui/pages/tray_icon.h"
 
+#include <cstddef>
 #include <cwchar>
 
 #include "base/win/trace.h"
@@ -15,6 +16,11 @@ constexpr int kUiTipInstall = 687;      // "正在安装Nubiset 进度%d%%"
 constexpr int kUiTipRemove = 688;       // "正在卸载Nubiset 进度%d%%"
 constexpr int kUiBalloonInstall = 689;  // "正在安装Nubiset..."
 constexpr int kUiBalloonRemove = 690;   // "正在卸载Nubiset..."
+
+// The size field: the record up to the balloon icon, which the icon does
+// not use (952 bytes in the 32-bit build).
+constexpr DWORD kNotifyDataSize = offsetof(NOTIFYICONDATAW, hBalloonIcon);
+static_assert(sizeof(void*) != 4 || kNotifyDataSize == 952, "notify data size of the 32-bit build");
 
 CTrayICon::ShellNotifyFunction g_shell_notify = nullptr;
 
@@ -48,7 +54,7 @@ std::wstring CTrayICon::FramePath(int number) {
 
 NOTIFYICONDATAW CTrayICon::BaseData(UINT flags) const {
   NOTIFYICONDATAW data = {};
-  data.cbSize = sizeof(NOTIFYICONDATAW);
+  data.cbSize = kNotifyDataSize;
   data.hWnd = owner_;
   data.uID = kIconId;
   data.uFlags = flags;

@@ -154,9 +154,12 @@ TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
     Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
     int expected = k < 56 ? 1 : 2;
     ASSERT_EQ(CEDSetupOneKey::last_percent(), expected) << k;
-    if (k == 20) EXPECT_EQ(Status(), L"抽取：file20.dat");  // 10th file: shown at the same percent
-    if (k == 21) EXPECT_EQ(Status(), L"抽取：file20.dat");  // not shown
-    if (k == 9) EXPECT_EQ(Status(), L"开始解压缩安装包...");
+    if (k == 9) {
+      EXPECT_EQ(Status(), L"开始解压缩安装包...");
+    } else if (k == 20 || k == 21) {
+      // The 20th file is shown at the same percent, the 21st is not.
+      EXPECT_EQ(Status(), L"抽取：file20.dat") << k;
+    }
   }
   EXPECT_EQ(Status(), L"抽取：file56.dat");  // the percent rose
   EXPECT_EQ(Bar(), 2);

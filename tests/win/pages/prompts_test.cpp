@@ -50,7 +50,9 @@ TEST_F(PromptsTest, RetryPromptSetsTheTextsOfEachMode) {
     ASSERT_NE(prompt, nullptr);
     auto* page = NewestPage<CEDSetupRetry>();
     ASSERT_NE(page, nullptr);
-    if (c.call) EXPECT_EQ(InvokePage(prompt, MakeNamedCall(c.call, nullptr, {c.argument}).Get()), S_OK);
+    if (c.call) {
+      EXPECT_EQ(InvokePage(prompt, MakeNamedCall(c.call, nullptr, {c.argument}).Get()), S_OK);
+    }
     EXPECT_EQ(page->mode(), c.mode);
     ASSERT_TRUE(prompt->Create(kPageExStyle, kPageStyle, 0, 0));  // decorates
     ISkinView* root = RootView(prompt);

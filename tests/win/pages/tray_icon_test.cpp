@@ -3,8 +3,10 @@
 // owner window, and the real shell call under Wine.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pages_test_support.h"
 #include "tests/win/common/scratch_folder.h"
@@ -32,7 +34,7 @@ TEST_F(TrayIconTest, StartTickAndStopHandTheShellTheIconsFields) {
   ASSERT_EQ(ShellCalls().size(), 1u);
   const ShellCall& add = ShellCalls()[0];
   EXPECT_EQ(add.message, static_cast<DWORD>(NIM_ADD));
-  EXPECT_EQ(add.data.cbSize, sizeof(NOTIFYICONDATAW));
+  EXPECT_EQ(add.data.cbSize, static_cast<DWORD>(offsetof(NOTIFYICONDATAW, hBalloonIcon)));
   EXPECT_EQ(add.data.hWnd, owner.hwnd());
   EXPECT_EQ(add.data.uID, 11u);
   EXPECT_EQ(add.data.uFlags, 0x12u);  // NIF_INFO | NIF_ICON
@@ -118,21 +120,24 @@ TEST_F(TrayIconTest, TheOwnersWindowTimerAdvancesTheFrames) {
   tray.Stop();
 }
 
+struct ShellResult {
+  DWORD message;
+  BOOL ok;
+};
+std::vector<ShellResult> g_shell_results;
+
+BOOL WINAPI CallRealShell(DWORD message, PNOTIFYICONDATAW data) {
+  BOOL ok = ::Shell_NotifyIconW(message, data);
+  g_shell_results.push_back({message, ok});
+  return ok;
+}
+
 TEST_F(TrayIconTest, TheRealShellTakesTheIcon) {
   // The shell keeps its icons in the task bar's window; a session without a
   // desktop (Wine's null driver) has none, and every call fails there.
   if (!::FindWindowW(L"Shell_TrayWnd", nullptr)) GTEST_SKIP() << "no task bar in this session";
-  struct Result {
-    DWORD message;
-    BOOL ok;
-  };
-  static std::vector<Result> results;
-  results.clear();
-  CTrayICon::SetShellNotifyForTesting([](DWORD message, PNOTIFYICONDATAW data) -> BOOL {
-    BOOL ok = ::Shell_NotifyIconW(message, data);
-    results.push_back({message, ok});
-    return ok;
-  });
+  g_shell_results.clear();
+  CTrayICon::SetShellNotifyForTesting(&CallRealShell);
   zem::ui::testing::RecordingWindow owner;
   CTrayICon tray;
   tray.SetOwner(owner.hwnd());
@@ -140,11 +145,11 @@ TEST_F(TrayIconTest, TheRealShellTakesTheIcon) {
   tray.Start();
   tray.OnTimer();
   tray.Stop();
-  ASSERT_EQ(results.size(), 3u);
-  EXPECT_EQ(results[0].message, static_cast<DWORD>(NIM_ADD));
-  EXPECT_EQ(results[1].message, static_cast<DWORD>(NIM_MODIFY));
-  EXPECT_EQ(results[2].message, static_cast<DWORD>(NIM_DELETE));
-  for (const Result& result : results) EXPECT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(g_shell_results.size(), 3u);
+  EXPECT_EQ(g_shell_results[0].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(g_shell_results[1].message, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(g_shell_results[2].message, static_cast<DWORD>(NIM_DELETE));
+  for (const ShellResult& result : g_shell_results) EXPECT_TRUE(result.ok) << result.message;
 }
 
 }  // namespace
