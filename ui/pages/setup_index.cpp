@@ -101,6 +101,11 @@ void CEDSetupIndex::UpdateInstallButtons() {
   EnableControl(kGuideButton, ticked);
 }
 
+bool CEDSetupIndex::ClientRunning() {
+  DWORD client_process = 0;
+  return system::IsClientRunning(&client_process);
+}
+
 void CEDSetupIndex::EndClientProcesses() {
   system::KillProcessesByName(system::ClientExeName().c_str());
   system::KillProcessesByName(system::kGuardExeName);
@@ -122,8 +127,7 @@ void CEDSetupIndex::FindEarlierInstallation() {
 
 void CEDSetupIndex::InitDecorate() {
   // 1. A running client.
-  DWORD client_process = 0;
-  if (system::IsClientRunning(&client_process)) {
+  if (ClientRunning()) {
     if (SilentRun()) {
       EndClientProcesses();
     } else {

@@ -76,7 +76,8 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
  protected:
   // Silent or handset.
   bool SilentRun() const { return silent_ || handset_; }
-  // Ends the running client and its guard process.
+  // Whether the client runs; ends it and its guard process.
+  virtual bool ClientRunning();
   virtual void EndClientProcesses();
 
  private:

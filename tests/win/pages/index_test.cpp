@@ -99,6 +99,19 @@ TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
   }
 }
 
+// The welcome page with a client that runs or not, as the test says, and
+// that is never really ended.
+bool g_client_running = false;
+int g_client_ended = 0;
+class TestIndex : public CEDSetupIndex {
+ protected:
+  bool ClientRunning() override { return g_client_running; }
+  void EndClientProcesses() override {
+    ++g_client_ended;
+    g_client_running = false;
+  }
+};
+
 class SetupIndexTest : public PagesTest {
  protected:
   void SetUp() override {
@@ -107,7 +120,10 @@ class SetupIndexTest : public PagesTest {
     // The one-click page is a stand-in that keeps the call it got.
     SetPageCreator(kPageSetupOneKey, []() { return NewStandInPage(kPageSetupOneKey, true, true, true); });
     SetPageCreator(kPageSetupRetry, []() -> page_base2* { return new AnsweringRetry; });
+    SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new TestIndex; });
     AnsweringRetry::Modes().clear();
+    g_client_running = false;
+    g_client_ended = 0;
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
     SetMainDialogWindow(main_dialog_->hwnd());
   }
@@ -233,6 +249,42 @@ TEST_F(SetupIndexTest, DecliningTheRemovalQuits) {
   EXPECT_TRUE(OneKeyPages().empty());
   EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitAbandoned});
   EXPECT_FALSE(zem::test::Exists(old_install.Join(L"uninst-args.txt")));
+}
+
+// A running client: a silent run ends it without asking; a normal run asks
+// and quits when the user declines.
+TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
+  if (zem::test::Exists(system::DefaultInstallFolder() + L"\\uninst.exe")) {
+    GTEST_SKIP() << "this machine has an installation in the default folder";
+  }
+  struct Case {
+    const wchar_t* call;  // null: normal run
+    int answer;
+    std::vector<int> prompts;
+    int ended;
+    bool quit;
+  } cases[] = {
+      {nullptr, kPromptConfirm, {CEDSetupRetry::kModeClientRunning}, 1, false},
+      {nullptr, kPromptDecline, {CEDSetupRetry::kModeClientRunning}, 0, true},
+      {L"NOSHOW", kPromptDecline, {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
+    AnsweringRetry::Modes().clear();
+    AnsweringRetry::Answer() = c.answer;
+    g_client_running = true;
+    g_client_ended = 0;
+    main_dialog_->Clear();
+    ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ASSERT_NE(window, nullptr);
+    if (c.call) InvokePage(window, MakeNamedCall(c.call, nullptr, {L""}).Get());
+    ASSERT_TRUE(CreateAndShowPage(window, false));
+    EXPECT_EQ(AnsweringRetry::Modes(), c.prompts);
+    EXPECT_EQ(g_client_ended, c.ended);
+    EXPECT_EQ(QuitReasons().empty(), !c.quit);
+    SetupTrayIcon().SetOwner(nullptr);
+  }
 }
 
 // Accepting runs the earlier uninst.exe and waits for it: in a normal run
