@@ -391,3 +391,72 @@ TEST_F(OneKeyTest, TryNowReadsTheLiveStartAtBootBox) {
 
 }  // namespace
 }  // namespace zem::ui::pages
+
+namespace zem::ui::pages {
+namespace {
+
+// Unattended runs end 10 ms after the finish view: finished runs with the
+// steps of their kind and quit reason 116; a run whose copy failed cancels
+// (pause, resume, quit 117).
+TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  SetupTrayIcon().SetOwner(owner.hwnd());
+  const std::wstring folder = L"E:\\Phone Apps\\ZEM";
+  struct Case {
+    const wchar_t* call;
+    bool copy_fails;
+    std::vector<std::wstring> actions;
+    std::vector<WPARAM> commands;  // after the extraction request
+    LPARAM quit_reason;
+  } cases[] = {
+      {L"NOSHOW", false,
+       {L"shortcuts", L"startup", L"launch " + folder + L"\\ZEM.exe", L"delete " + folder + L"\\build.ini"},
+       {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
+      {L"UsbPhone", false, {L"delete " + folder + L"\\build.ini", L"launch " + folder + L"\\ZEM.exe"},
+       {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
+      {L"NOSHOW", true, {}, {setup_msgs::kCmdPause, setup_msgs::kCmdResume, setup_msgs::kCmdQuit},
+       setup_msgs::kQuitAbandoned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.call) + (c.copy_fails ? L" copy fails" : L""));
+    CEDSetupOneKey::ResetRunCountersForTesting();
+    RecordingOneKey* page = Open(c.call, folder);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(CreateAndShowPage(window_, false));
+    zem::ui::testing::DrainMessages();
+    auto commands = main_dialog.Filter(setup_msgs::WM_SETUP_CMD);
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands[0].wparam, static_cast<WPARAM>(setup_msgs::kCmdExtract));
+    auto* request = reinterpret_cast<setup_msgs::ExtractRequest*>(commands[0].lparam);
+    EXPECT_EQ(request->folder, folder);
+    EXPECT_EQ(request->window, window_->GetHwnd());
+    delete request;  // as the main dialog does
+    main_dialog.Clear();
+    EXPECT_TRUE(SetupTrayIcon().started());
+
+    if (c.copy_fails) {
+      AnsweringRetry::Answer() = kPromptDecline;
+      Feed(page, setup_msgs::kMsgExtractFile, 0, L"locked.dll");
+    } else {
+      Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+    }
+    EXPECT_EQ(page->step(), 2);
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
+    EXPECT_EQ(page->auto_finish_action(), c.copy_fails ? CEDSetupOneKey::kAutoCancel : CEDSetupOneKey::kAutoFinish);
+    EXPECT_EQ(page->actions, c.actions);
+    zem::ui::testing::DrainMessages();
+    std::vector<WPARAM> sent;
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) sent.push_back(m.wparam);
+    EXPECT_EQ(sent, c.commands);
+    EXPECT_EQ(main_dialog.Filter(setup_msgs::WM_SETUP_CMD).back().lparam, c.quit_reason);
+    EXPECT_FALSE(SetupTrayIcon().started());
+    EXPECT_FALSE(::IsWindowVisible(window_->GetHwnd()));
+    main_dialog.Clear();
+    ::DestroyWindow(window_->GetHwnd());
+  }
+}
+
+}  // namespace
+}  // namespace zem::ui::pages
