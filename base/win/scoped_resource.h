@@ -100,6 +100,12 @@ struct GdiObjectTraits {
   static void Close(Type h) { ::DeleteObject(h); }
 };
 
+struct IconTraits {  // LoadImage(IMAGE_ICON) and CreateIcon*
+  using Type = HICON;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::DestroyIcon(h); }
+};
+
 using ScopedHandle = ScopedResource<KernelHandleTraits>;
 using ScopedFileHandle = ScopedResource<FileHandleTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleTraits>;
@@ -107,5 +113,6 @@ using ScopedRegKey = ScopedResource<RegKeyTraits>;
 using ScopedModule = ScopedResource<ModuleTraits>;
 using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedGdiObject = ScopedResource<GdiObjectTraits>;
+using ScopedIcon = ScopedResource<IconTraits>;
 
 }  // namespace zem::win

@@ -1,0 +1,338 @@
+// The welcome page: where it looks for an earlier installation (HKLM
+// redirected to a scratch key), the install buttons and the agreement box,
+// the named call it hands the one-click page, and its decoration in
+// incremental, declined and accepted removal runs, with the demo product's
+// uninst.exe standing in for an earlier installation's uninstaller.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages_test_support.h"
+#include "base/utf.h"
+#include "system/product_names.h"
+#include "tests/win/common/scratch_folder.h"
+#include "tests/win/common/setup_module_files.h"
+#include "tests/win/ui/test_window.h"
+#include "ui/pages/page_support.h"
+#include "ui/pages/setup_index.h"
+#include "ui/pages/tray_icon.h"
+#include "ui/win/stand_in_pages.h"
+
+namespace zem::ui::pages {
+namespace {
+
+using testing::AnsweringRetry;
+using testing::ControlState;
+using testing::NewestPage;
+using testing::PagesTest;
+using testing::RootView;
+using testing::ScratchHklm;
+using testing::SetRegisteredUninstaller;
+using zem::test::ScratchFolder;
+
+std::wstring DemoUninstaller() {
+  return zem::test::PathBesideExecutable(L"" ZEM_DEMO_PRODUCT_RELATIVE) + L"\\uninst.exe";
+}
+
+// The page, made directly, with the named calls the run-mode selection
+// would send.
+zem::win::ComPtr<CEDSetupIndex> NewIndex(const std::vector<std::pair<std::wstring, std::wstring>>& calls) {
+  auto page = zem::win::ComPtr<CEDSetupIndex>::Share(new CEDSetupIndex);
+  for (const auto& [name, argument] : calls) {
+    BSTR text = nullptr;
+    MakeNamedCall(name.c_str(), nullptr, {argument.c_str()})->Serialize(&text);
+    page->Invoke(text);
+    ::SysFreeString(text);
+  }
+  return page;
+}
+
+TEST(SetupIndexNames, UninstallerNameIsRemovedEverywhere) {
+  EXPECT_EQ(WithoutUninstallerName(L"C:\\Program Files\\ZEM\\uninst.exe"), L"C:\\Program Files\\ZEM");
+  EXPECT_EQ(WithoutUninstallerName(L"D:\\a\\uninst.exe\\uninst.exe"), L"D:\\a");
+  EXPECT_EQ(WithoutUninstallerName(L"D:\\uninst.exe.bak"), L"D:.bak");
+  EXPECT_EQ(WithoutUninstallerName(L""), L"");
+}
+
+TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
+  ScratchHklm hklm;
+  ASSERT_TRUE(hklm.ok());
+  ScratchFolder registered(L"zem index registered");
+  ScratchFolder phone(L"zem index phone folder");
+  ASSERT_TRUE(zem::test::WriteBytes(registered.Join(L"uninst.exe"), "x"));
+  const std::wstring default_path = system::DefaultInstallFolder() + L"\\uninst.exe";
+  const bool default_exists = zem::test::Exists(default_path);
+
+  struct Case {
+    const char* what;
+    std::wstring registry;  // empty: no record
+    std::vector<std::pair<std::wstring, std::wstring>> calls;
+    bool phone_has_uninstaller;
+    std::wstring expected_path;
+    bool expected_found;
+  } cases[] = {
+      {"registered and present", L"\"" + registered.Join(L"uninst.exe") + L"\" /x", {}, false,
+       registered.Join(L"uninst.exe"), true},
+      {"registered but gone", L"\"" + registered.Join(L"gone\\uninst.exe") + L"\"", {}, false, default_path,
+       default_exists},
+      {"no record", L"", {{L"NOSHOW", L""}}, false, default_path, default_exists},
+      {"handset with an uninstaller", registered.Join(L"uninst.exe"), {{L"UsbPhone", phone.path()}}, true,
+       phone.Join(L"uninst.exe"), true},
+      {"handset without one never falls back", registered.Join(L"uninst.exe"), {{L"UsbPhone", phone.path()}},
+       false, phone.Join(L"uninst.exe"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
+    if (!c.registry.empty()) SetRegisteredUninstaller(c.registry);
+    if (c.phone_has_uninstaller) {
+      ASSERT_TRUE(zem::test::WriteBytes(phone.Join(L"uninst.exe"), "x"));
+    } else {
+      ::DeleteFileW(phone.Join(L"uninst.exe").c_str());
+    }
+    auto page = NewIndex(c.calls);
+    page->FindEarlierInstallation();
+    EXPECT_EQ(page->uninstaller_path(), c.expected_path);
+    EXPECT_EQ(page->found(), c.expected_found);
+  }
+}
+
+// The welcome page with a client that runs or not, as the test says, and
+// that is never really ended.
+bool g_client_running = false;
+int g_client_ended = 0;
+class TestIndex : public CEDSetupIndex {
+ protected:
+  bool ClientRunning() override { return g_client_running; }
+  void EndClientProcesses() override {
+    ++g_client_ended;
+    g_client_running = false;
+  }
+};
+
+class SetupIndexTest : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    ASSERT_TRUE(hklm_.ok());
+    // The one-click page is a stand-in that keeps the call it got.
+    SetPageCreator(kPageSetupOneKey, []() { return NewStandInPage(kPageSetupOneKey, true, true, true); });
+    SetPageCreator(kPageSetupRetry, []() -> page_base2* { return new AnsweringRetry; });
+    SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new TestIndex; });
+    AnsweringRetry::Modes().clear();
+    g_client_running = false;
+    g_client_ended = 0;
+    main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
+    SetMainDialogWindow(main_dialog_->hwnd());
+  }
+  void TearDown() override {
+    zem::ui::testing::DrainMessages();
+    SetMainDialogWindow(nullptr);
+    main_dialog_.reset();
+    PagesTest::TearDown();
+  }
+
+  // The stand-in one-click pages opened so far.
+  std::vector<StandInPage*> OneKeyPages() {
+    std::vector<StandInPage*> pages;
+    for (size_t i = 0; i < PageCount(); ++i) {
+      auto* page = dynamic_cast<StandInPage*>(PageAt(i));
+      if (page && page->page_id() == kPageSetupOneKey) pages.push_back(page);
+    }
+    return pages;
+  }
+  std::vector<LPARAM> QuitReasons() {
+    zem::ui::testing::DrainMessages();
+    std::vector<LPARAM> reasons;
+    for (const auto& m : main_dialog_->Filter(setup_msgs::WM_SETUP_CMD)) {
+      if (m.wparam == setup_msgs::kCmdQuit) reasons.push_back(m.lparam);
+    }
+    return reasons;
+  }
+
+  ScratchHklm hklm_;
+  std::unique_ptr<zem::ui::testing::RecordingWindow> main_dialog_;
+};
+
+TEST_F(SetupIndexTest, InstallButtonsFollowTheAgreementBox) {
+  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ASSERT_NE(window, nullptr);
+  auto* page = NewestPage<CEDSetupIndex>();
+  ASSERT_NE(page, nullptr);
+  ISkinView* root = RootView(window);
+  // Ticked in the layout: both enabled.
+  EXPECT_EQ(ControlState(root, CEDSetupIndex::kOneKeyButton) & kSkinStateDisabled, 0u);
+  EXPECT_EQ(ControlState(root, CEDSetupIndex::kGuideButton) & kSkinStateDisabled, 0u);
+  ISkinView* box = root->FindControl(CEDSetupIndex::kAgreementBox, 1);
+  ASSERT_NE(box, nullptr);
+  box->SetState(box->GetState() & ~kSkinStateTicked);
+  page->OnEvent(CEDSetupIndex::kAgreementBox, kSkinEventClick, nullptr);
+  EXPECT_NE(ControlState(root, CEDSetupIndex::kOneKeyButton) & kSkinStateDisabled, 0u);
+  EXPECT_NE(ControlState(root, CEDSetupIndex::kGuideButton) & kSkinStateDisabled, 0u);
+  box->SetState(box->GetState() | kSkinStateTicked);
+  page->OnEvent(CEDSetupIndex::kAgreementBox, kSkinEventClick, nullptr);
+  EXPECT_EQ(ControlState(root, CEDSetupIndex::kOneKeyButton) & kSkinStateDisabled, 0u);
+}
+
+TEST_F(SetupIndexTest, OneKeyGetsTheCallOfTheRunAndItsFolder) {
+  ScratchFolder old_install(L"zem index old install");
+  ASSERT_TRUE(zem::test::WriteBytes(old_install.Join(L"uninst.exe"), "x"));
+  SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+  struct Case {
+    std::vector<std::pair<std::wstring, std::wstring>> calls;
+    bool registered;
+    std::wstring expected_call;  // empty: none
+    std::wstring expected_argument;
+  } cases[] = {
+      {{}, true, L"Installed", old_install.path()},
+      {{{L"NOSHOW", L""}}, true, L"NOSHOW", old_install.path()},
+      {{{L"Incremental", L""}}, true, L"Incremental", old_install.path()},
+      {{{L"UsbPhone", L"E:\\phone"}}, true, L"UsbPhone", L"E:\\phone"},
+      {{}, false, L"", L""},
+      {{{L"NOSHOW", L""}}, false, L"NOSHOW", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected_call);
+    if (!c.registered) ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
+    auto page = NewIndex(c.calls);
+    page->FindEarlierInstallation();
+    size_t before = OneKeyPages().size();
+    page->OnBtnOneKey();
+    auto pages = OneKeyPages();
+    ASSERT_EQ(pages.size(), before + 1);
+    StandInPage* one_key = pages.back();
+    EXPECT_EQ(one_key->decorate_count(), 1);  // its window was created
+    if (c.expected_call.empty()) {
+      EXPECT_EQ(one_key->named_call_count(), 0);
+    } else {
+      EXPECT_EQ(one_key->last_call_name(), c.expected_call);
+      EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{c.expected_argument});
+    }
+    HWND hwnd = one_key->WindowHandle();
+    bool hidden_run = !c.calls.empty();
+    EXPECT_EQ(::IsWindowVisible(hwnd) != FALSE, !hidden_run);
+    ::DestroyWindow(hwnd);
+  }
+}
+
+// An incremental run leaves an earlier installation alone and goes on to
+// the one-click page by itself.
+TEST_F(SetupIndexTest, IncrementalRunDoesNotRemoveTheEarlierInstallation) {
+  ScratchFolder old_install(L"zem index old install");
+  ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
+  SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ASSERT_NE(window, nullptr);
+  InvokePage(window, MakeNamedCall(L"Incremental", nullptr, {L""}).Get());
+  ASSERT_TRUE(CreateAndShowPage(window, false));
+  EXPECT_TRUE(AnsweringRetry::Modes().empty());  // no removal prompt
+  auto pages = OneKeyPages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0]->last_call_name(), L"Incremental");
+  EXPECT_EQ(pages[0]->last_call_args(), std::vector<std::wstring>{old_install.path()});
+  EXPECT_EQ(SetupTrayIcon().owner(), main_dialog_->hwnd());
+  EXPECT_FALSE(zem::test::Exists(old_install.Join(L"uninst-args.txt")));
+  EXPECT_TRUE(QuitReasons().empty());
+}
+
+TEST_F(SetupIndexTest, DecliningTheRemovalQuits) {
+  ScratchFolder old_install(L"zem index old install");
+  ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
+  SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+  AnsweringRetry::Answer() = kPromptDecline;
+  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window, false));
+  EXPECT_EQ(AnsweringRetry::Modes(), std::vector<int>{CEDSetupRetry::kModeUninstallFirst});
+  EXPECT_TRUE(OneKeyPages().empty());
+  EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitAbandoned});
+  EXPECT_FALSE(zem::test::Exists(old_install.Join(L"uninst-args.txt")));
+}
+
+// A running client: a silent run ends it without asking; a normal run asks
+// and quits when the user declines.
+TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
+  if (zem::test::Exists(system::DefaultInstallFolder() + L"\\uninst.exe")) {
+    GTEST_SKIP() << "this machine has an installation in the default folder";
+  }
+  struct Case {
+    const wchar_t* call;  // null: normal run
+    int answer;
+    std::vector<int> prompts;
+    int ended;
+    bool quit;
+  } cases[] = {
+      {nullptr, kPromptConfirm, {CEDSetupRetry::kModeClientRunning}, 1, false},
+      {nullptr, kPromptDecline, {CEDSetupRetry::kModeClientRunning}, 0, true},
+      {L"NOSHOW", kPromptDecline, {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
+    AnsweringRetry::Modes().clear();
+    AnsweringRetry::Answer() = c.answer;
+    g_client_running = true;
+    g_client_ended = 0;
+    main_dialog_->Clear();
+    ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ASSERT_NE(window, nullptr);
+    if (c.call) InvokePage(window, MakeNamedCall(c.call, nullptr, {L""}).Get());
+    ASSERT_TRUE(CreateAndShowPage(window, false));
+    EXPECT_EQ(AnsweringRetry::Modes(), c.prompts);
+    EXPECT_EQ(g_client_ended, c.ended);
+    EXPECT_EQ(QuitReasons().empty(), !c.quit);
+    SetupTrayIcon().SetOwner(nullptr);
+  }
+}
+
+// Accepting runs the earlier uninst.exe and waits for it: in a normal run
+// at once ("NODeleteTemp"), in a silent one on the page's timer ("NOSHOW").
+TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPage) {
+  struct Case {
+    std::vector<std::pair<std::wstring, std::wstring>> calls;
+    std::wstring parameter;
+    std::wstring one_key_call;
+  } cases[] = {
+      {{}, L"NODeleteTemp", L"Installed"},
+      {{{L"NOSHOW", L""}}, L"NOSHOW", L"NOSHOW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    ReleaseAllPages();
+    ScratchFolder old_install(L"zem index old install");
+    ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
+    SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+    AnsweringRetry::Answer() = kPromptConfirm;
+    ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [name, argument] : c.calls) {
+      InvokePage(window, MakeNamedCall(name.c_str(), nullptr, {argument.c_str()}).Get());
+    }
+    ASSERT_TRUE(CreateAndShowPage(window, false));
+    // A silent run waits on its timer; a normal one has waited already.
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] {
+      for (StandInPage* page : OneKeyPages()) {
+        if (page->decorate_count() > 0) return true;
+      }
+      return false;
+    }, 20000));
+    std::string args;
+    ASSERT_TRUE(zem::test::ReadBytes(old_install.Join(L"uninst-args.txt"), &args));
+    EXPECT_NE(args.find(zem::WideToUtf8(c.parameter)), std::string::npos) << args;
+    StandInPage* one_key = nullptr;
+    for (StandInPage* page : OneKeyPages()) {
+      if (page->decorate_count() > 0) one_key = page;
+    }
+    ASSERT_NE(one_key, nullptr);
+    EXPECT_EQ(one_key->last_call_name(), c.one_key_call);
+    EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install.path()});
+    EXPECT_TRUE(QuitReasons().empty());
+    ::DestroyWindow(one_key->WindowHandle());
+    SetupTrayIcon().Stop();
+  }
+}
+
+}  // namespace
+}  // namespace zem::ui::pages

@@ -1,0 +1,462 @@
+// The one-click page's handling of setup messages, fed with records as the
+// workers deliver them: the percent table and its display rule, the
+// incremental steps, the retry prompt for a file in use, completions held
+// while the cancel prompt is open, and the unattended end. The page's
+// machine actions (DLLs, files, runtime, install worker, client, links)
+// are recorded instead of done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pages_test_support.h"
+#include "tests/win/common/scratch_folder.h"
+#include "tests/win/ui/test_window.h"
+#include "ui/pages/page_support.h"
+#include "ui/pages/run_context.h"
+#include "ui/pages/setup_cancel.h"
+#include "ui/pages/setup_one_key.h"
+#include "ui/pages/setup_retry.h"
+#include "ui/pages/tray_icon.h"
+
+namespace zem::ui::pages {
+namespace {
+
+using testing::AnsweringRetry;
+using testing::ControlText;
+using testing::NewestPage;
+using testing::PagesTest;
+using testing::ProgressPosition;
+using testing::RootView;
+using testing::RunWithActionInside;
+using testing::ShellCalls;
+
+class RecordingOneKey : public CEDSetupOneKey {
+ public:
+  std::vector<std::wstring> actions;
+
+ protected:
+  bool UnregisterDll(const std::wstring& path) override { return Log(L"unregister " + path), true; }
+  bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
+  bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
+  void EnsureVcRuntime() override { Log(L"runtime"); }
+  void StartInstallWorker() override { Log(L"install worker"); }
+  void LaunchClient(const std::wstring& path) override { Log(L"launch " + path); }
+  void CreateShortcuts() override { Log(L"shortcuts"); }
+  void CreateStartupEntry() override { Log(L"startup"); }
+  void EndGuardProcess() override {}
+  bool InstallWorkerRunning() override { return false; }
+  void StopInstallWorker() override { Log(L"stop worker"); }
+
+ private:
+  void Log(const std::wstring& action) { actions.push_back(action); }
+};
+
+class OneKeyTest : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    SetPageCreator(CEDSetupOneKey::kPageId, []() -> page_base2* { return new RecordingOneKey; });
+    SetPageCreator(CEDSetupRetry::kPageId, []() -> page_base2* { return new AnsweringRetry; });
+    AnsweringRetry::Files().clear();
+  }
+
+  void UseConfig(int adds, int deletes, std::vector<std::wstring> registers = {},
+                 std::vector<std::wstring> unregisters = {}) {
+    RunContext context = CurrentRunContext();
+    context.install_config.mode = L"1";
+    context.install_config.add_list.clear();
+    context.install_config.delete_list.clear();
+    for (int i = 1; i <= adds; ++i) context.install_config.add_list.push_back(L"add" + std::to_wstring(i) + L".dll");
+    for (int i = 1; i <= deletes; ++i) context.install_config.delete_list.push_back(L"old\\del" + std::to_wstring(i));
+    context.install_config.add_count = adds;
+    context.install_config.delete_count = deletes;
+    context.install_config.register_list = std::move(registers);
+    context.install_config.unregister_list = std::move(unregisters);
+    SetRunContext(context);
+  }
+
+  // Opens the page; |call| (with |folder|) as the welcome page would send it.
+  RecordingOneKey* Open(const wchar_t* call = nullptr, const std::wstring& folder = L"") {
+    window_ = OpenPageWindow(CEDSetupOneKey::kLayout, CEDSetupOneKey::kPageId);
+    if (!window_) return nullptr;
+    if (call) InvokePage(window_, MakeNamedCall(call, nullptr, {folder.c_str()}).Get());
+    return NewestPage<RecordingOneKey>();
+  }
+
+  // Hands the page one record the way its sender would: a posted code on
+  // the heap (the page frees it), a sent one owned here. Returns handled.
+  int Feed(RecordingOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
+    if (setup_msgs::IsPostedCode(code) && code != setup_msgs::kMsgDllUnregistered) {
+      SetupMsg* msg = setup_msgs::NewSetupMsg();
+      msg->code = code, msg->value = value, msg->text = text;
+      page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
+      return 0;
+    }
+    SetupMsg msg;
+    msg.code = code, msg.value = value, msg.text = text;
+    page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
+    return msg.handled;
+  }
+
+  ISkinView* root() { return RootView(window_); }
+  std::wstring Status() { return ControlText(root(), CEDSetupOneKey::kStatusText); }
+  int Bar() { return ProgressPosition(root(), CEDSetupOneKey::kProgressBar); }
+  std::wstring Label() { return ControlText(root(), CEDSetupOneKey::kPercentText); }
+
+  ISkinWindow* window_ = nullptr;
+};
+
+std::wstring File(int k) { return L"file" + std::to_wstring(k) + L".dat"; }
+
+TEST(OneKeyPercentTable, IntegerArithmeticWithItsFloorsAndCaps) {
+  struct Case {
+    int k;
+    bool incremental;
+    int adds;
+    int expected;
+  } extract[] = {
+      {1, false, 0, 1},   {27, false, 0, 1},   {55, false, 0, 1},   {56, false, 0, 2},
+      {2688, false, 0, 96}, {5000, false, 0, 96},
+      {1, true, 4, 17},   {2, true, 4, 31},    {6, true, 4, 87},    {7, true, 4, 99},
+      {1, true, 118, 59}, {2, true, 118, 1},   {198, true, 118, 99},
+      {1, true, 58, 4},   {1, true, 59, 1},    {1, true, 0, 59},
+  };
+  for (const Case& c : extract) {
+    EXPECT_EQ(CEDSetupOneKey::ExtractPercent(c.k, c.incremental, c.adds), c.expected)
+        << "k=" << c.k << " incremental=" << c.incremental << " adds=" << c.adds;
+  }
+  struct DeleteCase {
+    int k, deletes, expected;
+  } deletes[] = {
+      {1, 80, 3}, {2, 80, 4}, {74, 80, 40}, {80, 80, 40}, {1, 3, 13}, {3, 3, 39},
+      {1, 39, 1}, {1, 40, 4}, {1, 0, 3},
+  };
+  for (const DeleteCase& c : deletes) {
+    EXPECT_EQ(CEDSetupOneKey::DeletePercent(c.k, c.deletes), c.expected) << "k=" << c.k << " n=" << c.deletes;
+  }
+}
+
+// A normal run of 56 files, its display rule, and the finish view at 100.
+TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
+  RecordingOneKey* page = Open();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->step(), 1);
+
+  Feed(page, setup_msgs::kMsgExtractStarted);
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+  EXPECT_EQ(Bar(), 1);
+  EXPECT_EQ(Label(), L"1%");
+  EXPECT_EQ(Status(), L"开始解压缩安装包...");
+
+  for (int k = 1; k <= 56; ++k) {
+    Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
+    int expected = k < 56 ? 1 : 2;
+    ASSERT_EQ(CEDSetupOneKey::last_percent(), expected) << k;
+    if (k == 9) {
+      EXPECT_EQ(Status(), L"开始解压缩安装包...");
+    } else if (k == 20 || k == 21) {
+      // The 20th file is shown at the same percent, the 21st is not.
+      EXPECT_EQ(Status(), L"抽取：file20.dat") << k;
+    }
+  }
+  EXPECT_EQ(Status(), L"抽取：file56.dat");  // the percent rose
+  EXPECT_EQ(Bar(), 2);
+  EXPECT_EQ(SetupTrayIcon().percent(), 2);
+
+  struct Step {
+    int code;
+    std::wstring text;
+    int percent;
+    std::wstring status;
+  } steps[] = {
+      {setup_msgs::kMsgExtractEnded, L"", 97, L"文件复制完成"},
+      {setup_msgs::kMsgRegistryWritten, L"uninstall相关注册表信息", 98, L"注册表：uninstall相关注册表信息写入完成"},
+      {setup_msgs::kMsgDllRegistered, L"C:\\Program Files\\ZEM\\GlyphMotion.dll", 99,
+       L"DLL文件C:\\Program Files\\ZEM\\GlyphMotion.dll注册完成"},
+      {setup_msgs::kMsgShortcutCreated, L"程序组快捷方式", 100, L"快捷方式程序组快捷方式创建完成"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(page->step(), 1) << s.code;
+    Feed(page, s.code, 1, s.text);
+    EXPECT_EQ(CEDSetupOneKey::last_percent(), s.percent);
+    EXPECT_EQ(Bar(), s.percent);
+    EXPECT_EQ(Label(), std::to_wstring(s.percent) + L"%");
+    EXPECT_EQ(Status(), s.status);
+  }
+  EXPECT_EQ(page->step(), 2);
+  // No native window: the finish steps were not run.
+  EXPECT_TRUE(page->actions.empty());
+  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoNothing);
+}
+
+TEST_F(OneKeyTest, AReportHandledBeforeTheStartReportAndUnknownCodes) {
+  RecordingOneKey* page = Open();
+  ASSERT_NE(page, nullptr);
+  // A sent 104 may overtake the posted 103.
+  Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
+  Feed(page, setup_msgs::kMsgExtractStarted);
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+  EXPECT_EQ(Status(), L"抽取：file1.dat");
+  for (int k = 2; k <= 10; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
+  // An unknown code at a multiple of 10 empties the line and the bar.
+  Feed(page, 999);
+  EXPECT_EQ(Bar(), 0);
+  EXPECT_EQ(Status(), L"");
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 0);
+}
+
+TEST_F(OneKeyTest, IncrementalPercentsFollowTheAddList) {
+  struct Case {
+    int adds;
+    std::vector<int> percents;
+    std::vector<bool> shown;
+  } cases[] = {
+      {4, {17, 31, 45, 59}, {true, true, true, true}},
+      {118, {59, 1, 1}, {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adds);
+    CEDSetupOneKey::ResetRunCountersForTesting();
+    UseConfig(c.adds, 0);
+    RecordingOneKey* page = Open(L"Incremental", L"C:\\Product");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->incremental());
+    EXPECT_EQ(page->install_folder(), L"C:\\Product");
+    EXPECT_TRUE(SetupTrayIcon().install_mode());
+    Feed(page, setup_msgs::kMsgExtractStarted);
+    EXPECT_EQ(CEDSetupOneKey::last_percent(), 2);
+    for (size_t i = 0; i < c.percents.size(); ++i) {
+      int k = static_cast<int>(i) + 1;
+      Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
+      EXPECT_EQ(CEDSetupOneKey::last_percent(), c.percents[i]) << k;
+      EXPECT_EQ(Status() == L"抽取：" + File(k), c.shown[i]) << k;
+    }
+  }
+}
+
+// InitDecorate of an incremental run with a native window: the unregister
+// and delete steps report to the page itself before the extraction, then
+// 105 registers the DLLs and sends 111 within its own handling.
+TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
+  UseConfig(4, 80, {L"a.dll", L"sub\\b.dll"}, {L"old.dll"});
+  zem::ui::testing::RecordingWindow owner;
+  SetupTrayIcon().SetOwner(owner.hwnd());
+  RecordingOneKey* page = Open(L"Incremental", L"C:\\Product\\");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window_, false));  // decorates
+  ASSERT_NE(window_->GetHwnd(), nullptr);
+
+  ASSERT_EQ(page->actions.size(), 81u);
+  EXPECT_EQ(page->actions[0], L"unregister C:\\Product\\old.dll");
+  EXPECT_EQ(page->actions[1], L"delete C:\\Product\\old\\del1");
+  EXPECT_EQ(page->actions[80], L"delete C:\\Product\\old\\del80");
+  EXPECT_EQ(CEDSetupOneKey::deleted_count(), 80);
+  // Before any file was extracted every report is shown, also falling ones.
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 40);
+  EXPECT_EQ(Bar(), 40);
+  EXPECT_EQ(Status(), L"删除C:\\Product\\old\\del80");
+  EXPECT_TRUE(SetupTrayIcon().started());
+
+  page->actions.clear();
+  for (int k = 1; k <= 3; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 45);
+
+  // 105 through the page's window, as the extraction worker posts it.
+  ASSERT_TRUE(setup_msgs::PostSetupMsg(window_->GetHwnd(), setup_msgs::kMsgExtractEnded, 1, L""));
+  zem::ui::testing::PumpUntil([&] { return CEDSetupOneKey::last_percent() == 97; });
+  EXPECT_EQ((std::vector<std::wstring>(page->actions.begin(), page->actions.begin() + 2)),
+            (std::vector<std::wstring>{L"register C:\\Product\\a.dll", L"register C:\\Product\\sub\\b.dll"}));
+  EXPECT_EQ(page->step(), 2);  // 111 came first and brought 100
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 97);
+  EXPECT_EQ(Bar(), 100);  // 97 is not shown: 3 files is no multiple of 10
+  EXPECT_EQ(Status(), L"增量安装完成");
+
+  // 10 ms later the unattended run ends: client started, tray removed.
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
+  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoFinish);
+  EXPECT_EQ(page->actions.back(), L"launch C:\\Product\\\\ZEM.exe");
+  EXPECT_FALSE(SetupTrayIcon().started());
+  EXPECT_EQ(ShellCalls().back().message, static_cast<DWORD>(NIM_DELETE));
+  // Reports after the end are not acted on.
+  Feed(page, setup_msgs::kMsgRegistryWritten, 1, L"x");
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 97);
+}
+
+TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
+  RecordingOneKey* page = Open();
+  ASSERT_NE(page, nullptr);
+  Feed(page, setup_msgs::kMsgExtractStarted);
+  for (int k = 1; k <= 4; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
+  std::wstring shown = Status();
+
+  AnsweringRetry::Answer() = kPromptConfirm;
+  EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 1);
+  EXPECT_EQ(AnsweringRetry::Files(), std::vector<std::wstring>{L"busy.dll"});
+  EXPECT_EQ(Status(), shown);  // no display change
+  EXPECT_FALSE(page->copy_failed());
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+
+  AnsweringRetry::Answer() = kPromptDecline;
+  EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 0);
+  EXPECT_TRUE(page->copy_failed());
+  EXPECT_EQ(CEDSetupOneKey::last_percent(), 100);
+  EXPECT_EQ(page->step(), 2);
+  EXPECT_EQ(Status(), L"抽取：busy.dll");
+}
+
+// A completion that arrives while the cancel prompt is open is acted on
+// once the user chooses to go on; confirming drops it and quits.
+TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
+  struct Case {
+    int answer;
+    bool finished;
+  } cases[] = {{kPromptDecline, true}, {kSkinModalClosed, true}, {kPromptConfirm, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CEDSetupOneKey::ResetRunCountersForTesting();
+    RecordingOneKey* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(CreateAndShowPage(window_, false));
+    HWND own = window_->GetHwnd();
+    zem::ui::testing::DrainMessages();
+    // The 114 the page posted: free its request as the main dialog would.
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
+      if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
+    }
+    main_dialog.Clear();
+    Feed(page, setup_msgs::kMsgExtractStarted);
+
+    ISkinWindow* prompt_window = nullptr;
+    RunWithActionInside([&] { page->OnEvent(CEDSetupOneKey::kCancelButton, kSkinEventClick, nullptr); },
+                        [&] {
+                          EXPECT_TRUE(page->prompt_open());
+                          setup_msgs::PostSetupMsg(own, setup_msgs::kMsgExtractEnded, 1, L"");
+                          zem::ui::testing::DrainMessages();
+                          setup_msgs::SendSetupMsg(own, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+                          EXPECT_EQ(page->step(), 1);  // not acted on yet
+                          auto* cancel = NewestPage<CEDSetupCancel>();
+                          ASSERT_NE(cancel, nullptr);
+                          if (c.answer == kSkinModalClosed) {
+                            cancel->CloseViaSysCommand();
+                          } else {
+                            cancel->EndModalWith(c.answer);
+                          }
+                          (void)prompt_window;
+                        });
+    EXPECT_FALSE(page->prompt_open());
+    EXPECT_EQ(page->step() == 2, c.finished);
+    EXPECT_EQ(page->quitting(), !c.finished);
+    bool worker_started = std::find(page->actions.begin(), page->actions.end(), L"install worker") != page->actions.end();
+    EXPECT_EQ(worker_started, c.finished);
+    zem::ui::testing::DrainMessages();
+    std::vector<WPARAM> commands;
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back(m.wparam);
+    std::vector<WPARAM> expected = {setup_msgs::kCmdPause, setup_msgs::kCmdResume};
+    if (!c.finished) expected.push_back(setup_msgs::kCmdQuit);
+    EXPECT_EQ(commands, expected);
+    main_dialog.Clear();
+    ::DestroyWindow(own);
+  }
+}
+
+TEST_F(OneKeyTest, CloseAtTheFinishViewFinishesAndLetsTheWindowClose) {
+  RecordingOneKey* page = Open(L"Installed", L"D:\\Old Place");
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->installed());
+  page->GoToStepPage(2);
+  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoNothing);  // attended run
+  BYTE flag = 0;
+  EXPECT_EQ(page->OnEvent(0, kSkinEventCloseRequest, &flag), kPageNotHandled);
+  EXPECT_EQ(flag, 1);
+  // The start-at-boot box is ticked in the layout.
+  EXPECT_EQ(page->actions, (std::vector<std::wstring>{L"shortcuts", L"startup", L"delete D:\\Old Place\\build.ini"}));
+  EXPECT_TRUE(page->quitting());
+}
+
+TEST_F(OneKeyTest, TryNowReadsTheLiveStartAtBootBox) {
+  RecordingOneKey* page = Open();
+  ASSERT_NE(page, nullptr);
+  ISkinView* box = root()->FindControl(CEDSetupOneKey::kStartAtBootBox, 1);
+  ASSERT_NE(box, nullptr);
+  box->SetState(box->GetState() & ~kSkinStateTicked);
+  page->GoToStepPage(2);
+  page->OnEvent(CEDSetupOneKey::kTryNowButton, kSkinEventClick, nullptr);
+  ASSERT_EQ(page->actions.size(), 1u);
+  EXPECT_EQ(page->actions[0].rfind(L"launch ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zem::ui::pages
+
+namespace zem::ui::pages {
+namespace {
+
+// Unattended runs end 10 ms after the finish view: finished runs with the
+// steps of their kind and quit reason 116; a run whose copy failed cancels
+// (pause, resume, quit 117).
+TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  SetupTrayIcon().SetOwner(owner.hwnd());
+  const std::wstring folder = L"E:\\Phone Apps\\ZEM";
+  struct Case {
+    const wchar_t* call;
+    bool copy_fails;
+    std::vector<std::wstring> actions;
+    std::vector<WPARAM> commands;  // after the extraction request
+    LPARAM quit_reason;
+  } cases[] = {
+      {L"NOSHOW", false,
+       {L"shortcuts", L"startup", L"launch " + folder + L"\\ZEM.exe", L"delete " + folder + L"\\build.ini"},
+       {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
+      {L"UsbPhone", false, {L"delete " + folder + L"\\build.ini", L"launch " + folder + L"\\ZEM.exe"},
+       {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
+      {L"NOSHOW", true, {}, {setup_msgs::kCmdPause, setup_msgs::kCmdResume, setup_msgs::kCmdQuit},
+       setup_msgs::kQuitAbandoned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.call) + (c.copy_fails ? L" copy fails" : L""));
+    CEDSetupOneKey::ResetRunCountersForTesting();
+    RecordingOneKey* page = Open(c.call, folder);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(CreateAndShowPage(window_, false));
+    zem::ui::testing::DrainMessages();
+    auto commands = main_dialog.Filter(setup_msgs::WM_SETUP_CMD);
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands[0].wparam, static_cast<WPARAM>(setup_msgs::kCmdExtract));
+    auto* request = reinterpret_cast<setup_msgs::ExtractRequest*>(commands[0].lparam);
+    EXPECT_EQ(request->folder, folder);
+    EXPECT_EQ(request->window, window_->GetHwnd());
+    delete request;  // as the main dialog does
+    main_dialog.Clear();
+    EXPECT_TRUE(SetupTrayIcon().started());
+
+    if (c.copy_fails) {
+      AnsweringRetry::Answer() = kPromptDecline;
+      Feed(page, setup_msgs::kMsgExtractFile, 0, L"locked.dll");
+    } else {
+      Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+    }
+    EXPECT_EQ(page->step(), 2);
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
+    EXPECT_EQ(page->auto_finish_action(), c.copy_fails ? CEDSetupOneKey::kAutoCancel : CEDSetupOneKey::kAutoFinish);
+    EXPECT_EQ(page->actions, c.actions);
+    zem::ui::testing::DrainMessages();
+    std::vector<WPARAM> sent;
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) sent.push_back(m.wparam);
+    EXPECT_EQ(sent, c.commands);
+    EXPECT_EQ(main_dialog.Filter(setup_msgs::WM_SETUP_CMD).back().lparam, c.quit_reason);
+    EXPECT_FALSE(SetupTrayIcon().started());
+    EXPECT_FALSE(::IsWindowVisible(window_->GetHwnd()));
+    main_dialog.Clear();
+    ::DestroyWindow(window_->GetHwnd());
+  }
+}
+
+}  // namespace
+}  // namespace zem::ui::pages

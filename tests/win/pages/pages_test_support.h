@@ -1,0 +1,117 @@
+// Support for the page tests: the real skin engine from the staged setup
+// module with the real pages registered, a recorder in place of the shell's
+// notification-area call, control reads through the engine, a way to act
+// inside a prompt's modal loop, and a scratch redirection of HKLM.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/win/scoped_resource.h"
+#include "ui/skin_interfaces.h"
+#include "ui/pages/setup_retry.h"
+#include "ui/win/page_base2.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::ui::pages::testing {
+
+// One Shell_NotifyIconW call as the tray icon made it.
+struct ShellCall {
+  DWORD message;
+  NOTIFYICONDATAW data;
+};
+// Calls recorded since the last ClearShellCalls.
+std::vector<ShellCall>& ShellCalls();
+void ClearShellCalls();
+// The recorder (returns TRUE).
+BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAW data);
+
+// Loads the engine from the staged setup module and registers the real
+// pages; sets the run context to the staged module with an empty
+// configuration; routes the tray icon's shell calls to the recorder;
+// resets the one-click counters. TearDown undoes all of it.
+class PagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// The newest page in the page list as |Page| (null when it is another
+// class).
+template <typename Page>
+Page* NewestPage() {
+  size_t count = PageCount();
+  return count ? dynamic_cast<Page*>(PageAt(count - 1)) : nullptr;
+}
+
+// The window object's root view.
+ISkinView* RootView(ISkinWindow* window);
+// The text of control |id| (ISkinText; for an edit box ISkinEdit); empty
+// when missing.
+std::wstring ControlText(ISkinView* root, int id);
+std::wstring EditText(ISkinView* root, int id);
+// The progress bar's position; -1 when missing.
+int ProgressPosition(ISkinView* root, int id);
+DWORD ControlState(ISkinView* root, int id);
+
+// Runs |inside| once from a thread timer |delay_ms| after the call, so that
+// it runs in whatever modal loop is running by then; then calls |run| and
+// returns. The timer is gone afterwards.
+void RunWithActionInside(const std::function<void()>& run, const std::function<void()>& inside,
+                         UINT delay_ms = 30);
+
+// A retry prompt that ends itself with Answer() 20 ms after it was
+// decorated, and records the file path of each decoration.
+class AnsweringRetry : public CEDSetupRetry {
+ public:
+  static int& Answer() {
+    static int answer = kPromptConfirm;
+    return answer;
+  }
+  static std::vector<std::wstring>& Files() {
+    static std::vector<std::wstring> files;
+    return files;
+  }
+  static std::vector<int>& Modes() {
+    static std::vector<int> modes;
+    return modes;
+  }
+  void InitDecorate() override {
+    CEDSetupRetry::InitDecorate();
+    Files().push_back(file_path());
+    Modes().push_back(mode());
+    BindTimerWindow(WindowHandle());
+    SetTimer(20);
+  }
+  void OnTimer() override {
+    KillTimer();
+    EndModalWith(Answer());
+  }
+};
+
+// Redirects HKEY_LOCAL_MACHINE of this process to a fresh scratch key below
+// HKCU; destruction restores it and deletes the scratch key.
+class ScratchHklm {
+ public:
+  ScratchHklm();
+  ~ScratchHklm();
+  ScratchHklm(const ScratchHklm&) = delete;
+  ScratchHklm& operator=(const ScratchHklm&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring path_;
+  win::ScopedRegKey key_;
+  bool ok_ = false;
+};
+
+// Sets HKLM\...\Uninstall\ZEM "UninstallString".
+void SetRegisteredUninstaller(const std::wstring& value);
+
+}  // namespace zem::ui::pages::testing

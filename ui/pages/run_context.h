@@ -1,0 +1,44 @@
+// The run context: what the installer program learns at start-up and the
+// pages read while they run.
+//
+// The program fills it once, after it has read the install configuration
+// and before it opens the first page (SetRunContext); until then (and in
+// tests that set nothing) the pages see DefaultRunContext(). The pages only
+// read it.
+//
+// Commands to the main dialog do not go through here: its window is set
+// with ui::SetMainDialogWindow (ui/win/page_base2.h) by the run-mode
+// selection.
+//
+// Threads: user-interface thread only.
+#pragma once
+
+#include <string>
+
+#include "config/install_config.h"
+
+namespace zem::ui::pages {
+
+struct RunContext {
+  // The install configuration as read from the setup module's
+  // "configure\install_conf.xml": the mode ("0" full, "1" incremental) and
+  // the add, delete, register and unregister lists. The one-click page
+  // reads the lists (incremental steps and the percent table).
+  config::InstallConfig install_config;
+  // The folder the setup module was unpacked to, without a trailing
+  // backslash. The tray icon falls back to its "source\icons\installK.ico"
+  // frames.
+  std::wstring setup_module_folder;
+};
+
+// The context before the program sets one: full-install configuration with
+// empty lists, and the system temporary folder + "setupmodule".
+RunContext DefaultRunContext();
+
+// Replaces the context (start-up, or a test).
+void SetRunContext(RunContext context);
+
+// The current context.
+const RunContext& CurrentRunContext();
+
+}  // namespace zem::ui::pages

@@ -1,0 +1,291 @@
+#include "ui/pages/setup_index.h"
+
+#include <shellapi.h>
+
+#include "base/win/scoped_resource.h"
+#include "base/win/trace.h"
+#include "system/environment.h"
+#include "system/product_names.h"
+#include "system/reg_process.h"
+#include "ui/pages/page_support.h"
+#include "ui/pages/tray_icon.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::ui::pages {
+namespace {
+
+using zem::win::ComPtr;
+using zem::win::ScopedHandle;
+
+bool FileExists(const std::wstring& path) {
+  return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Waits for |process| to end without limit, still handling the messages
+// other threads send to this thread's windows (so that a program that
+// broadcasts while it ends does not hang on the installer).
+void WaitForProcessEnd(HANDLE process) {
+  if (!process) return;
+  HANDLE handles[] = {process};
+  for (;;) {
+    DWORD result = ::MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (result != WAIT_OBJECT_0 + 1) return;  // ended, or the wait failed
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+void OpenTrayInInstallerWindow() {
+  CTrayICon& tray = SetupTrayIcon();
+  tray.SetOwner(MainDialogWindow());
+  tray.Start();
+}
+
+}  // namespace
+
+std::wstring WithoutUninstallerName(std::wstring path) {
+  const std::wstring name = std::wstring(L"\\") + system::kUninstallerExeName;
+  for (size_t at = path.find(name); at != std::wstring::npos; at = path.find(name, at)) {
+    path.erase(at, name.size());
+  }
+  return path;
+}
+
+HRESULT STDMETHODCALLTYPE CEDSetupIndex::OnEvent(int control_id, int event_code, void* param) {
+  switch (event_code) {
+    case kSkinEventClick:
+      switch (control_id) {
+        case kOneKeyButton: OnBtnOneKey(); break;
+        case kGuideButton: OnBtnGuide(); break;
+        case kAgreementBox: UpdateInstallButtons(); break;
+        case kAgreementLink: ShowAgreement(); break;
+        case kCloseButton: OnInstallCancel(); break;
+        default: break;
+      }
+      return kPageHandled;
+    case kSkinEventCloseRequest:
+      // The window stays; the page closes it itself once the user confirms.
+      OnInstallCancel();
+      return kPageHandled;
+    default:
+      return page_base2::OnEvent(control_id, event_code, param);
+  }
+}
+
+HRESULT STDMETHODCALLTYPE CEDSetupIndex::Invoke(BSTR text) {
+  ComPtr<dyn_func> call = ParseNamedCallText(text);
+  const std::wstring& name = call->name();
+  if (name == L"NOSHOW") {
+    silent_ = true;
+  } else if (name == L"Incremental") {
+    incremental_ = true;
+  } else if (name == L"UsbPhone") {
+    handset_ = true;
+    handset_folder_ = call->ArgOrEmpty(0);
+  }
+  return kPageHandled;
+}
+
+void CEDSetupIndex::OnAttach() {
+  ListenTo(kCloseButton);
+  ListenTo(kOneKeyButton);
+  ListenTo(kGuideButton);
+  ListenTo(kAgreementBox);
+  ListenTo(kAgreementLink);
+  UpdateInstallButtons();
+}
+
+void CEDSetupIndex::UpdateInstallButtons() {
+  bool ticked = IsControlTicked(window(), kAgreementBox);
+  EnableControl(kOneKeyButton, ticked);
+  EnableControl(kGuideButton, ticked);
+}
+
+bool CEDSetupIndex::ClientRunning() {
+  DWORD client_process = 0;
+  return system::IsClientRunning(&client_process);
+}
+
+void CEDSetupIndex::EndClientProcesses() {
+  system::KillProcessesByName(system::ClientExeName().c_str());
+  system::KillProcessesByName(system::kGuardExeName);
+}
+
+void CEDSetupIndex::FindEarlierInstallation() {
+  if (handset_) {
+    uninstaller_path_ = handset_folder_ + L"\\" + system::kUninstallerExeName;
+  } else {
+    uninstaller_path_ = system::RegProcess::GetUninstallerPathFromReg();
+    if (!FileExists(uninstaller_path_)) {
+      uninstaller_path_ = system::DefaultInstallFolder() + L"\\" + system::kUninstallerExeName;
+    }
+  }
+  found_ = FileExists(uninstaller_path_);
+  win::Trace("CEDSetupIndex::FindEarlierInstallation",
+             (found_ ? L"found " : L"none at ") + uninstaller_path_);
+}
+
+void CEDSetupIndex::InitDecorate() {
+  // 1. A running client.
+  if (ClientRunning()) {
+    if (SilentRun()) {
+      EndClientProcesses();
+    } else {
+      ISkinWindow* prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+      if (!prompt) {
+        win::Trace("CEDSetupIndex::InitDecorate", L"running-client prompt cannot be opened");
+        return;
+      }
+      InvokePage(prompt, MakeNamedCall(L"Install_Runing", nullptr, {L""}).Get());
+      if (ShowPromptModal(prompt) != kPromptConfirm) {
+        ClosePage();
+        PostQuit();
+        return;
+      }
+      EndClientProcesses();
+    }
+  }
+
+  // 2. An earlier installation.
+  FindEarlierInstallation();
+
+  // 3. Its removal.
+  if (found_ && !incremental_) {
+    if (SilentRun()) {
+      OpenTrayInInstallerWindow();
+      DoUninst();
+    } else {
+      ISkinWindow* prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+      if (!prompt) {
+        win::Trace("CEDSetupIndex::InitDecorate", L"removal prompt cannot be opened");
+        return;
+      }
+      InvokePage(prompt, MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
+      prompt->Create(kPageExStyle, kPageStyle, 0, 0);
+      if (ShowPromptModal(prompt) != kPromptConfirm) {
+        ClosePage();
+        PostQuit();
+        return;
+      }
+      DoUninst();
+    }
+  }
+
+  // 4. What comes next.
+  if (incremental_ || (SilentRun() && !found_)) {
+    CTrayICon& tray = SetupTrayIcon();
+    if (!tray.owner()) tray.SetOwner(MainDialogWindow());
+    OnBtnOneKey();
+  } else if (SilentRun()) {
+    // The removal wait of DoUninst goes on to the one-click page.
+  } else if (found_) {
+    HWND own = WindowHandle();
+    if (!own) return;
+    // The one-click window object made here stays unused (released with the
+    // window manager); OnBtnOneKey opens the page that installs.
+    OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+    ::SetForegroundWindow(own);
+    OnBtnOneKey();
+  }
+}
+
+void CEDSetupIndex::DoUninst() {
+  std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = uninstaller_path_.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOW;
+  if (!::ShellExecuteExW(&info)) {
+    win::Trace("CEDSetupIndex::DoUninst", L"cannot start " + uninstaller_path_);
+  }
+  ScopedHandle uninstaller(info.hProcess);
+
+  if (!SilentRun()) {
+    WaitForProcessEnd(uninstaller.Get());
+    uninstaller.Reset();
+    DWORD copy_id = 0;
+    if (system::FindProcessByName(system::kUninstallerCopyExeName, &copy_id)) {
+      ScopedHandle copy(::OpenProcess(SYNCHRONIZE, FALSE, copy_id));
+      WaitForProcessEnd(copy.Get());
+    }
+    return;
+  }
+  BindTimerWindow(WindowHandle());
+  SetTimer(kUninstallPollMs);
+}
+
+void CEDSetupIndex::OnTimer() {
+  if (system::FindProcessByName(system::kUninstallerCopyExeName, nullptr) ||
+      system::FindProcessByName(system::kUninstallerExeName, nullptr)) {
+    return;  // still removing
+  }
+  KillTimer();
+  if (ComPtr<ISkinWindow> own = SkinWindow()) own->Show(0, SW_HIDE);
+  ::SetForegroundWindow(WindowHandle());
+  OnBtnOneKey();
+}
+
+void CEDSetupIndex::OnBtnOneKey() {
+  ISkinWindow* one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  if (!one_key) {
+    win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click page cannot be opened");
+    ClosePage();
+    return;
+  }
+  std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
+  // The first that applies: silent, handset, incremental (hidden), an
+  // earlier installation (shown, with its folder), or no call (shown).
+  const wchar_t* call_name = nullptr;
+  std::wstring argument = folder;
+  bool visible = false;
+  if (silent_) {
+    call_name = L"NOSHOW";
+  } else if (handset_) {
+    call_name = L"UsbPhone";
+    argument = handset_folder_;
+  } else if (incremental_) {
+    call_name = L"Incremental";
+  } else {
+    visible = true;
+    if (found_) call_name = L"Installed";
+  }
+  if (call_name) InvokePage(one_key, MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
+  if (!CreateAndShowPage(one_key, visible)) {
+    win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click window cannot be created");
+  }
+  ClosePage();
+}
+
+void CEDSetupIndex::OnBtnGuide() {
+  ISkinWindow* guide = OpenPageWindow(L"CEDSetupGuide", kPageSetupGuide);
+  if (!guide || !guide->Create(kPageExStyle, kPageStyle, 0, 0)) {
+    win::Trace("CEDSetupIndex::OnBtnGuide", L"wizard page cannot be opened");
+    ClosePage();
+    return;
+  }
+  if (PageTakesNamedCalls(guide)) {
+    uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
+    std::wstring folder = found_ ? uninstaller_path_ : std::wstring();
+    InvokePage(guide, MakeNamedCall(L"SetSetupDir", nullptr, {folder.c_str()}).Get());
+  }
+  guide->Show(1, SW_SHOWNORMAL);
+  ClosePage();
+}
+
+void CEDSetupIndex::ShowAgreement() {
+  ISkinWindow* agreement = OpenPageWindow(L"CEDSetupProrocl", kPageSetupProtocol);
+  if (agreement) ShowPromptModal(agreement);
+}
+
+void CEDSetupIndex::OnInstallCancel() {
+  ISkinWindow* prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  if (!prompt) return;
+  if (ShowPromptModal(prompt) == kPromptConfirm) {
+    PostQuit();
+    ClosePage();
+  }
+}
+
+}  // namespace zem::ui::pages

@@ -1,0 +1,95 @@
+// CEDSetupIndex (page 2401, layout "CEDSetupIndex"): the welcome page,
+// opened in every run. When decorated it closes a running client (asking
+// first in a normal run), looks for an earlier installation and removes it
+// through that installation's own uninst.exe, then either waits for the
+// user's choice (one-click 5007, wizard 5008; both enabled only while the
+// agreement box 5010 is ticked) or goes on to the one-click page by itself
+// (silent, handset, incremental and overwrite runs).
+//
+// Named calls (before the window is created): "NOSHOW" silent run,
+// "Incremental" incremental update, "UsbPhone" (folder) handset run. A run
+// is "silent" below when the silent or the handset flag is set.
+//
+// The earlier installation: in a handset run "<handset folder>\uninst.exe"
+// only; otherwise the registered uninstaller path, and when no file exists
+// there "C:\Program Files\ZEM\uninst.exe". Found when a file exists at the
+// path chosen.
+//
+// Waiting for the earlier uninstaller: a normal run blocks in DoUninst
+// until the uninstaller and its working copy "Au_.exe" have ended (while
+// still answering messages other threads send to this thread's windows); a
+// silent run polls both names on a 1000 ms timer and then goes on.
+//
+// Threads: user-interface thread only.
+#pragma once
+
+#include <string>
+
+#include "ui/win/page_base2.h"
+#include "ui/win/page_mixins.h"
+
+namespace zem::ui::pages {
+
+class CEDSetupIndex : public page_base2, public CTimerHelper {
+ public:
+  static constexpr int kPageId = 2401;
+  static constexpr wchar_t kLayout[] = L"CEDSetupIndex";
+
+  // Controls.
+  static constexpr int kOneKeyButton = 5007;
+  static constexpr int kGuideButton = 5008;
+  static constexpr int kAgreementBox = 5010;
+  static constexpr int kAgreementLink = 5011;
+  static constexpr int kCloseButton = 5056;
+
+  static constexpr UINT kUninstallPollMs = 1000;
+
+  CEDSetupIndex() = default;
+
+  HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
+  HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
+  void OnAttach() override;
+  void InitDecorate() override;
+  // The silent run's wait for the earlier uninstaller.
+  void OnTimer() override;
+
+  // Enables both install buttons when the agreement box is ticked, else
+  // disables them.
+  void UpdateInstallButtons();
+  // Step 2 of the decoration: sets the uninstaller path and the found flag.
+  void FindEarlierInstallation();
+  // Runs the earlier uninstaller ("NOSHOW" in a silent run, else
+  // "NODeleteTemp") and waits for it (see the header comment).
+  void DoUninst();
+  void OnBtnOneKey();
+  void OnBtnGuide();
+  void ShowAgreement();
+  void OnInstallCancel();
+
+  bool silent() const { return silent_; }
+  bool incremental() const { return incremental_; }
+  bool handset() const { return handset_; }
+  bool found() const { return found_; }
+  const std::wstring& uninstaller_path() const { return uninstaller_path_; }
+  const std::wstring& handset_folder() const { return handset_folder_; }
+
+ protected:
+  // Silent or handset.
+  bool SilentRun() const { return silent_ || handset_; }
+  // Whether the client runs; ends it and its guard process.
+  virtual bool ClientRunning();
+  virtual void EndClientProcesses();
+
+ private:
+  bool silent_ = false;
+  bool incremental_ = false;
+  bool found_ = false;
+  bool handset_ = false;
+  std::wstring uninstaller_path_;
+  std::wstring handset_folder_;
+};
+
+// |path| with every occurrence of "\uninst.exe" removed.
+std::wstring WithoutUninstallerName(std::wstring path);
+
+}  // namespace zem::ui::pages

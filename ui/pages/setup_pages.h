@@ -1,0 +1,13 @@
+// Registration of the installer's pages with the view factory.
+#pragma once
+
+namespace zem::ui::pages {
+
+// Makes the view factory create the real pages for the welcome page
+// (2401), the one-click page (2402), the plug-in notice (2404) and the
+// prompts (2406, 2407, 2408, 2410). The wizard (2403), the removal page
+// (2405) and the tooltip (2409) stay stand-ins. Call once on the
+// user-interface thread at start-up, before the first page is opened.
+void RegisterSetupPages();
+
+}  // namespace zem::ui::pages
