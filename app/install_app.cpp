@@ -8,6 +8,8 @@
 #include "base/win/trace.h"
 #include "config/install_config.h"
 #include "system/environment.h"
+#include "ui/pages/run_context.h"
+#include "ui/pages/setup_pages.h"
 
 namespace zem::app {
 
@@ -40,6 +42,11 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
     return kExitFailed;
   }
   Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
+  ui::pages::RunContext context = ui::pages::DefaultRunContext();
+  context.install_config = install_config;
+  context.setup_module_folder = setup_module;
+  ui::pages::SetRunContext(std::move(context));
+  ui::pages::RegisterSetupPages();
 
   LPARAM reason = kNoQuitReason;
   {

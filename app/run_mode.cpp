@@ -16,6 +16,14 @@ using zem::win::Trace;
 constexpr DWORD kNoticeStyle = 0x80C80000;
 constexpr DWORD kWelcomeStyle = 0x80CA0000;
 
+std::wstring CallName(ui::dyn_func* call) {
+  BSTR name = nullptr;
+  std::wstring text;
+  if (SUCCEEDED(call->GetName(&name)) && name) text = name;
+  ::SysFreeString(name);
+  return L"\"" + text + L"\"";
+}
+
 void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
   ComPtr<ui::ISkinWindow> notice = ComPtr<ui::ISkinWindow>::Share(ui::OpenPageWindow(
       L"CEDUpdateInstallAutomatically",
@@ -58,14 +66,16 @@ bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_
   }
   if (call) {
     HRESULT delivered = ui::InvokePage(welcome.Get(), call.Get());
-    Trace("SelectRunMode", std::wstring(L"silent instruction ") +
-                               (SUCCEEDED(delivered) ? L"delivered" : L"dropped: no IInvoke"));
+    Trace("SelectRunMode", L"named call " + CallName(call.Get()) +
+                               (SUCCEEDED(delivered) ? L" delivered" : L" dropped: no IInvoke"));
   } else {
     Trace("SelectRunMode", L"normal run");
   }
 
   welcome->Create(0, kWelcomeStyle, 0, 0);
-  welcome->Show(1, kind == RunKind::kNormal ? SW_SHOWNORMAL : SW_HIDE);
+  const bool visible = kind == RunKind::kNormal;
+  welcome->Show(1, visible ? SW_SHOWNORMAL : SW_HIDE);
+  Trace("SelectRunMode", visible ? L"welcome page shown" : L"welcome page hidden");
   return true;
 }
 
