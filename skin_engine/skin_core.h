@@ -1,4 +1,4 @@
-// Inside skin_core.dll: the engine objects behind ui/skin_interfaces.h.
+// Inside skin_core.dll: the engine objects behind skin_api/skin_interfaces.h.
 //
 // Everything here runs on the user-interface thread, except the string
 // table's GetString (guarded by its own lock).
@@ -20,7 +20,7 @@
 #include "base/win/com_ptr.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::skin {
 

@@ -28,7 +28,7 @@
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_gdi.h"
 #include "base/win/scoped_resource.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ bool WriteBitmap(HWND hwnd, const std::wstring& path) {
   fh.bfType = 0x4D42;
   fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
   fh.bfSize = fh.bfOffBits + size;
-  zem::win::ScopedFileHandle file(
+  zem::win::ScopedHandleOrInvalid file(
       ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;

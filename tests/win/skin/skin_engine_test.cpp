@@ -18,7 +18,7 @@
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/message_pump.h"
 #include "tests/win/common/setup_module_files.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"

@@ -1,6 +1,6 @@
 // The SetupMsg helpers: delivery only to existing windows, posted records
 // owned by the receiver, "handled" read back after a sent 104.
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/win/scoped_resource.h"
 #include "tests/win/threads/test_support.h"
 
-namespace zem::app {
+namespace zem::workers {
 namespace {
 
 using test::ReportWindow;
@@ -92,4 +92,4 @@ TEST(SetupMessagesTest, DeliveryTable) {
 }
 
 }  // namespace
-}  // namespace zem::app
+}  // namespace zem::workers

@@ -60,9 +60,9 @@ RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
   const std::wstring out_path = work.Join(L"stdout" + suffix);
   const std::wstring err_path = work.Join(L"stderr" + suffix);
   {
-    zem::win::ScopedFileHandle out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    zem::win::ScopedHandleOrInvalid out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
-    zem::win::ScopedFileHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    zem::win::ScopedHandleOrInvalid err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
     EXPECT_TRUE(out.IsValid() && err.IsValid()) << ::GetLastError() << " " << zem::WideToUtf8(out_path);
     STARTUPINFOW startup = {};
@@ -146,7 +146,7 @@ TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
 TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
   ASSERT_EQ(PackSource().exit_code, 0u);
   ASSERT_TRUE(::CreateDirectoryW(work_.Join(L"out").c_str(), nullptr));
-  zem::win::ScopedFileHandle holder(::CreateFileW(work_.Join(L"out\\held.txt").c_str(),
+  zem::win::ScopedHandleOrInvalid holder(::CreateFileW(work_.Join(L"out\\held.txt").c_str(),
                                                   GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                                   nullptr));
   ASSERT_TRUE(holder.IsValid());
