@@ -326,7 +326,9 @@ int wmain(int argc, wchar_t** argv) {
     spec->SetLayoutName(layout.c_str());
     spec->SetFlags(0);
     spec->SetPageId(1);
-    g_window = manager->OpenWindow(spec.Get(), kSkinOpenWithPage);
+    // Ours to release (the manager keeps its own reference).
+    auto window = ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), kSkinOpenWithPage));
+    g_window = window.Get();
     if (!g_window) {
       std::fprintf(stderr, "skinview: cannot open layout %ls\n", layout.c_str());
       return 1;
@@ -349,6 +351,8 @@ int wmain(int argc, wchar_t** argv) {
         ::DispatchMessageW(&msg);
       }
     }
+    g_window = nullptr;
+    window.Reset();
     manager.Reset();
     manager_object.Reset();
   }

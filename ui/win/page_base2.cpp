@@ -212,7 +212,7 @@ HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call) {
   return result;
 }
 
-ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id) {
+ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id) {
   SkinFactory* factory = CurrentSkinFactory();
   WindowManager* manager = CurrentWindowManager();
   if (!factory || !manager) return nullptr;
@@ -225,7 +225,7 @@ ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id) {
   spec->SetLayoutName(layout ? layout : L"");
   spec->SetFlags(0);
   spec->SetPageId(page_id);
-  return manager->OpenWindow(spec.Get(), kSkinOpenWithPage);
+  return ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), kSkinOpenWithPage));
 }
 
 bool CreateAndShowPage(ISkinWindow* window, bool visible) {

@@ -188,9 +188,10 @@ HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call);
 
 // Opening another page or prompt: a WindowSpec with |layout| and |page_id|,
 // then WindowManager::OpenWindow(spec, 1), which makes the page through the
-// view factory. Borrowed result (the window object lives as long as the
-// window manager); null when the window cannot be made.
-ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id);
+// view factory. The caller owns the reference it gets (the manager keeps its
+// own) and lets it go before the engine is unloaded; null when the window
+// cannot be made.
+zem::win::ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id);
 // Creates the native window (0, 0x80CA0000, 0, 0), then shows it (1, 1),
 // or (1, 0) when |visible| is false. False when the window cannot be
 // created (nothing is shown then).

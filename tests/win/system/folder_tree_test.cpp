@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <winioctl.h>
 
@@ -268,6 +270,17 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
     RemoveDirectoryLink(root + L"\\link");
     GTEST_SKIP() << "no directory links on this system";
   }
+  // A link whose kind says it names another place (junction, symbolic
+  // link) is removed as a link; any other kind stays. Which one these are
+  // depends on the system, so read it before the removal.
+  std::map<std::wstring, bool> removable;
+  for (const wchar_t* name : {L"\\link", L"\\emptylink"}) {
+    WIN32_FIND_DATAW entry = {};
+    win::ScopedFindHandle find(::FindFirstFileW((root + name).c_str(), &entry));
+    ASSERT_TRUE(find.IsValid());
+    ASSERT_TRUE(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    removable[root + name] = IsReparseTagNameSurrogate(entry.dwReserved0);
+  }
   ReportWindow window;
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
   window.PumpMessages();
@@ -283,8 +296,9 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
   }
   for (const wchar_t* name : {L"\\link", L"\\emptylink"}) {
     std::wstring link = root + name;
-    bool gone = !Exists(link);
-    std::vector<Report> expected = {{workers::kMsgFileRemoved, gone ? 1 : 0, link, true}};
+    const bool removed = removable[link];
+    EXPECT_EQ(Exists(link), !removed) << testing::Describe(testing::Report{0, 0, link});
+    std::vector<Report> expected = {{workers::kMsgFileRemoved, removed ? 1 : 0, link, true}};
     std::vector<Report> got;
     for (const Report& report : window.reports()) {
       if (report.text == link) got.push_back(report);

@@ -153,10 +153,11 @@ TEST_F(InstallTest, ClosedPageGetsNothingButTheStepsRun) {
 }
 
 // A worker that exposes its stop request to the test.
-class ObservableInstall : public CInstall {
+class ObservableInstallBody : public CInstallBody {
  public:
   using CBaseThread::StopRequested;
 };
+using ObservableInstall = workers::FinalWorker<ObservableInstallBody>;
 
 TEST_F(InstallTest, StopIsHonouredBetweenSteps) {
   ObservableInstall worker;

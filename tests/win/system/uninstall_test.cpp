@@ -267,10 +267,11 @@ TEST_F(UninstallTest, EmptyFolderSkipsOnlyTheFileRemoval) {
   EXPECT_TRUE(Exists(install_ + L"\\ZEM.exe"));
 }
 
-class ObservableUninstall : public CUninstall {
+class ObservableUninstallBody : public CUninstallBody {
  public:
   using CBaseThread::StopRequested;
 };
+using ObservableUninstall = workers::FinalWorker<ObservableUninstallBody>;
 
 TEST_F(UninstallTest, StopIsHonouredBetweenSteps) {
   Install();

@@ -98,14 +98,14 @@ class CompressDirTest : public ::testing::Test {
     ASSERT_FALSE(walk_.empty());
   }
 
-  int StartExtract(CCompressDir& worker, HWND window) {
+  int StartExtract(CCompressDirBody& worker, HWND window) {
     worker.SetTempFile(temp_file_);
     return worker.StartExtract(package_.bytes(), package_.size(), package_.catalog, destination_,
                                window);
   }
 
   // Pumps until the worker ended, then takes the reports still queued.
-  void RunToEnd(CCompressDir& worker) {
+  void RunToEnd(CCompressDirBody& worker) {
     ASSERT_TRUE(test::PumpUntil([&] { return !worker.IsRunning(); }));
     ASSERT_TRUE(worker.WaitForEnd(60000));
     test::DrainMessages();

@@ -113,8 +113,8 @@ TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
 
   // The UI thread keeps working meanwhile: it opens a page through the
   // engine, pumps messages and reads strings itself.
-  ISkinWindow* window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
-  EXPECT_NE(window, nullptr);
+  zem::win::ComPtr<ISkinWindow> window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  EXPECT_TRUE(window);
   HANDLE threads[] = {first.Get(), second.Get()};
   while (::WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT) {
     EXPECT_EQ(LoadUiString(638), L"取消");
@@ -170,8 +170,9 @@ TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesTh
   ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
   ASSERT_EQ(PageCount(), 0u);
 
-  ISkinWindow* one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
-  ASSERT_NE(one_key, nullptr);
+  zem::win::ComPtr<ISkinWindow> owned = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  ASSERT_TRUE(owned);
+  ISkinWindow* one_key = owned.Get();
   ASSERT_EQ(PageCount(), 1u);
   auto* page = dynamic_cast<StandInPage*>(PageAt(0));
   ASSERT_NE(page, nullptr);
@@ -193,11 +194,13 @@ TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesTh
   EXPECT_EQ(page->decorate_count(), 2);
 
   // A page ID outside the table: no window, no page.
-  EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", 2300), nullptr);
+  EXPECT_FALSE(OpenPageWindow(L"CEDSetupOneKey", 2300));
   EXPECT_EQ(PageCount(), 1u);
 
-  // Unloading with the window still up: the engine lets go of its windows
-  // before the library goes, so nothing is left to call into it.
+  // Unloading with the window still up (our reference released first, as
+  // every caller does): the engine lets go of its windows before the
+  // library goes, so nothing is left to call into it.
+  owned.Reset();
   UnloadSkinEngine();
   EXPECT_EQ(PageCount(), 0u);
   EXPECT_FALSE(::IsWindow(hwnd));

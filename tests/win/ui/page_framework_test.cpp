@@ -486,11 +486,12 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   auto manager = ComPtr<FakeWindowManager>::Attach(new FakeWindowManager);
   manager->callback = &PageFactoryCallback;
 
-  EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey), nullptr);  // no engine
+  EXPECT_FALSE(OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey));  // no engine
   SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), manager.Get());
 
-  ISkinWindow* window = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
-  ASSERT_NE(window, nullptr);
+  ComPtr<ISkinWindow> owned = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  ASSERT_TRUE(owned);
+  ISkinWindow* window = owned.Get();
   ASSERT_EQ(factory->specs.size(), 1u);
   EXPECT_EQ(factory->specs[0]->layout, L"CEDSetupOneKey");
   EXPECT_EQ(factory->specs[0]->flags, 0);
@@ -512,8 +513,14 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   EXPECT_TRUE(fake->show_args.empty());
 
   // A page ID the factory refuses gives no window.
-  EXPECT_EQ(OpenPageWindow(L"Nothing", 2411), nullptr);
+  EXPECT_FALSE(OpenPageWindow(L"Nothing", 2411));
   EXPECT_EQ(PageCount(), 1u);
+
+  // The caller owns a reference of its own and the manager keeps one:
+  // releasing ours leaves the window to the manager.
+  EXPECT_EQ(fake->refs, 2u);  // the manager's and ours
+  owned.Reset();
+  EXPECT_EQ(fake->refs, 1u);
 }
 
 TEST_F(PageFrameworkTest, LoadUiStringReadsTheEngineTableAndIsEmptyWithoutIt) {
