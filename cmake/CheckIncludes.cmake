@@ -2,13 +2,20 @@
 # Fails when a source file includes with a path that climbs out of its
 # folder ("../"): such an include would reach a layer the file's target does
 # not link (see Layers.cmake).
-file(GLOB_RECURSE sources LIST_DIRECTORIES false
-     ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.rc)
-set(found "")
-foreach(source ${sources})
-  if(source MATCHES "^${SOURCE_DIR}/build/")
+# Every top-level folder of the source tree except build output.
+file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+set(sources "")
+foreach(folder ${folders})
+  get_filename_component(name ${folder} NAME)
+  if(NOT IS_DIRECTORY ${folder} OR name MATCHES "^(build.*|\\..*)$")
     continue()
   endif()
+  file(GLOB_RECURSE found_here LIST_DIRECTORIES false
+       ${folder}/*.h ${folder}/*.cpp ${folder}/*.c ${folder}/*.rc)
+  list(APPEND sources ${found_here})
+endforeach()
+set(found "")
+foreach(source ${sources})
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
   foreach(line ${lines})
     file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
