@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/resource_ids.h"
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/win/trace.h"
 #include "package/package_extractor.h"
@@ -14,6 +14,15 @@ namespace zem::app {
 namespace {
 
 using zem::win::Trace;
+using workers::ExtractRequest;
+using workers::kCmdExtract;
+using workers::kCmdPause;
+using workers::kCmdQuit;
+using workers::kCmdResume;
+using workers::kQuitAbandoned;
+using workers::kQuitFinished;
+using workers::kQuitPlainClose;
+using workers::WM_SETUP_CMD;
 
 constexpr wchar_t kUpgradeConfigFile[] = L"\\LiveUpdate\\Upgrade.cfg";
 

@@ -30,7 +30,7 @@
 
 #include "app/embedded_package.h"
 #include "app/exit_codes.h"
-#include "package/win/compress_dir.h"
+#include "workers/compress_dir.h"
 
 namespace zem::app {
 
@@ -51,7 +51,7 @@ class CinstallDlg {
   LPARAM RunModal();
 
   const std::wstring& install_folder() const { return install_folder_; }
-  package::CCompressDir& extraction_worker() { return worker_; }
+  workers::CCompressDir& extraction_worker() { return worker_; }
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -66,7 +66,7 @@ class CinstallDlg {
   InitHook on_init_;
   HICON icon_ = nullptr;   // shared icon from the module: never destroyed
   int show_flag_ = 0;      // 0: the dialog refuses to be shown
-  package::CCompressDir worker_;
+  workers::CCompressDir worker_;
   std::wstring install_folder_;
   EmbeddedPackage product_;
   HWND window_ = nullptr;

@@ -5,7 +5,7 @@
 #include "base/file_system.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
-#include "package/win/compress_dir.h"
+#include "workers/compress_dir.h"
 #include "system/folder_tree.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/view_factory.h"
@@ -59,9 +59,9 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder) {
     Trace("UnpackSetupModule", std::wstring(L"setup module: ") + DescribePackageLoad(load));
     return false;
   }
-  package::CCompressDir worker;
+  workers::CCompressDir worker;
   if (worker.StartExtract(package.data, package.data_size, package.catalog, folder, nullptr) !=
-      package::CBaseThread::kOk) {
+      workers::CBaseThread::kOk) {
     Trace("UnpackSetupModule", L"the extraction worker did not start");
     return false;
   }
@@ -69,7 +69,7 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder) {
     Trace("UnpackSetupModule", L"the extraction did not end in time");
     return false;
   }
-  if (worker.LastOutcome() != package::CCompressDir::RunOutcome::kSucceeded ||
+  if (worker.LastOutcome() != workers::CCompressDir::RunOutcome::kSucceeded ||
       worker.LastExtract().files_failed != 0) {
     Trace("UnpackSetupModule", L"the setup module could not be extracted");
     return false;

@@ -2,7 +2,7 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
 
@@ -25,9 +25,8 @@ std::wstring CallName(ui::dyn_func* call) {
 }
 
 void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
-  ComPtr<ui::ISkinWindow> notice = ComPtr<ui::ISkinWindow>::Share(ui::OpenPageWindow(
-      L"CEDUpdateInstallAutomatically",
- ui::kPageUpdateInstallAuto));
+  ComPtr<ui::ISkinWindow> notice =
+      ui::OpenPageWindow(L"CEDUpdateInstallAutomatically", ui::kPageUpdateInstallAuto);
   if (!notice || !notice->Create(0, kNoticeStyle, 0, 0)) {
     Trace("SelectRunMode", L"the plug-in notice could not be opened; the run stays as it is");
     return;
@@ -44,8 +43,7 @@ bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_
   ui::SetMainDialogWindow(main_window);
   if (plugs_man) ShowPlugInNotice(main_window, no_show);
 
-  ComPtr<ui::ISkinWindow> welcome =
-      ComPtr<ui::ISkinWindow>::Share(ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex));
+  ComPtr<ui::ISkinWindow> welcome = ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex);
   if (!welcome) {
     Trace("SelectRunMode", L"the welcome page could not be opened");
     return false;

@@ -5,6 +5,11 @@
 # i686 build compiles its tests but registers none (nothing 32-bit runs here).
 include(GoogleTest)
 
+# Every test sees the tests' own headers (tests/...); the layers it tests
+# come through LIBS.
+add_library(zem_test_headers INTERFACE)
+zem_layer(zem_test_headers tests)
+
 if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh")
   set(ZEM_RUN_WINDOWS_TESTS ON)
@@ -18,7 +23,7 @@ function(zem_add_gtest name)
     set(T_TIMEOUT 600)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zem_test_headers GTest::gtest_main GTest::gmock)
   if(WIN32)
     if(ZEM_RUN_WINDOWS_TESTS)
       add_test(NAME ${name} COMMAND ${name})

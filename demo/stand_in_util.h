@@ -26,7 +26,7 @@ inline std::wstring ModulePath(HMODULE module) {
 
 // Appends |text| and a line break to |path| as UTF-8.
 inline void AppendLine(const std::wstring& path, const std::wstring& text) {
-  win::ScopedFileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  win::ScopedHandleOrInvalid file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return;
   std::wstring line = text + L"\r\n";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address and undefined-behaviour
-# sanitizers) for the stream decoder, catalog parser, install configuration
-# and named-call parser, and runs each for a bounded time:
+# sanitizers) for the stream decoder, catalog parser, install configuration,
+# string table file and named-call parser, and runs each for a bounded time:
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]     (default 60)
 # Seed corpora come from tests/fuzz/seeds/<target>; findings are written to
 # build/fuzz/findings/<target>.
@@ -14,9 +14,9 @@ if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DZEM_FUZZ=ON -DZEM_BUILD_TESTS=ON \
     -DZEM_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$dir" --target fuzz_stream_decoder fuzz_catalog_parser fuzz_install_config fuzz_named_call >/dev/null
+cmake --build "$dir" --target fuzz_stream_decoder fuzz_catalog_parser fuzz_install_config fuzz_string_table fuzz_named_call >/dev/null
 status=0
-for target in stream_decoder catalog_parser install_config named_call; do
+for target in stream_decoder catalog_parser install_config string_table named_call; do
   corpus=$dir/corpus/$target
   findings=$dir/findings/$target
   mkdir -p "$corpus" "$findings"

@@ -1,13 +1,14 @@
-// Inside skin_core.dll: the engine objects behind ui/skin_interfaces.h.
+// Inside skin_core.dll: the engine objects behind skin_api/skin_interfaces.h.
 //
 // Everything here runs on the user-interface thread, except the string
 // table's GetString (guarded by its own lock).
 //
 // Skin folder contents (SelectSkin):
 //   skin.xml           fonts, colours and templates (see skin_theme.cpp)
-//   <Layout>.xml       one window layout each (see skin_layout.cpp)
+//   <Layout>.xml       one window layout each (format: skin_window.h; read
+//                      by skin_layout.cpp)
 //   *.bmp              pictures named by layouts and templates
-//   string_cn.res      string table (see string_table_file.h)
+//   string_cn.res      string table (see config/string_table_file.h)
 #pragma once
 
 #include <windows.h>
@@ -20,7 +21,8 @@
 #include "base/win/com_ptr.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
+#include "skin_engine/geometry.h"
 
 namespace zem::skin {
 
@@ -62,7 +64,7 @@ class Theme {
   const std::wstring& folder() const { return folder_; }
 
   int dpi() const { return dpi_; }
-  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  int Scale(int value) const { return ScaleToDpi(value, dpi_); }
 
   HFONT Font(FontRole role);
   HFONT UnderlinedFont(FontRole role);

@@ -7,7 +7,7 @@
 
 #include "base/file.h"
 #include "skin_engine/skin_core.h"
-#include "skin_engine/string_table_file.h"
+#include "config/string_table_file.h"
 
 namespace zem::skin {
 namespace {
@@ -67,7 +67,7 @@ class StringTableImpl final : public SkinStringTable {
     std::string bytes;
     if (!zem::ReadWholeFile(path, &bytes)) return false;
     auto table = std::make_unique<std::vector<std::wstring>>();
-    if (!ParseStringTable(bytes, table.get(), nullptr)) return false;
+    if (!config::ParseStringTable(bytes, table.get(), nullptr)) return false;
     zem::win::AutoLock lock(lock_);
     tables_.push_back(std::move(table));
     current_ = tables_.back().get();

@@ -34,11 +34,8 @@ std::wstring TrimSpaces(const wchar_t* text) {
 // Calls |visit| for each process of a snapshot until it returns false.
 template <typename Visit>
 bool WalkProcesses(Visit visit) {
-  win::ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.IsValid() || snapshot.Get() == INVALID_HANDLE_VALUE) {
-    snapshot.Release();  // INVALID_HANDLE_VALUE is not a handle to close
-    return false;
-  }
+  win::ScopedHandleOrInvalid snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid()) return false;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;

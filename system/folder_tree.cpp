@@ -1,6 +1,6 @@
 #include "system/folder_tree.h"
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 
@@ -21,7 +21,7 @@ bool RemoveLink(const std::wstring& path, const WIN32_FIND_DATAW& entry) {
     win::Trace("DeleteFolderTree", path + L": link of unknown kind left alone");
     return false;
   }
-  win::ScopedFileHandle link(::CreateFileW(
+  win::ScopedHandleOrInvalid link(::CreateFileW(
       path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!link.IsValid()) return false;
@@ -33,13 +33,13 @@ bool RemoveLink(const std::wstring& path, const WIN32_FIND_DATAW& entry) {
 
 void ReportFolder(HWND window, const std::wstring& path, bool removed) {
   if (window && ::IsWindow(window)) {
-    app::PostSetupMsg(window, app::kMsgFileRemoved, removed ? 1 : 0, path);
+    workers::PostSetupMsg(window, workers::kMsgFileRemoved, removed ? 1 : 0, path);
   }
 }
 
 void DeleteTree(const std::wstring& folder, HWND window, int profile_flag, const std::wstring& keep,
                 const std::wstring& excluded) {
-  const int32_t file_code = profile_flag ? app::kMsgFileRemovedAlt : app::kMsgFileRemoved;
+  const int32_t file_code = profile_flag ? workers::kMsgFileRemovedAlt : workers::kMsgFileRemoved;
   WIN32_FIND_DATAW entry = {};
   win::ScopedFindHandle find(::FindFirstFileW(Join(folder, L"*.*").c_str(), &entry));
   if (find.IsValid()) {
@@ -59,7 +59,7 @@ void DeleteTree(const std::wstring& folder, HWND window, int profile_flag, const
       }
       int32_t value = 2;
       if (name != keep) value = ::DeleteFileW(path.c_str()) ? 0 : 2;
-      if (window && ::IsWindow(window)) app::SendSetupMsg(window, file_code, value, name);
+      if (window && ::IsWindow(window)) workers::SendSetupMsg(window, file_code, value, name);
     } while (::FindNextFileW(find.Get(), &entry));
     find.Reset();
   }

@@ -2,7 +2,7 @@
 // file and folder to a window.
 //
 //   folder           root of the tree; a trailing backslash is allowed
-//   notify_window    receives WM_SETUP_MSG reports (app/setup_messages.h);
+//   notify_window    receives WM_SETUP_MSG reports (workers/setup_messages.h);
 //                    may be null
 //   profile_flag     non-zero reports files with code 114 instead of 113
 //   keep_file_name   a file with exactly this name (case-sensitive) stays,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
 #include "system/product_names.h"
@@ -12,9 +12,7 @@
 
 namespace zem::system {
 
-CInstall::~CInstall() { Stop(); }
-
-void CInstall::Init(HWND notify_window, const wchar_t* install_folder, const wchar_t* build_ini_path,
+void CInstallBody::Init(HWND notify_window, const wchar_t* install_folder, const wchar_t* build_ini_path,
                     int32_t create_shortcuts, int32_t skip_registration) {
   notifyWindow = notify_window;
   if (install_folder) installFolder = install_folder;
@@ -23,16 +21,16 @@ void CInstall::Init(HWND notify_window, const wchar_t* install_folder, const wch
   skipRegistration = skip_registration;
 }
 
-void CInstall::Notify(int32_t code, int32_t value, const std::wstring& text) const {
-  app::SendSetupMsg(notifyWindow, code, value, text);
+void CInstallBody::Notify(int32_t code, int32_t value, const std::wstring& text) const {
+  workers::SendSetupMsg(notifyWindow, code, value, text);
 }
 
-int32_t CInstall::Run() {
+int32_t CInstallBody::Run() {
   win::Trace("CInstall::Run", installFolder);
   if (skipRegistration) {
-    Notify(app::kMsgRegistryWritten, 1, LoadUiString(kUiRegistryWritten));
+    Notify(workers::kMsgRegistryWritten, 1, LoadUiString(kUiRegistryWritten));
     if (StopRequested()) return 0;
-    Notify(app::kMsgDllRegistered, 1, LoadUiString(kUiDllsRegistered));
+    Notify(workers::kMsgDllRegistered, 1, LoadUiString(kUiDllsRegistered));
   } else {
     UpdateRegistry();
     if (StopRequested()) return 0;
@@ -42,39 +40,39 @@ int32_t CInstall::Run() {
   if (createShortcuts) {
     CreateShortCuts();
   } else {
-    Notify(app::kMsgShortcutCreated, 1, LoadUiString(kUiShortcutsCreated));
+    Notify(workers::kMsgShortcutCreated, 1, LoadUiString(kUiShortcutsCreated));
   }
   return 0;
 }
 
-int CInstall::UpdateRegistry() {
+int CInstallBody::UpdateRegistry() {
   win::Trace("CInstall::UpdateRegistry", installFolder);
   RegProcess records(installFolder.c_str(), buildIniPath.c_str());
   bool uninstall_entry = records.WriteUninstallRegistry();
-  Notify(app::kMsgRegistryWritten, uninstall_entry ? 1 : 0, LoadUiString(kUiUninstallRegistryGroup));
+  Notify(workers::kMsgRegistryWritten, uninstall_entry ? 1 : 0, LoadUiString(kUiUninstallRegistryGroup));
   bool protocol = records.WriteCorvaneRegistry();
-  Notify(app::kMsgRegistryWritten, protocol ? 1 : 0, LoadUiString(kUiProtocolRegistryGroup));
+  Notify(workers::kMsgRegistryWritten, protocol ? 1 : 0, LoadUiString(kUiProtocolRegistryGroup));
   return (uninstall_entry && protocol) ? 0 : 1;
 }
 
-int CInstall::RegisterDLLs() {
+int CInstallBody::RegisterDLLs() {
   int failed = 0;
   for (const wchar_t* dll : {kComDll1, kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;
     bool started = RegisterComDll(path.c_str());
     win::Trace("CInstall::RegisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
-    Notify(app::kMsgDllRegistered, started ? 1 : 0, path);
+    Notify(workers::kMsgDllRegistered, started ? 1 : 0, path);
     if (!started) failed = 1;
   }
   return failed;
 }
 
-int CInstall::CreateShortCuts() {
+int CInstallBody::CreateShortCuts() {
   CShortCut shortcuts(installFolder);
   int failed = 0;
   auto report = [&](const char* what, int text_id, bool ok) {
     win::Trace("CInstall::CreateShortCuts", std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
-    Notify(app::kMsgShortcutCreated, ok ? 1 : 0, LoadUiString(text_id));
+    Notify(workers::kMsgShortcutCreated, ok ? 1 : 0, LoadUiString(text_id));
     if (!ok) failed = 1;
   };
   if (programGroupShortcut) report("program group", kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());

@@ -36,14 +36,12 @@
 #include <cstdint>
 #include <string>
 
-#include "package/win/base_thread.h"
+#include "workers/base_thread.h"
 
 namespace zem::system {
 
-class CInstall : public package::CBaseThread {
+class CInstallBody : public workers::CBaseThread {
  public:
-  CInstall() = default;
-  ~CInstall() override;
 
   // Stores the configuration; a null string leaves its field as it was.
   // build_ini_path is normally install folder + "\build.ini".
@@ -66,6 +64,9 @@ class CInstall : public package::CBaseThread {
   const std::wstring& build_ini_path() const { return buildIniPath; }
 
  protected:
+  CInstallBody() = default;
+  ~CInstallBody() override = default;
+
   int32_t Run() override;  // returns 0
 
  private:
@@ -77,5 +78,8 @@ class CInstall : public package::CBaseThread {
   int32_t createShortcuts = 0;
   int32_t skipRegistration = 0;
 };
+
+// The usable worker (see workers/base_thread.h).
+using CInstall = workers::FinalWorker<CInstallBody>;
 
 }  // namespace zem::system

@@ -4,7 +4,7 @@
 #include "base/utf.h"
 #include "base/win/critical_section.h"
 #include "base/win/trace.h"
-#include "skin_engine/string_table_file.h"
+#include "config/string_table_file.h"
 
 namespace zem::system {
 namespace {
@@ -23,8 +23,8 @@ UiStrings& State() {
 }  // namespace
 
 bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table) {
-  skin::StringTableParseError error;
-  if (skin::ParseStringTable(bytes, table, &error)) return true;
+  config::StringTableParseError error;
+  if (config::ParseStringTable(bytes, table, &error)) return true;
   win::Trace("ParseUiStringTable", L"line " + std::to_wstring(error.line) + L": " + Utf8ToWide(error.message));
   table->clear();
   return false;
@@ -32,16 +32,11 @@ bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* tab
 
 std::wstring LoadUiString(int id) {
   UiStrings& state = State();
-  UiStringSource source = nullptr;
-  {
-    win::AutoLock guard(state.lock);
-    source = state.source;
-    if (!source) {
-      if (id < 1 || static_cast<size_t>(id) > state.table.size()) return std::wstring();
-      return state.table[static_cast<size_t>(id) - 1];
-    }
-  }
-  return source(id);
+  // Held across the call into the source: SetUiStringSource waits for it.
+  win::AutoLock guard(state.lock);
+  if (state.source) return state.source(id);
+  if (id < 1 || static_cast<size_t>(id) > state.table.size()) return std::wstring();
+  return state.table[static_cast<size_t>(id) - 1];
 }
 
 void SetUiStringSource(UiStringSource source) {

@@ -1,19 +1,21 @@
-// LoadUiString: the texts of the UI string table, for system/ and its
-// worker threads.
+// LoadUiString: the one way to the texts of the UI string table, for every
+// caller (pages, workers, system), on any thread.
 //
 // Texts come from one source at a time:
-//   - a lookup function installed with SetUiStringSource (the skin engine's
-//     string table, once the engine is loaded);
+//   - a lookup function installed with SetUiStringSource: the skin engine's
+//     string table, connected by ui::LoadSkinEngine and disconnected by
+//     ui::UnloadSkinEngine before the engine goes;
 //   - otherwise the table file set with SetUiStringTableFile
 //     ("skin\default\string_cn.res" of the setup module), read once into
-//     memory (until the engine takes over, and in tests).
-// The installer wires the engine in once it is loaded, e.g.
-//   SetUiStringSource([](int id) { return std::wstring(ui::LoadUiString(id)); });
+//     memory (until the engine is loaded, and in tests).
 // With neither, every text is empty.
 //
 // Threads: LoadUiString may be called from any thread, also while another
-// thread sets the source or the file; it returns a copy. An installed
-// source must itself be callable from any thread.
+// thread sets the source or the file; it returns a copy. The source is
+// called under the same lock that SetUiStringSource takes, so once
+// SetUiStringSource(nullptr) has returned no thread is inside the old
+// source any more (the engine may then be unloaded). An installed source
+// must be callable from any thread and must not call back into this file.
 #pragma once
 
 #include <string>
@@ -48,7 +50,8 @@ std::wstring LoadUiString(int id);
 
 using UiStringSource = std::wstring (*)(int id);
 // Installs |source| as the lookup for every later LoadUiString; null goes
-// back to the table file.
+// back to the table file. Waits for a LoadUiString that is inside the
+// previous source.
 void SetUiStringSource(UiStringSource source);
 
 // Reads the table file |path| (see ParseUiStringTable) and uses it from now
@@ -57,7 +60,7 @@ void SetUiStringSource(UiStringSource source);
 bool SetUiStringTableFile(const std::wstring& path);
 
 // Reads the text of a table file in the skin's string-table format
-// (skin_engine/string_table_file.h: "ID<TAB>text" lines, UTF-8) into
+// (config/string_table_file.h: "ID<TAB>text" lines, UTF-8) into
 // |table|, entry k at index k - 1. False, with |table| emptied, when the
 // text is not a valid table.
 bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table);

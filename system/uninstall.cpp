@@ -1,6 +1,6 @@
 #include "system/uninstall.h"
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
 #include "system/folder_tree.h"
@@ -25,16 +25,14 @@ bool HoldsProductInstallation(const std::wstring& folder) {
   return IsFile(base + kUninstallerExeName) || IsFile(base + ClientExeName());
 }
 
-CUninstall::~CUninstall() { Stop(); }
-
-void CUninstall::Post(int32_t code, int32_t value, const std::wstring& text) const {
-  app::PostSetupMsg(notifyWindow, code, value, text);
+void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text) const {
+  workers::PostSetupMsg(notifyWindow, code, value, text);
 }
 
-int32_t CUninstall::Run() {
+int32_t CUninstallBody::Run() {
   win::Trace("CUninstall::Run", installFolder);
   if (skipUnregistration) {
-    Post(app::kMsgDllUnregistered, 1, LoadUiString(kUiDllsUnregistered));
+    Post(workers::kMsgDllUnregistered, 1, LoadUiString(kUiDllsUnregistered));
   } else {
     UnregisterDLLs();
   }
@@ -49,11 +47,11 @@ int32_t CUninstall::Run() {
   if (StopRequested()) return 0;
   if (removeProfile) RemoveProfile();
   if (StopRequested()) return 0;
-  if (!removeShortcutsAndRegistry) Post(app::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryLeftAlone));
+  if (!removeShortcutsAndRegistry) Post(workers::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryLeftAlone));
   return 0;
 }
 
-int CUninstall::UnregisterDLLs() {
+int CUninstallBody::UnregisterDLLs() {
   int failed = 0;
   win::ScopedHandle processes[2];
   int count = 0;
@@ -62,7 +60,7 @@ int CUninstall::UnregisterDLLs() {
     win::ScopedHandle process;
     bool started = UnregisterComDll(path.c_str(), &process);
     win::Trace("CUninstall::UnregisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
-    Post(app::kMsgDllUnregistered, started ? 1 : 0, path);
+    Post(workers::kMsgDllUnregistered, started ? 1 : 0, path);
     if (!started) failed = 1;
     if (process.IsValid()) processes[count++] = std::move(process);
   }
@@ -80,37 +78,37 @@ int CUninstall::UnregisterDLLs() {
   return failed;
 }
 
-bool CUninstall::RemoveFiles() {
+bool CUninstallBody::RemoveFiles() {
   if (installFolder.empty()) return false;
   if (!HoldsProductInstallation(installFolder)) {
     win::Trace("CUninstall::RemoveFiles", installFolder + L": no installation of the product here, left alone");
-    Post(app::kMsgFileRemoved, 0, installFolder);
+    Post(workers::kMsgFileRemoved, 0, installFolder);
     return false;
   }
   win::Trace("CUninstall::RemoveFiles", installFolder);
   return DeleteFolderTree(installFolder, notifyWindow, 0, kUninstallerExeName, kProtectedInstallSubfolders);
 }
 
-int CUninstall::RemoveShortcuts() {
+int CUninstallBody::RemoveShortcuts() {
   CShortCut::DeleteProgramGroupShortcuts();
-  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiProgramGroupShortcut));
+  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiProgramGroupShortcut));
   CShortCut::DeleteDesktopShortcut();
-  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiDesktopShortcut));
+  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiDesktopShortcut));
   CShortCut::DeleteStartupShortcut();
-  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiStartupShortcut));
+  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiStartupShortcut));
   CShortCut::DeleteQuickLaunchShortcut();
-  Post(app::kMsgShortcutRemoved, 1, LoadUiString(kUiQuickLaunchShortcut));
+  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiQuickLaunchShortcut));
   return 1;
 }
 
-int CUninstall::RemoveRegistry() {
+int CUninstallBody::RemoveRegistry() {
   win::Trace("CUninstall::RemoveRegistry", L"");
   RegProcess::DeleteRegistry();
-  Post(app::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryRemoved));
+  Post(workers::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryRemoved));
   return 1;
 }
 
-void CUninstall::RemoveProfile() {
+void CUninstallBody::RemoveProfile() {
   std::wstring data = GetProductDataFolder();
   if (data.empty()) return;
   std::wstring profile = data + L"\\" + kProfileFolderName;

@@ -42,16 +42,14 @@
 #include <cstdint>
 #include <string>
 
-#include "package/win/base_thread.h"
+#include "workers/base_thread.h"
 
 namespace zem::system {
 
-class CUninstall : public package::CBaseThread {
+class CUninstallBody : public workers::CBaseThread {
  public:
   static constexpr DWORD kUnregisterWaitMs = 60000;
 
-  CUninstall() = default;
-  ~CUninstall() override;
 
   HWND notifyWindow = nullptr;
   std::wstring installFolder;  // without trailing backslash
@@ -69,11 +67,17 @@ class CUninstall : public package::CBaseThread {
   void RemoveProfile();
 
  protected:
+  CUninstallBody() = default;
+  ~CUninstallBody() override = default;
+
   int32_t Run() override;  // returns 0
 
  private:
   void Post(int32_t code, int32_t value, const std::wstring& text) const;
 };
+
+// The usable worker (see workers/base_thread.h).
+using CUninstall = workers::FinalWorker<CUninstallBody>;
 
 // Whether |folder| holds an installation of the product: "uninst.exe" or
 // the client executable directly in it.

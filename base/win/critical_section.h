@@ -1,4 +1,9 @@
-// A critical section owner and the guard through which it is taken.
+// The one in-process lock: CriticalSection (re-entrant on its owning
+// thread), taken only through AutoLock, which holds it from construction to
+// destruction:
+//   win::AutoLock guard(lock_);
+// AutoLock is [[nodiscard]]: a guard made and dropped at once (a statement
+// like "win::AutoLock{lock_};") draws a warning.
 #pragma once
 
 #include <windows.h>
@@ -17,8 +22,7 @@ class CriticalSection {
   CRITICAL_SECTION section_;
 };
 
-// Holds the section from construction to destruction.
-class AutoLock {
+class [[nodiscard]] AutoLock {
  public:
   explicit AutoLock(CriticalSection& lock) : lock_(lock) { ::EnterCriticalSection(&lock_.section_); }
   ~AutoLock() { ::LeaveCriticalSection(&lock_.section_); }

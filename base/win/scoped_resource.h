@@ -2,8 +2,9 @@
 //
 // ScopedResource<Traits> holds one value of Traits::Type and releases it with
 // Traits::Close when it goes out of scope or is reset. Traits::Empty() is the
-// value that means "nothing owned" (NULL for most handles,
-// INVALID_HANDLE_VALUE for file and find handles). Get() lends the value
+// value that means "nothing owned": the failure value of the API that makes
+// the resource (NULL for most handles, INVALID_HANDLE_VALUE for file,
+// snapshot and find handles); each traits type is named after it. Get() lends the value
 // without giving up ownership; Release() gives it up.
 #pragma once
 
@@ -58,19 +59,21 @@ class ScopedResource {
   Type value_ = Traits::Empty();
 };
 
-struct KernelHandleTraits {  // events, mutexes, threads, processes, snapshots
+// Handle traits are named after their empty value: the value the API that
+// makes the handle returns on failure.
+struct HandleOrNullTraits {  // CreateEvent/Thread/Mutex/Process, OpenProcess, OpenMutex...
   using Type = HANDLE;
   static Type Empty() { return nullptr; }
   static void Close(Type h) { ::CloseHandle(h); }
 };
 
-struct FileHandleTraits {  // CreateFile and similar: failure is INVALID_HANDLE_VALUE
+struct HandleOrInvalidTraits {  // CreateFile, CreateToolhelp32Snapshot
   using Type = HANDLE;
   static Type Empty() { return INVALID_HANDLE_VALUE; }
   static void Close(Type h) { ::CloseHandle(h); }
 };
 
-struct FindHandleTraits {
+struct FindHandleOrInvalidTraits {  // FindFirstFile; closed with FindClose
   using Type = HANDLE;
   static Type Empty() { return INVALID_HANDLE_VALUE; }
   static void Close(Type h) { ::FindClose(h); }
@@ -106,9 +109,9 @@ struct IconTraits {  // LoadImage(IMAGE_ICON) and CreateIcon*
   static void Close(Type h) { ::DestroyIcon(h); }
 };
 
-using ScopedHandle = ScopedResource<KernelHandleTraits>;
-using ScopedFileHandle = ScopedResource<FileHandleTraits>;
-using ScopedFindHandle = ScopedResource<FindHandleTraits>;
+using ScopedHandle = ScopedResource<HandleOrNullTraits>;
+using ScopedHandleOrInvalid = ScopedResource<HandleOrInvalidTraits>;
+using ScopedFindHandle = ScopedResource<FindHandleOrInvalidTraits>;
 using ScopedRegKey = ScopedResource<RegKeyTraits>;
 using ScopedModule = ScopedResource<ModuleTraits>;
 using ScopedWindow = ScopedResource<WindowTraits>;

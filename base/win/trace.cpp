@@ -74,7 +74,7 @@ void Trace(const char* function, const std::wstring& message) {
   }
   if (sink.path.empty()) return;
   std::string line = FormatRecord(function, message);
-  ScopedFileHandle file(::CreateFileW(sink.path.c_str(), FILE_APPEND_DATA,
+  ScopedHandleOrInvalid file(::CreateFileW(sink.path.c_str(), FILE_APPEND_DATA,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsValid()) return;

@@ -28,7 +28,7 @@
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_gdi.h"
 #include "base/win/scoped_resource.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ bool WriteBitmap(HWND hwnd, const std::wstring& path) {
   fh.bfType = 0x4D42;
   fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
   fh.bfSize = fh.bfOffBits + size;
-  zem::win::ScopedFileHandle file(
+  zem::win::ScopedHandleOrInvalid file(
       ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
@@ -326,7 +326,9 @@ int wmain(int argc, wchar_t** argv) {
     spec->SetLayoutName(layout.c_str());
     spec->SetFlags(0);
     spec->SetPageId(1);
-    g_window = manager->OpenWindow(spec.Get(), kSkinOpenWithPage);
+    // Ours to release (the manager keeps its own reference).
+    auto window = ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), kSkinOpenWithPage));
+    g_window = window.Get();
     if (!g_window) {
       std::fprintf(stderr, "skinview: cannot open layout %ls\n", layout.c_str());
       return 1;
@@ -349,6 +351,8 @@ int wmain(int argc, wchar_t** argv) {
         ::DispatchMessageW(&msg);
       }
     }
+    g_window = nullptr;
+    window.Reset();
     manager.Reset();
     manager_object.Reset();
   }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
-#include "package/win/compress_dir.h"
+#include "workers/compress_dir.h"
 #include "tools/zempack/zempack_cli.h"
 
 namespace zem::zempack {
@@ -27,19 +27,18 @@ constexpr UINT_PTR kResumeTimer = 1;
 
 struct RunContext {
   ReportSink* sink;
-  package::CCompressDir* worker;
+  workers::CCompressDir* worker;
   bool pause_timer = false;
 };
 
 LRESULT CALLBACK ReportWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto* context = reinterpret_cast<RunContext*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
-    case app::WM_SETUP_MSG: {
-      auto* record = reinterpret_cast<app::SetupMsg*>(wparam);
-      const bool sent = ::InSendMessage() != FALSE;
+    case workers::WM_SETUP_MSG: {
+      workers::ReceivedSetupMsg record(wparam);
       if (context && record) {
         int32_t handled = context->sink->OnReport(record->code, record->value, record->text);
-        if (sent && record->code == app::kMsgExtractFile) record->handled = handled;
+        if (record->code == workers::kMsgExtractFile) record->handled = handled;
         if (context->sink->TakePauseRequest()) {
           context->worker->Pause();
           context->pause_timer = ::SetTimer(hwnd, kResumeTimer,
@@ -48,7 +47,6 @@ LRESULT CALLBACK ReportWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
           if (!context->pause_timer) context->worker->Resume();
         }
       }
-      if (!sent) app::ReleasePostedSetupMsg(wparam);
       return 0;
     }
     case WM_TIMER:
@@ -90,7 +88,7 @@ class TempContentsFile {
 // messages are pumped until the thread has ended and every report is in.
 // False when the window or the thread could not be made.
 template <typename StartFn>
-bool RunWorker(ReportSink& sink, package::CCompressDir& worker, StartFn start) {
+bool RunWorker(ReportSink& sink, workers::CCompressDir& worker, StartFn start) {
   static const bool registered = [] {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &ReportWindowProc;
@@ -104,7 +102,7 @@ bool RunWorker(ReportSink& sink, package::CCompressDir& worker, StartFn start) {
   if (!window.IsValid()) return false;
   RunContext context{&sink, &worker};
   ::SetWindowLongPtrW(window.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&context));
-  if (start(window.Get()) != package::CBaseThread::kOk) return false;
+  if (start(window.Get()) != workers::CBaseThread::kOk) return false;
   while (worker.IsRunning()) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     DispatchPending();
@@ -127,7 +125,7 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
     outcome.error = "cannot create a temporary file";
     return outcome;
   }
-  package::CCompressDir worker;
+  workers::CCompressDir worker;
   worker.SetTempFile(temp.path());
   if (!RunWorker(sink, worker, [&](HWND window) {
         return worker.StartPack(source, catalog_path, data_path, window);
@@ -147,7 +145,7 @@ package::ExtractOutcome RunExtract(const std::string& catalog_text, const std::s
     outcome.error = "cannot create a temporary file";
     return outcome;
   }
-  package::CCompressDir worker;
+  workers::CCompressDir worker;
   worker.SetTempFile(temp.path());
   if (!RunWorker(sink, worker, [&](HWND window) {
         return worker.StartExtract(reinterpret_cast<const uint8_t*>(data.data()),

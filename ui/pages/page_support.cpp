@@ -1,23 +1,12 @@
 #include "ui/pages/page_support.h"
 
-#include <algorithm>
-#include <memory>
-#include <new>
-#include <vector>
-
+#include "system/ui_strings.h"
 #include "ui/win/skin_engine_loader.h"
 
 namespace zem::ui::pages {
 namespace {
 
 using zem::win::ComPtr;
-
-// Records this thread is sending to itself right now (nested sends stack up).
-thread_local std::vector<const SetupMsg*> t_own_sends;
-
-bool IsOwnSend(const SetupMsg* msg) {
-  return std::find(t_own_sends.begin(), t_own_sends.end(), msg) != t_own_sends.end();
-}
 
 // Replaces every "%%" by "%" and the first |directive| ("%s", "%d") by
 // |value|, in one pass.
@@ -48,7 +37,7 @@ std::wstring Substitute(const std::wstring& format, wchar_t directive, const std
 
 }  // namespace
 
-std::wstring UiText(int id) { return std::wstring(LoadUiString(id)); }
+std::wstring UiText(int id) { return system::LoadUiString(id); }
 
 std::wstring SubstituteText(const std::wstring& format, const std::wstring& text) {
   return Substitute(format, L's', text);
@@ -62,43 +51,10 @@ std::wstring UiTextWithText(int id, const std::wstring& text) { return Substitut
 
 std::wstring UiTextWithNumber(int id, int number) { return SubstituteNumber(UiText(id), number); }
 
-// ---- IncomingSetupMsg -------------------------------------------------------------
-
-IncomingSetupMsg::IncomingSetupMsg(WPARAM wparam) : msg_(reinterpret_cast<SetupMsg*>(wparam)) {
-  if (msg_) posted_ = !IsOwnSend(msg_) && setup_msgs::IsPostedCode(msg_->code);
-}
-
-IncomingSetupMsg::~IncomingSetupMsg() { Free(); }
-
-IncomingSetupMsg::IncomingSetupMsg(IncomingSetupMsg&& other) noexcept
-    : msg_(std::exchange(other.msg_, nullptr)), posted_(other.posted_) {}
-
-IncomingSetupMsg& IncomingSetupMsg::operator=(IncomingSetupMsg&& other) noexcept {
-  if (this != &other) {
-    Free();
-    msg_ = std::exchange(other.msg_, nullptr);
-    posted_ = other.posted_;
-  }
-  return *this;
-}
-
-void IncomingSetupMsg::Free() {
-  if (msg_ && posted_) setup_msgs::FreeSetupMsg(msg_);
-  msg_ = nullptr;
-}
+// ---- Setup messages ---------------------------------------------------------------
 
 int32_t SendSetupMsgToSelf(HWND window, int32_t code, int32_t value, const std::wstring& text) {
-  if (!window || !::IsWindow(window)) return 0;
-  std::unique_ptr<SetupMsg> msg(new (std::nothrow) SetupMsg());
-  if (!msg) return 0;
-  msg->text = text;
-  msg->code = code;
-  msg->value = value;
-  msg->handled = 0;
-  t_own_sends.push_back(msg.get());
-  ::SendMessageW(window, setup_msgs::WM_SETUP_MSG, reinterpret_cast<WPARAM>(msg.get()), 0);
-  t_own_sends.pop_back();
-  return msg->handled;
+  return setup_msgs::SendSetupMsg(window, code, value, text);
 }
 
 // ---- Window objects -----------------------------------------------------------------

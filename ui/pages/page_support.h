@@ -11,14 +11,15 @@
 #include <string>
 
 #include "base/win/com_ptr.h"
-#include "ui/skin_interfaces.h"
+#include "workers/setup_messages.h"
+#include "skin_api/skin_interfaces.h"
 #include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
 
 // The setup-message record, codes and commands (the pages' one way to name
 // them).
-namespace setup_msgs = ::zem::app;
+namespace setup_msgs = ::zem::workers;
 using setup_msgs::SetupMsg;
 
 // ---- UI texts ---------------------------------------------------------------
@@ -39,30 +40,10 @@ std::wstring SubstituteNumber(const std::wstring& format, int number);
 
 // ---- Setup messages -----------------------------------------------------------
 
-// A WM_SETUP_MSG record as a page receives it (wParam of the message). It
-// frees the record on destruction when the record was posted, and never
-// when it was sent: a record counts as sent when its code is one that
-// workers send, or when this thread is sending it right now through
-// SendSetupMsgToSelf (a page's reports to itself). Move-only.
-class IncomingSetupMsg {
- public:
-  explicit IncomingSetupMsg(WPARAM wparam);
-  ~IncomingSetupMsg();
-  IncomingSetupMsg(IncomingSetupMsg&& other) noexcept;
-  IncomingSetupMsg& operator=(IncomingSetupMsg&& other) noexcept;
-  IncomingSetupMsg(const IncomingSetupMsg&) = delete;
-  IncomingSetupMsg& operator=(const IncomingSetupMsg&) = delete;
-
-  explicit operator bool() const { return msg_ != nullptr; }
-  SetupMsg* get() const { return msg_; }
-  SetupMsg* operator->() const { return msg_; }
-  bool posted() const { return posted_; }
-
- private:
-  void Free();
-  SetupMsg* msg_ = nullptr;
-  bool posted_ = false;
-};
+// A WM_SETUP_MSG record as a page receives it (wParam of the message): it
+// frees the record on destruction when it was posted, never when it was
+// sent (workers/setup_messages.h). Move-only.
+using IncomingSetupMsg = setup_msgs::ReceivedSetupMsg;
 
 // Sends a report {text, code, value} to |window| (a page's own window)
 // when that window exists, waits for the handler and frees the record.

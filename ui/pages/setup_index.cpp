@@ -131,13 +131,13 @@ void CEDSetupIndex::InitDecorate() {
     if (SilentRun()) {
       EndClientProcesses();
     } else {
-      ISkinWindow* prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+      zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
       if (!prompt) {
         win::Trace("CEDSetupIndex::InitDecorate", L"running-client prompt cannot be opened");
         return;
       }
-      InvokePage(prompt, MakeNamedCall(L"Install_Runing", nullptr, {L""}).Get());
-      if (ShowPromptModal(prompt) != kPromptConfirm) {
+      InvokePage(prompt.Get(), MakeNamedCall(L"Install_Runing", nullptr, {L""}).Get());
+      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) {
         ClosePage();
         PostQuit();
         return;
@@ -155,14 +155,14 @@ void CEDSetupIndex::InitDecorate() {
       OpenTrayInInstallerWindow();
       DoUninst();
     } else {
-      ISkinWindow* prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+      zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
       if (!prompt) {
         win::Trace("CEDSetupIndex::InitDecorate", L"removal prompt cannot be opened");
         return;
       }
-      InvokePage(prompt, MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
+      InvokePage(prompt.Get(), MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
       prompt->Create(kPageExStyle, kPageStyle, 0, 0);
-      if (ShowPromptModal(prompt) != kPromptConfirm) {
+      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) {
         ClosePage();
         PostQuit();
         return;
@@ -228,7 +228,7 @@ void CEDSetupIndex::OnTimer() {
 }
 
 void CEDSetupIndex::OnBtnOneKey() {
-  ISkinWindow* one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  zem::win::ComPtr<ISkinWindow> one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
   if (!one_key) {
     win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click page cannot be opened");
     ClosePage();
@@ -251,38 +251,38 @@ void CEDSetupIndex::OnBtnOneKey() {
     visible = true;
     if (found_) call_name = L"Installed";
   }
-  if (call_name) InvokePage(one_key, MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
-  if (!CreateAndShowPage(one_key, visible)) {
+  if (call_name) InvokePage(one_key.Get(), MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
+  if (!CreateAndShowPage(one_key.Get(), visible)) {
     win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click window cannot be created");
   }
   ClosePage();
 }
 
 void CEDSetupIndex::OnBtnGuide() {
-  ISkinWindow* guide = OpenPageWindow(L"CEDSetupGuide", kPageSetupGuide);
+  zem::win::ComPtr<ISkinWindow> guide = OpenPageWindow(L"CEDSetupGuide", kPageSetupGuide);
   if (!guide || !guide->Create(kPageExStyle, kPageStyle, 0, 0)) {
     win::Trace("CEDSetupIndex::OnBtnGuide", L"wizard page cannot be opened");
     ClosePage();
     return;
   }
-  if (PageTakesNamedCalls(guide)) {
+  if (PageTakesNamedCalls(guide.Get())) {
     uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
     std::wstring folder = found_ ? uninstaller_path_ : std::wstring();
-    InvokePage(guide, MakeNamedCall(L"SetSetupDir", nullptr, {folder.c_str()}).Get());
+    InvokePage(guide.Get(), MakeNamedCall(L"SetSetupDir", nullptr, {folder.c_str()}).Get());
   }
   guide->Show(1, SW_SHOWNORMAL);
   ClosePage();
 }
 
 void CEDSetupIndex::ShowAgreement() {
-  ISkinWindow* agreement = OpenPageWindow(L"CEDSetupProrocl", kPageSetupProtocol);
-  if (agreement) ShowPromptModal(agreement);
+  zem::win::ComPtr<ISkinWindow> agreement = OpenPageWindow(L"CEDSetupProrocl", kPageSetupProtocol);
+  if (agreement) ShowPromptModal(agreement.Get());
 }
 
 void CEDSetupIndex::OnInstallCancel() {
-  ISkinWindow* prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   if (!prompt) return;
-  if (ShowPromptModal(prompt) == kPromptConfirm) {
+  if (ShowPromptModal(prompt.Get()) == kPromptConfirm) {
     PostQuit();
     ClosePage();
   }

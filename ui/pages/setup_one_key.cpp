@@ -264,13 +264,13 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
   }
 
   if (msg.code == setup_msgs::kMsgExtractFile && msg.value == 0) {
-    ISkinWindow* prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+    zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
     if (!prompt) {
       Trace("CEDSetupOneKey::OnProcessSetupMsg", L"retry prompt cannot be opened; skipping " + msg.text);
       return;
     }
-    InvokePage(prompt, MakeNamedCall(L"InstallFail", nullptr, {msg.text.c_str()}).Get());
-    if (ShowPromptModal(prompt) == kPromptConfirm) {
+    InvokePage(prompt.Get(), MakeNamedCall(L"InstallFail", nullptr, {msg.text.c_str()}).Get());
+    if (ShowPromptModal(prompt.Get()) == kPromptConfirm) {
       msg.handled = 1;  // the worker writes the file again
       return;
     }
@@ -394,7 +394,7 @@ void CEDSetupOneKey::DoPostExitApp(bool finished) {
 
 bool CEDSetupOneKey::RunCancelPrompt(bool* prompt_missing) {
   *prompt_missing = false;
-  ISkinWindow* prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   if (!prompt) {
     Trace("CEDSetupOneKey::RunCancelPrompt", L"cancel prompt cannot be opened");
     *prompt_missing = true;
@@ -404,7 +404,7 @@ bool CEDSetupOneKey::RunCancelPrompt(bool* prompt_missing) {
     prompt_open_ = true;
     PostToMainDialog(setup_msgs::kCmdPause, 0);
   }
-  int result = ShowPromptModal(prompt);
+  int result = ShowPromptModal(prompt.Get());
   if (step_ == 1) PostToMainDialog(setup_msgs::kCmdResume, 0);
   return result == kPromptConfirm;
 }

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::ui {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "ui/win/skin_engine_loader.h"
 
 namespace zem::ui {
@@ -99,7 +99,7 @@ ComPtr<dyn_func> page_base2::ParseNamedCallText(BSTR text) {
 const SkinWindowMessage* page_base2::SetupMessageOf(int event_code, void* param) {
   if (event_code != kSkinEventWindowMessage || !param) return nullptr;
   const auto* message = static_cast<const SkinWindowMessage*>(param);
-  if (message->message != zem::app::WM_SETUP_MSG || message->wParam == 0) return nullptr;
+  if (message->message != zem::workers::WM_SETUP_MSG || message->wParam == 0) return nullptr;
   return message;
 }
 
@@ -184,10 +184,10 @@ HWND MainDialogWindow() { return MainDialogSlot(); }
 bool PostToMainDialog(WPARAM command, LPARAM argument) {
   HWND main = MainDialogWindow();
   if (!main || !::IsWindow(main)) return false;
-  return ::PostMessageW(main, zem::app::WM_SETUP_CMD, command, argument) != FALSE;
+  return ::PostMessageW(main, zem::workers::WM_SETUP_CMD, command, argument) != FALSE;
 }
 
-bool PostQuit() { return PostToMainDialog(zem::app::kCmdQuit, zem::app::kQuitAbandoned); }
+bool PostQuit() { return PostToMainDialog(zem::workers::kCmdQuit, zem::workers::kQuitAbandoned); }
 
 ComPtr<dyn_func> MakeNamedCall(const wchar_t* name, BSTR* target,
                                std::initializer_list<const wchar_t*> args) {
@@ -212,7 +212,7 @@ HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call) {
   return result;
 }
 
-ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id) {
+ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id) {
   SkinFactory* factory = CurrentSkinFactory();
   WindowManager* manager = CurrentWindowManager();
   if (!factory || !manager) return nullptr;
@@ -225,7 +225,7 @@ ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id) {
   spec->SetLayoutName(layout ? layout : L"");
   spec->SetFlags(0);
   spec->SetPageId(page_id);
-  return manager->OpenWindow(spec.Get(), kSkinOpenWithPage);
+  return ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), kSkinOpenWithPage));
 }
 
 bool CreateAndShowPage(ISkinWindow* window, bool visible) {

@@ -21,7 +21,7 @@
 //
 // Window: the page's window object (its root view), borrowed from the
 // engine by Attach; null before. The engine keeps it alive as long as the
-// page can be reached (see ui/skin_interfaces.h, Lifetimes).
+// page can be reached (see skin_api/skin_interfaces.h, Lifetimes).
 //
 // Threads: everything runs on the user-interface thread (engine callbacks,
 // window timers, setup messages delivered to the page's window).
@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/win/com_ptr.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 #include "ui/win/dyn_func.h"
 
 namespace zem::ui {
@@ -142,9 +142,11 @@ class page_base2 : public PageRefCount,
  protected:
   page_base2() = default;
 
-  // Event 25 carrying WM_SETUP_MSG: the message record (as the worker or
-  // the page itself sent or posted it; ownership as app/setup_messages.h
-  // says). Null for every other event or message, and for a null record.
+  // Event 25 carrying WM_SETUP_MSG: the window message, whose wParam is the
+  // record (as the worker or the page itself sent or posted it). The handler
+  // takes the record with workers::ReceivedSetupMsg(message->wParam), which
+  // frees it exactly as workers/setup_messages.h says. Null for every other
+  // event or message, and for a null record.
   static const SkinWindowMessage* SetupMessageOf(int event_code, void* param);
   // Event 51: writes the one-byte close flag (1 lets the window close).
   static void WriteCloseFlag(void* param, bool may_close);
@@ -186,9 +188,10 @@ HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call);
 
 // Opening another page or prompt: a WindowSpec with |layout| and |page_id|,
 // then WindowManager::OpenWindow(spec, 1), which makes the page through the
-// view factory. Borrowed result (the window object lives as long as the
-// window manager); null when the window cannot be made.
-ISkinWindow* OpenPageWindow(const wchar_t* layout, int page_id);
+// view factory. The caller owns the reference it gets (the manager keeps its
+// own) and lets it go before the engine is unloaded; null when the window
+// cannot be made.
+zem::win::ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id);
 // Creates the native window (0, 0x80CA0000, 0, 0), then shows it (1, 1),
 // or (1, 0) when |visible| is false. False when the window cannot be
 // created (nothing is shown then).

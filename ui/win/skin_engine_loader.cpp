@@ -4,6 +4,7 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
+#include "system/ui_strings.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui {
@@ -27,7 +28,17 @@ EngineState& State() {
   return *state;
 }
 
+// The source connected to system::LoadUiString; called under its lock,
+// from any thread.
+std::wstring EngineUiString(int id) {
+  SkinStringTable* strings = State().strings;
+  if (!strings) return std::wstring();
+  const wchar_t* text = strings->GetString(id);
+  return text ? std::wstring(text) : std::wstring();
+}
+
 void ClearObjects() {
+  system::SetUiStringSource(nullptr);  // waits for a lookup in progress
   EngineState& state = State();
   state.strings = nullptr;
   state.window_manager_view = nullptr;
@@ -76,6 +87,7 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
   if (SkinStringTable* strings = resource->GetStringTable()) {
     strings->LoadFile(L"string_cn.res");
     state.strings = strings;
+    system::SetUiStringSource(&EngineUiString);
   }
   return SkinEngineLoad::kLoaded;
 }
@@ -83,9 +95,14 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
 void UnloadSkinEngine() {
   EngineState& state = State();
   if (!state.library) return;
+  // The pages go first: a page that owns a worker waits for it to end when
+  // it is destroyed, and the worker may still read UI strings till then.
   ReleaseAllPages();
-  ClearObjects();
   state.window_manager.Reset();
+  // Then the string table: once this returns no thread is inside it.
+  system::SetUiStringSource(nullptr);
+  state.strings = nullptr;
+  ClearObjects();
   state.library.Reset();
 }
 
@@ -95,13 +112,6 @@ SkinFactory* CurrentSkinFactory() { return State().factory; }
 SkinResource* CurrentSkinResource() { return State().resource; }
 WindowManager* CurrentWindowManager() { return State().window_manager_view; }
 
-const wchar_t* LoadUiString(int id) {
-  SkinStringTable* strings = State().strings;
-  if (!strings) return L"";
-  const wchar_t* text = strings->GetString(id);
-  return text ? text : L"";
-}
-
 void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource,
                                     WindowManager* window_manager) {
   EngineState& state = State();
@@ -109,6 +119,7 @@ void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource
   state.resource = resource;
   state.window_manager_view = window_manager;
   state.strings = resource ? resource->GetStringTable() : nullptr;
+  system::SetUiStringSource(state.strings ? &EngineUiString : nullptr);
 }
 
 void ClearSkinEngineObjectsForTesting() {

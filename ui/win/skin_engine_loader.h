@@ -10,22 +10,26 @@
 //       held until unload);
 //     - registers the view factory callback for page IDs 1000-2411;
 //     - selects the skin "default" and loads "string_cn.res" into the
-//       string table.
+//       string table;
+//     - connects that table as the source of system::LoadUiString
+//       (system/ui_strings.h), the one lookup every caller uses.
 //   UnloadSkinEngine()
-//     - releases every page in the page list (ui/win/view_factory.h), then
-//       the WindowManager (which lets go of the window objects and their
-//       pages), then frees the library.
-//   Workers that call LoadUiString must have ended before the unload.
+//     - first releases every page in the page list (ui/win/view_factory.h)
+//       and the WindowManager (which lets go of the window objects and
+//       their pages); a page that owns a worker waits for it to end as it
+//       is destroyed, and that worker may read UI strings until then;
+//     - then disconnects the table from system::LoadUiString (waiting for
+//       a thread that is inside a lookup; later lookups read the table file
+//       again, or nothing), and frees the library.
 //
-// Threads: everything here runs on the user-interface thread, except
-// LoadUiString, which any thread may call while the engine is loaded.
+// Threads: everything here runs on the user-interface thread.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::ui {
 
@@ -53,12 +57,8 @@ SkinFactory* CurrentSkinFactory();
 SkinResource* CurrentSkinResource();
 WindowManager* CurrentWindowManager();
 
-// Text of UI string |id| (entry |id| of "string_cn.res", from 1); borrowed,
-// valid until the engine is unloaded. Never null: an empty text when the
-// engine is not loaded or the entry is empty. Any thread.
-const wchar_t* LoadUiString(int id);
-
-// Puts engine objects in place without a library: for tests that drive
+// Puts engine objects in place without a library, with the resource's
+// string table connected to system::LoadUiString: for tests that drive
 // pages against stand-in engine objects. Borrowed pointers; the caller keeps
 // them alive until ClearSkinEngineObjectsForTesting. Not for a loaded
 // engine.

@@ -22,7 +22,7 @@
 
 #include <cstddef>
 
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 #include "ui/win/page_base2.h"
 
 namespace zem::ui {

@@ -87,6 +87,8 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"wait-gone", 1, 1, {L"timeout"}, &Driver::DoWaitGone, L"wait-gone IMAGE [timeout=MS]"},
       {L"wait-process", 1, 1, {L"timeout"}, &Driver::DoWaitProcess, L"wait-process IMAGE [timeout=MS]"},
       {L"sleep", 1, 1, {}, &Driver::DoSleep, L"sleep MS"},
+      {L"hold", 1, 1, {}, &Driver::DoHold, L"hold FILE"},
+      {L"release", 0, 0, {}, &Driver::DoRelease, L"release"},
   };
   for (const StepKind& kind : kKinds) {
     if (name == kind.name) return &kind;
@@ -476,6 +478,28 @@ bool Driver::DoSleep(const StepWords& words, std::wstring* error) {
     return false;
   }
   ::Sleep(static_cast<DWORD>(ms));
+  return true;
+}
+
+bool Driver::DoHold(const StepWords& words, std::wstring* error) {
+  // Created when missing; nobody else may open it while it is held, as a
+  // running program holds a file it has open.
+  win::ScopedHandleOrInvalid file(::CreateFileW(words.args[0].c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    *error = L"cannot open " + words.args[0] + L" (error " + std::to_wstring(::GetLastError()) + L")";
+    return false;
+  }
+  held_file_ = std::move(file);
+  return true;
+}
+
+bool Driver::DoRelease(const StepWords& words, std::wstring* error) {
+  if (!held_file_) {
+    *error = L"no file is held";
+    return false;
+  }
+  held_file_.Reset();
   return true;
 }
 

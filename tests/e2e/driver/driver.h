@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/win/scoped_resource.h"
 #include "tests/e2e/driver/child_process.h"
 #include "tests/e2e/driver/step_script.h"
 
@@ -59,6 +60,8 @@ class Driver {
   bool DoWaitGone(const StepWords& words, std::wstring* error);
   bool DoWaitProcess(const StepWords& words, std::wstring* error);
   bool DoSleep(const StepWords& words, std::wstring* error);
+  bool DoHold(const StepWords& words, std::wstring* error);
+  bool DoRelease(const StepWords& words, std::wstring* error);
 
   bool SetTick(const StepWords& words, bool ticked, std::wstring* error);
 
@@ -67,6 +70,8 @@ class Driver {
   HWND window_ = nullptr;
   std::wstring window_name_;  // how the current window was asked for, for messages
   DWORD default_timeout_ms_ = 10000;
+  // A file "hold" keeps open without sharing until "release" (or the end).
+  win::ScopedHandleOrInvalid held_file_;
 };
 
 }  // namespace zem::e2e

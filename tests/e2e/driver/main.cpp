@@ -64,6 +64,9 @@
 //   wait-process IMAGE [timeout=MS]
 //                           waits until a process named IMAGE runs
 //   sleep MS
+//   hold FILE               keeps FILE open without sharing (created when
+//                           missing) until "release" or the end
+//   release
 //
 // Each step is echoed to stdout as it starts ("zemdrive: [N] STEP").
 // Exit status: 0 every step passed; 1 a step failed: one line on stderr,

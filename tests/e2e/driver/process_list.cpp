@@ -10,7 +10,7 @@ namespace {
 template <typename Visit>
 bool ForEachProcess(Visit visit) {
   // A failed snapshot is INVALID_HANDLE_VALUE, hence the file-handle owner.
-  zem::win::ScopedFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  zem::win::ScopedHandleOrInvalid snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);

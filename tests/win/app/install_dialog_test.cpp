@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/message_pump.h"
@@ -20,6 +20,7 @@ namespace zem::app {
 namespace {
 
 using zem::test::ScratchFolder;
+using namespace zem::workers;  // the message, its records and codes
 
 // The product records of this test live under a scratch key: the dialog
 // asks HKLM for an installed copy, and none must be found.
@@ -77,12 +78,10 @@ class ReportWindow {
       return 0;
     }
     if (message == WM_SETUP_MSG && self) {
-      auto* record = reinterpret_cast<SetupMsg*>(wparam);
+      ReceivedSetupMsg record(wparam);
       self->codes.push_back(record->code);
       if (record->code == kMsgExtractFile) self->files.push_back(record->text);
-      if (self->on_report) self->on_report(*record);
-      // 104 is sent (the worker frees it); 103 and 105 are posted.
-      if (record->code != kMsgExtractFile) FreeSetupMsg(record);
+      if (self->on_report) self->on_report(*record.get());
       return 0;
     }
     return ::DefWindowProcW(window, message, wparam, lparam);

@@ -157,7 +157,8 @@ class SetupIndexTest : public PagesTest {
 };
 
 TEST_F(SetupIndexTest, InstallButtonsFollowTheAgreementBox) {
-  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ISkinWindow* window = window_ref.Get();
   ASSERT_NE(window, nullptr);
   auto* page = NewestPage<CEDSetupIndex>();
   ASSERT_NE(page, nullptr);
@@ -223,7 +224,8 @@ TEST_F(SetupIndexTest, IncrementalRunDoesNotRemoveTheEarlierInstallation) {
   ScratchFolder old_install(L"zem index old install");
   ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
   SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
-  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ISkinWindow* window = window_ref.Get();
   ASSERT_NE(window, nullptr);
   InvokePage(window, MakeNamedCall(L"Incremental", nullptr, {L""}).Get());
   ASSERT_TRUE(CreateAndShowPage(window, false));
@@ -242,7 +244,8 @@ TEST_F(SetupIndexTest, DecliningTheRemovalQuits) {
   ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
   SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
   AnsweringRetry::Answer() = kPromptDecline;
-  ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ISkinWindow* window = window_ref.Get();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window, false));
   EXPECT_EQ(AnsweringRetry::Modes(), std::vector<int>{CEDSetupRetry::kModeUninstallFirst});
@@ -276,7 +279,8 @@ TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
     g_client_running = true;
     g_client_ended = 0;
     main_dialog_->Clear();
-    ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ISkinWindow* window = window_ref.Get();
     ASSERT_NE(window, nullptr);
     if (c.call) InvokePage(window, MakeNamedCall(c.call, nullptr, {L""}).Get());
     ASSERT_TRUE(CreateAndShowPage(window, false));
@@ -305,7 +309,8 @@ TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPa
     ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
     SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
     AnsweringRetry::Answer() = kPromptConfirm;
-    ISkinWindow* window = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ISkinWindow* window = window_ref.Get();
     ASSERT_NE(window, nullptr);
     for (const auto& [name, argument] : c.calls) {
       InvokePage(window, MakeNamedCall(name.c_str(), nullptr, {argument.c_str()}).Get());

@@ -55,6 +55,13 @@ class RecordingOneKey : public CEDSetupOneKey {
 
 class OneKeyTest : public PagesTest {
  protected:
+  // Our reference to the window goes before the engine does.
+  void TearDown() override {
+    window_ = nullptr;
+    window_ref_.Reset();
+    PagesTest::TearDown();
+  }
+
   void SetUp() override {
     PagesTest::SetUp();
     SetPageCreator(CEDSetupOneKey::kPageId, []() -> page_base2* { return new RecordingOneKey; });
@@ -79,7 +86,8 @@ class OneKeyTest : public PagesTest {
 
   // Opens the page; |call| (with |folder|) as the welcome page would send it.
   RecordingOneKey* Open(const wchar_t* call = nullptr, const std::wstring& folder = L"") {
-    window_ = OpenPageWindow(CEDSetupOneKey::kLayout, CEDSetupOneKey::kPageId);
+    window_ref_ = OpenPageWindow(CEDSetupOneKey::kLayout, CEDSetupOneKey::kPageId);
+    window_ = window_ref_.Get();
     if (!window_) return nullptr;
     if (call) InvokePage(window_, MakeNamedCall(call, nullptr, {folder.c_str()}).Get());
     return NewestPage<RecordingOneKey>();
@@ -88,14 +96,18 @@ class OneKeyTest : public PagesTest {
   // Hands the page one record the way its sender would: a posted code on
   // the heap (the page frees it), a sent one owned here. Returns handled.
   int Feed(RecordingOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
-    if (setup_msgs::IsPostedCode(code) && code != setup_msgs::kMsgDllUnregistered) {
+    // The extraction worker posts its start and end; every other code the
+    // page sees here is sent (by a worker or by the page itself).
+    if (code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded) {
       SetupMsg* msg = setup_msgs::NewSetupMsg();
       msg->code = code, msg->value = value, msg->text = text;
+      msg->delivery = setup_msgs::SetupMsgDelivery::kPosted;
       page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
       return 0;
     }
     SetupMsg msg;
     msg.code = code, msg.value = value, msg.text = text;
+    msg.delivery = setup_msgs::SetupMsgDelivery::kSent;
     page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
     return msg.handled;
   }
@@ -105,6 +117,7 @@ class OneKeyTest : public PagesTest {
   int Bar() { return ProgressPosition(root(), CEDSetupOneKey::kProgressBar); }
   std::wstring Label() { return ControlText(root(), CEDSetupOneKey::kPercentText); }
 
+  zem::win::ComPtr<ISkinWindow> window_ref_;  // released before the engine
   ISkinWindow* window_ = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "base/win/scoped_resource.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 #include "ui/pages/setup_retry.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"

@@ -46,7 +46,8 @@ TEST_F(PromptsTest, RetryPromptSetsTheTextsOfEachMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call ? c.call : L"(none)");
-    ISkinWindow* prompt = OpenPageWindow(CEDSetupRetry::kLayout, CEDSetupRetry::kPageId);
+    zem::win::ComPtr<ISkinWindow> prompt_ref = OpenPageWindow(CEDSetupRetry::kLayout, CEDSetupRetry::kPageId);
+    ISkinWindow* prompt = prompt_ref.Get();
     ASSERT_NE(prompt, nullptr);
     auto* page = NewestPage<CEDSetupRetry>();
     ASSERT_NE(page, nullptr);
@@ -86,7 +87,8 @@ TEST_F(PromptsTest, PromptButtonsEndTheModalRunWithTheirCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.layout) + L" " + std::to_wstring(c.control));
     main_dialog.Clear();
-    ISkinWindow* prompt = OpenPageWindow(c.layout, c.page_id);
+    zem::win::ComPtr<ISkinWindow> prompt_ref = OpenPageWindow(c.layout, c.page_id);
+    ISkinWindow* prompt = prompt_ref.Get();
     ASSERT_NE(prompt, nullptr);
     page_base2* page = PageAt(PageCount() - 1);
     int result = -1;
@@ -113,7 +115,8 @@ TEST_F(PromptsTest, PromptButtonsEndTheModalRunWithTheirCodes) {
 }
 
 TEST_F(PromptsTest, AgreementIsFilledWhenTheWindowObjectIsMade) {
-  ISkinWindow* agreement = OpenPageWindow(CEDSetupProtocl::kLayout, CEDSetupProtocl::kPageId);
+  zem::win::ComPtr<ISkinWindow> agreement_ref = OpenPageWindow(CEDSetupProtocl::kLayout, CEDSetupProtocl::kPageId);
+  ISkinWindow* agreement = agreement_ref.Get();
   ASSERT_NE(agreement, nullptr);
   EXPECT_EQ(agreement->GetHwnd(), nullptr);  // no native window yet
   std::wstring text = EditText(RootView(agreement), CEDSetupProtocl::kAgreementBox);
@@ -149,7 +152,8 @@ class ObservedNotice : public CEDUpdateInstallAutomatically {
 TEST_F(PromptsTest, PlugInNoticeCountsThreeTwoOneAndEndsWithOne) {
   ObservedNotice::Seen().clear();
   SetPageCreator(CEDUpdateInstallAutomatically::kPageId, [] () -> page_base2* { return new ObservedNotice; });
-  ISkinWindow* notice = OpenPageWindow(CEDUpdateInstallAutomatically::kLayout, CEDUpdateInstallAutomatically::kPageId);
+  zem::win::ComPtr<ISkinWindow> notice_ref = OpenPageWindow(CEDUpdateInstallAutomatically::kLayout, CEDUpdateInstallAutomatically::kPageId);
+  ISkinWindow* notice = notice_ref.Get();
   ASSERT_NE(notice, nullptr);
   auto* page = NewestPage<ObservedNotice>();
   ASSERT_NE(page, nullptr);
@@ -164,7 +168,8 @@ TEST_F(PromptsTest, PlugInNoticeCountsThreeTwoOneAndEndsWithOne) {
 }
 
 TEST_F(PromptsTest, PlugInNoticeCloseButtonAndCloseRequestStopTheTimer) {
-  ISkinWindow* notice = OpenPageWindow(CEDUpdateInstallAutomatically::kLayout, CEDUpdateInstallAutomatically::kPageId);
+  zem::win::ComPtr<ISkinWindow> notice_ref = OpenPageWindow(CEDUpdateInstallAutomatically::kLayout, CEDUpdateInstallAutomatically::kPageId);
+  ISkinWindow* notice = notice_ref.Get();
   ASSERT_NE(notice, nullptr);
   auto* page = NewestPage<CEDUpdateInstallAutomatically>();
   ASSERT_NE(page, nullptr);

@@ -18,7 +18,7 @@
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/message_pump.h"
 #include "tests/win/common/setup_module_files.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::ui {
 namespace {
@@ -232,11 +232,14 @@ class SkinEngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    opened_.clear();   // our references first, as every caller of OpenWindow does
     manager_.Reset();  // destroys the windows it made
     Pages().clear();
     DrainMessages();
   }
 
+  // OpenWindow hands out a reference of the caller's own; the fixture keeps
+  // it until TearDown and lends the window to the test.
   ISkinWindow* Open(const wchar_t* layout, int page_id, int mode = kSkinOpenWithPage) {
     ComPtr<IUnknown> object;
     factory_->CreateObject(kSkinObjectWindowSpec, object.Receive());
@@ -244,7 +247,10 @@ class SkinEngineTest : public ::testing::Test {
     spec->SetLayoutName(layout);
     spec->SetFlags(0);
     spec->SetPageId(page_id);
-    return manager_->OpenWindow(spec.Get(), mode);
+    auto window = ComPtr<ISkinWindow>::Attach(manager_->OpenWindow(spec.Get(), mode));
+    if (!window) return nullptr;
+    opened_.push_back(window);
+    return window.Get();
   }
 
   static HWND Control(ISkinWindow* window, int id) { return ::GetDlgItem(window->GetHwnd(), id); }
@@ -254,6 +260,7 @@ class SkinEngineTest : public ::testing::Test {
   static inline SkinResource* resource_ = nullptr;
   static inline std::wstring* folder_ = nullptr;
   ComPtr<WindowManager> manager_;
+  std::vector<ComPtr<ISkinWindow>> opened_;
 };
 
 TEST_F(SkinEngineTest, RootObjectsAnswerTheirInterfacesOnly) {
@@ -642,7 +649,7 @@ TEST_F(SkinEngineTest, CloseRequestsFollowThePagesAnswer) {
       EXPECT_EQ(page->Count(kSkinEventCloseRequest), 1);
     }
     EXPECT_EQ(page->Count(kSkinEventDestroy), 1);
-    EXPECT_EQ(window->GetHwnd(), nullptr);
+    EXPECT_FALSE(::IsWindow(window->GetHwnd()));
   }
 }
 
@@ -840,13 +847,17 @@ TEST(SkinEngineLoadTest, UnloadsAndLoadsAgain) {
     auto manager = As<WindowManager>(manager_object.Get(), IID_WindowManager);
     auto spec = As<WindowSpec>(spec_object.Get(), IID_WindowSpec);
     spec->SetLayoutName(L"CEDSetupCancel");
-    ISkinWindow* window = manager->OpenWindow(spec.Get(), 0);
-    ASSERT_NE(window, nullptr);
+    auto window = ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), 0));
+    ASSERT_TRUE(window);
     EXPECT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
     HWND hwnd = window->GetHwnd();
     manager.Reset();
     manager_object.Reset();
     EXPECT_FALSE(::IsWindow(hwnd));  // releasing the manager destroyed it
+    // Our own reference outlives the manager's: the object is still there,
+    // inert, and goes with our release (before the library does).
+    EXPECT_FALSE(::IsWindow(window->GetHwnd()));
+    window.Reset();
     spec.Reset();
     spec_object.Reset();
   }

@@ -307,13 +307,40 @@ TEST(FoldersTest, ProductDataFolderIsCreatedBelowApplicationData) {
   EXPECT_EQ(GetProductDataFolder(), folders.app_data + L"\\ZEM");  // an existing folder is fine
 }
 
+// Decoys named msiexec.exe and regsvr32.exe (the demo uninstaller, which
+// records its command line beside itself) wait in the current folder, where
+// a program started by bare name would be looked for first: the real
+// programs from the system folder must run instead.
 TEST(CommandLineTest, SystemProgramsAreStartedByFullPath) {
-  std::wstring system_folder = GetSystemFolder();
+  const std::wstring system_folder = GetSystemFolder();
   ASSERT_FALSE(system_folder.empty());
   EXPECT_NE(system_folder.back(), L'\\');
-  EXPECT_TRUE(Exists(system_folder + L"\\msiexec.exe"));
-  EXPECT_TRUE(Exists(system_folder + L"\\regsvr32.exe"));
-  EXPECT_EQ(QuoteCommandLineArgument(L"C:\\Program Files\\ZEM\\ZEM.exe"), L"\"C:\\Program Files\\ZEM\\ZEM.exe\"");
+  DemoProductCopy product;
+  ASSERT_TRUE(product.copied());
+  ScratchFolder scratch;
+  for (const wchar_t* decoy : {L"msiexec.exe", L"regsvr32.exe"}) {
+    ASSERT_TRUE(::CopyFileW(product.Path(kUninstallerExeName).c_str(), scratch.Join(decoy).c_str(), FALSE));
+  }
+  wchar_t previous[MAX_PATH] = {};
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(scratch.path().c_str()));
+
+  // A package that is not there: msiexec starts, fails on its own and ends.
+  const bool msiexec_started = InstallVcRuntime(scratch.Join(L"missing.msi").c_str());
+  win::ScopedHandle regsvr32;
+  const bool regsvr32_started = RegisterComDll(scratch.Join(L"missing.dll").c_str(), &regsvr32);
+  ::SetCurrentDirectoryW(previous);
+
+  EXPECT_TRUE(msiexec_started);
+  ASSERT_TRUE(regsvr32_started);
+  ASSERT_TRUE(regsvr32.IsValid());
+  ASSERT_EQ(::WaitForSingleObject(regsvr32.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  wchar_t image[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  ASSERT_TRUE(::QueryFullProcessImageNameW(regsvr32.Get(), 0, image, &length));
+  EXPECT_EQ(::lstrcmpiW(image, (system_folder + L"\\regsvr32.exe").c_str()), 0)
+      << testing::Describe(testing::Report{0, 0, image});
+  EXPECT_FALSE(Exists(scratch.Join(demo::kUninstallerLog)));  // no decoy ran
 }
 
 }  // namespace

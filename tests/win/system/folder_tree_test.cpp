@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <winioctl.h>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "tests/win/system/test_support.h"
 
 namespace zem::system {
@@ -92,9 +94,9 @@ TEST(DeleteFolderTreeTest, KeepsNamedFilesAndExcludedFoldersAtAnyDepth) {
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"uninst.exe", kProtected));
   window.PumpMessages();
 
-  auto file = [](const wchar_t* name, int value) { return Report{app::kMsgFileRemoved, value, name, false}; };
+  auto file = [](const wchar_t* name, int value) { return Report{workers::kMsgFileRemoved, value, name, false}; };
   auto folder = [&](const std::wstring& relative, int value) {
-    return Report{app::kMsgFileRemoved, value, relative.empty() ? root : root + L"\\" + relative, true};
+    return Report{workers::kMsgFileRemoved, value, relative.empty() ? root : root + L"\\" + relative, true};
   };
   std::vector<Report> expected = {
       file(L"a.txt", 0),
@@ -132,10 +134,10 @@ TEST(DeleteFolderTreeTest, ProfileFlagReportsFilesWith114AndFoldersWith113) {
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 1, L"", L""));
   window.PumpMessages();
   std::vector<Report> expected = {
-      {app::kMsgFileRemovedAlt, 0, L"p.dat", false},
-      {app::kMsgFileRemovedAlt, 0, L"q.dat", false},
-      {app::kMsgFileRemoved, 1, root + L"\\inner", true},
-      {app::kMsgFileRemoved, 1, root, true},
+      {workers::kMsgFileRemovedAlt, 0, L"p.dat", false},
+      {workers::kMsgFileRemovedAlt, 0, L"q.dat", false},
+      {workers::kMsgFileRemoved, 1, root + L"\\inner", true},
+      {workers::kMsgFileRemoved, 1, root, true},
   };
   EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
   EXPECT_FALSE(Exists(root));
@@ -160,19 +162,19 @@ TEST(DeleteFolderTreeTest, ReadOnlyAndOpenFilesStayAndAreReportedWith2) {
   const std::wstring root = scratch.Join(L"tree");
   MakeTree(root, {L"ro\\readonly.txt", L"busy\\open.txt", L"free.txt"});
   ASSERT_TRUE(::SetFileAttributesW((root + L"\\ro\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  win::ScopedFileHandle open(::CreateFileW((root + L"\\busy\\open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+  win::ScopedHandleOrInvalid open(::CreateFileW((root + L"\\busy\\open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(open.IsValid());
   ReportWindow window;
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
   window.PumpMessages();
   std::vector<Report> expected = {
-      {app::kMsgFileRemoved, 2, L"readonly.txt", false},
-      {app::kMsgFileRemoved, 2, L"open.txt", false},
-      {app::kMsgFileRemoved, 0, L"free.txt", false},
-      {app::kMsgFileRemoved, 0, root + L"\\ro", true},
-      {app::kMsgFileRemoved, 0, root + L"\\busy", true},
-      {app::kMsgFileRemoved, 0, root, true},
+      {workers::kMsgFileRemoved, 2, L"readonly.txt", false},
+      {workers::kMsgFileRemoved, 2, L"open.txt", false},
+      {workers::kMsgFileRemoved, 0, L"free.txt", false},
+      {workers::kMsgFileRemoved, 0, root + L"\\ro", true},
+      {workers::kMsgFileRemoved, 0, root + L"\\busy", true},
+      {workers::kMsgFileRemoved, 0, root, true},
   };
   EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
   EXPECT_TRUE(Exists(root + L"\\ro\\readonly.txt"));
@@ -213,7 +215,7 @@ void RemoveDirectoryLink(const std::wstring& link) {
 bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target) {
   if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
   {
-    win::ScopedFileHandle handle(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    win::ScopedHandleOrInvalid handle(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (handle.IsValid()) {
       std::wstring substitute = L"\\??\\" + target;
@@ -268,6 +270,17 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
     RemoveDirectoryLink(root + L"\\link");
     GTEST_SKIP() << "no directory links on this system";
   }
+  // A link whose kind says it names another place (junction, symbolic
+  // link) is removed as a link; any other kind stays. Which one these are
+  // depends on the system, so read it before the removal.
+  std::map<std::wstring, bool> removable;
+  for (const wchar_t* name : {L"\\link", L"\\emptylink"}) {
+    WIN32_FIND_DATAW entry = {};
+    win::ScopedFindHandle find(::FindFirstFileW((root + name).c_str(), &entry));
+    ASSERT_TRUE(find.IsValid());
+    ASSERT_TRUE(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    removable[root + name] = IsReparseTagNameSurrogate(entry.dwReserved0);
+  }
   ReportWindow window;
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
   window.PumpMessages();
@@ -283,8 +296,9 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
   }
   for (const wchar_t* name : {L"\\link", L"\\emptylink"}) {
     std::wstring link = root + name;
-    bool gone = !Exists(link);
-    std::vector<Report> expected = {{app::kMsgFileRemoved, gone ? 1 : 0, link, true}};
+    const bool removed = removable[link];
+    EXPECT_EQ(Exists(link), !removed) << testing::Describe(testing::Report{0, 0, link});
+    std::vector<Report> expected = {{workers::kMsgFileRemoved, removed ? 1 : 0, link, true}};
     std::vector<Report> got;
     for (const Report& report : window.reports()) {
       if (report.text == link) got.push_back(report);

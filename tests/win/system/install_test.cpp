@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
@@ -153,10 +153,11 @@ TEST_F(InstallTest, ClosedPageGetsNothingButTheStepsRun) {
 }
 
 // A worker that exposes its stop request to the test.
-class ObservableInstall : public CInstall {
+class ObservableInstallBody : public CInstallBody {
  public:
   using CBaseThread::StopRequested;
 };
+using ObservableInstall = workers::FinalWorker<ObservableInstallBody>;
 
 TEST_F(InstallTest, StopIsHonouredBetweenSteps) {
   ObservableInstall worker;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/utf.h"
 #include "system/ui_strings.h"
 #include "tests/win/common/setup_module_files.h"
@@ -183,11 +183,8 @@ std::vector<Report> ReportWindow::ReportsWithCode(int code) const {
 void ReportWindow::PumpMessages() {
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    bool ours = message.hwnd == window_.Get() && message.message == app::WM_SETUP_MSG;
-    dispatching_queued_ = ours;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
-    dispatching_queued_ = false;
   }
 }
 
@@ -203,15 +200,14 @@ bool ReportWindow::PumpUntil(const std::function<bool()>& done, DWORD timeout_ms
 
 LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<ReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == app::WM_SETUP_MSG) {
-    auto* msg = reinterpret_cast<app::SetupMsg*>(wparam);
-    bool posted = self ? self->dispatching_queued_ : true;
-    if (self) {
-      Report report{msg->code, msg->value, msg->text, posted};
+  if (message == workers::WM_SETUP_MSG) {
+    workers::ReceivedSetupMsg msg(wparam);
+    if (self && msg) {
+      Report report{msg->code, msg->value, msg->text,
+                    msg->delivery == workers::SetupMsgDelivery::kPosted};
       self->reports_.push_back(report);
       if (self->on_report) self->on_report(report);
     }
-    if (posted) app::ReleasePostedSetupMsg(wparam);
     return 0;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
@@ -258,9 +254,7 @@ DWORD WINAPI ThreadReportWindow::ThreadMain(LPVOID param) {
   ::SetEvent(self->ready_.Get());
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    self->in_queued_ = message.message == app::WM_SETUP_MSG;
     ::DispatchMessageW(&message);
-    self->in_queued_ = false;
   }
   return 0;
 }
@@ -268,16 +262,16 @@ DWORD WINAPI ThreadReportWindow::ThreadMain(LPVOID param) {
 LRESULT CALLBACK ThreadReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<ThreadReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
-    case app::WM_SETUP_MSG: {
-      auto* msg = reinterpret_cast<app::SetupMsg*>(wparam);
-      bool posted = self->in_queued_;
-      Report report{msg->code, msg->value, msg->text, posted};
+    case workers::WM_SETUP_MSG: {
+      workers::ReceivedSetupMsg msg(wparam);
+      if (!msg) return 0;
+      Report report{msg->code, msg->value, msg->text,
+                    msg->delivery == workers::SetupMsgDelivery::kPosted};
       {
         win::AutoLock guard(self->lock_);
         self->reports_.push_back(report);
       }
       if (self->on_report_) self->on_report_(report);
-      if (posted) app::ReleasePostedSetupMsg(wparam);
       return 0;
     }
     case kSyncMessage:

@@ -82,8 +82,8 @@ std::string Describe(const Report& report);
 std::string Describe(const std::vector<Report>& reports);
 
 // A hidden top-level window on the creating thread that records every
-// WM_SETUP_MSG (frees posted records, never sent ones). Posted reports are
-// recognised by arriving through PumpMessages.
+// WM_SETUP_MSG through workers::ReceivedSetupMsg (posted records freed, sent
+// ones left to the sender); Report::posted is the record's delivery mark.
 class ReportWindow {
  public:
   ReportWindow();
@@ -105,7 +105,6 @@ class ReportWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   win::ScopedWindow window_;
   std::vector<Report> reports_;
-  bool dispatching_queued_ = false;
 };
 
 // A report window running on a thread of its own (a page whose thread is
@@ -131,7 +130,6 @@ class ThreadReportWindow {
   win::ScopedHandle ready_;
   win::ScopedHandle synced_;
   win::ScopedHandle thread_;
-  bool in_queued_ = false;
 };
 
 // Polls |condition| every 50 ms, up to |timeout_ms|; true when it held.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
@@ -39,7 +39,7 @@ void CollectFiles(const std::wstring& folder, std::multiset<std::wstring>* names
 std::vector<int> PostedCodesWithout113(const std::vector<Report>& reports) {
   std::vector<int> codes;
   for (const Report& report : reports) {
-    if (report.posted && report.code != app::kMsgFileRemoved) codes.push_back(report.code);
+    if (report.posted && report.code != workers::kMsgFileRemoved) codes.push_back(report.code);
   }
   return codes;
 }
@@ -93,7 +93,7 @@ class UninstallTest : public testing::ProductMachineTest {
   void ExpectInstallFileReports(const std::vector<Report>& reports) {
     std::multiset<std::wstring> reported;
     for (const Report& report : reports) {
-      if (report.code != app::kMsgFileRemoved || report.posted) continue;
+      if (report.code != workers::kMsgFileRemoved || report.posted) continue;
       reported.insert(report.text);
       EXPECT_EQ(report.value, report.text == L"uninst.exe" ? 2 : 0) << testing::Describe(report);
     }
@@ -147,14 +147,14 @@ TEST_F(UninstallTest, ConfirmedRemovalWithProfile) {
   EXPECT_EQ(window.ReportsWithCode(108), registry);
 
   ExpectInstallFileReports(reports);
-  std::vector<Report> profile_files = window.ReportsWithCode(app::kMsgFileRemovedAlt);
+  std::vector<Report> profile_files = window.ReportsWithCode(workers::kMsgFileRemovedAlt);
   std::sort(profile_files.begin(), profile_files.end(),
             [](const Report& a, const Report& b) { return a.text < b.text; });
   std::vector<Report> expected_profile = {{114, 0, L"a.dat", false}, {114, 0, L"b.dat", false}};
   EXPECT_EQ(profile_files, expected_profile);
   std::vector<Report> folders;
   for (const Report& report : reports) {
-    if (report.code == app::kMsgFileRemoved && report.posted) folders.push_back(report);
+    if (report.code == workers::kMsgFileRemoved && report.posted) folders.push_back(report);
   }
   auto has = [&](const Report& wanted) { return std::find(folders.begin(), folders.end(), wanted) != folders.end(); };
   EXPECT_TRUE(has({113, 0, install_, true})) << testing::Describe(folders);
@@ -181,7 +181,7 @@ TEST_F(UninstallTest, SilentRemovalKeepsTheProfile) {
   RunToEnd(worker, window);
   std::vector<int> posted = {110, 110, 112, 112, 112, 112, 108};
   EXPECT_EQ(PostedCodesWithout113(window.reports()), posted) << testing::Describe(window.reports());
-  EXPECT_TRUE(window.ReportsWithCode(app::kMsgFileRemovedAlt).empty());
+  EXPECT_TRUE(window.ReportsWithCode(workers::kMsgFileRemovedAlt).empty());
   ExpectInstallFileReports(window.reports());
   ExpectRecordsAndLinksGone();
   EXPECT_TRUE(Exists(Profile() + L"\\sub\\b.dat"));
@@ -198,7 +198,7 @@ TEST_F(UninstallTest, UnattendedRemovalFromAnotherFolderLeavesRecordsAndServers)
   RunToEnd(worker, window);
   std::vector<Report> posted;
   for (const Report& report : window.reports()) {
-    if (report.posted && report.code != app::kMsgFileRemoved) posted.push_back(report);
+    if (report.posted && report.code != workers::kMsgFileRemoved) posted.push_back(report);
   }
   std::vector<Report> expected = {{110, 1, L"DLL反注册成功", true}, {108, 1, L"不改动注册表信息", true}};
   EXPECT_EQ(posted, expected) << testing::Describe(window.reports());
@@ -267,10 +267,11 @@ TEST_F(UninstallTest, EmptyFolderSkipsOnlyTheFileRemoval) {
   EXPECT_TRUE(Exists(install_ + L"\\ZEM.exe"));
 }
 
-class ObservableUninstall : public CUninstall {
+class ObservableUninstallBody : public CUninstallBody {
  public:
   using CBaseThread::StopRequested;
 };
+using ObservableUninstall = workers::FinalWorker<ObservableUninstallBody>;
 
 TEST_F(UninstallTest, StopIsHonouredBetweenSteps) {
   Install();
@@ -280,7 +281,7 @@ TEST_F(UninstallTest, StopIsHonouredBetweenSteps) {
   // requested: the file step finishes, nothing after it runs.
   bool held = false;
   testing::ThreadReportWindow window([&](const Report& report) {
-    if (held || report.code != app::kMsgFileRemoved || report.posted) return;
+    if (held || report.code != workers::kMsgFileRemoved || report.posted) return;
     held = true;
     ::SetEvent(blocked.Get());
     testing::WaitFor([&] { return worker.StopRequested(); }, 30000);

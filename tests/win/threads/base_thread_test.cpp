@@ -1,16 +1,19 @@
-// CBaseThread and CMutexObj under real threads and windows.
-#include "package/win/base_thread.h"
+// CBaseThread and FinalWorker under real threads and windows; the lock.
+#include "workers/base_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
 
-#include "app/setup_messages.h"
+#include "workers/compress_dir.h"
+#include "workers/setup_messages.h"
+#include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/threads/test_support.h"
 
-namespace zem::package {
+namespace zem::workers {
 namespace {
 
 using test::PumpUntil;
@@ -18,10 +21,9 @@ using test::ReportWindow;
 
 // A worker whose Run blocks on |release| (or ends at once when it is null)
 // and notices a stop through WakeForStop.
-class GatedThread : public CBaseThread {
+class GatedBody : public CBaseThread {
  public:
-  GatedThread() : release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~GatedThread() override { Stop(); }
+  GatedBody() : release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   win::ScopedHandle release;
   bool block = true;
@@ -44,6 +46,12 @@ class GatedThread : public CBaseThread {
   }
   void WakeForStop() override { ::SetEvent(release.Get()); }
 };
+using GatedThread = FinalWorker<GatedBody>;
+
+// Only FinalWorker makes a worker: a body on its own cannot be created.
+static_assert(std::is_abstract_v<GatedBody>);
+static_assert(std::is_abstract_v<CCompressDirBody>);
+static_assert(!std::is_abstract_v<GatedThread>);
 
 TEST(BaseThreadTest, StartStopResultsAndHandshake) {
   GatedThread thread;
@@ -90,28 +98,50 @@ TEST(BaseThreadTest, WaitForEndAlsoAfterTheThreadEnded) {
   EXPECT_EQ(thread.runs, 2);
 }
 
-TEST(BaseThreadTest, DestructionStopsARunningThread) {
+// A body whose Run reads a member of the body after the stop: the worker
+// must have ended before that member is destroyed.
+class MemberReadingBody : public GatedBody {
+ public:
+  explicit MemberReadingBody(std::atomic<int>* read_after_destruction)
+      : read_after_destruction_(read_after_destruction) {}
+  ~MemberReadingBody() override { alive_ = false; }
+
+ protected:
+  int32_t Run() override {
+    GatedBody::Run();
+    ::Sleep(20);  // gives a destruction that did not wait the chance to run on
+    if (!alive_) ++*read_after_destruction_;
+    return 0;
+  }
+
+ private:
+  std::atomic<bool> alive_{true};
+  std::atomic<int>* read_after_destruction_;
+};
+
+TEST(BaseThreadTest, DestructionEndsTheWorkerBeforeTheBodyGoes) {
   std::atomic<int> stopped_runs{0};
-  auto thread = std::make_unique<GatedThread>();
+  std::atomic<int> read_after_destruction{0};
+  auto thread = std::make_unique<FinalWorker<MemberReadingBody>>(&read_after_destruction);
   thread->stopped_runs = &stopped_runs;
   ASSERT_EQ(thread->Start(), CBaseThread::kOk);
   thread.reset();  // returns only once Run has noticed the stop and ended
   EXPECT_EQ(stopped_runs, 1);
+  EXPECT_EQ(read_after_destruction, 0);
 }
 
 // A worker that sends one report to a window of the owner's thread and then
 // waits to be stopped.
-class SendingThread : public CBaseThread {
+class SendingBody : public CBaseThread {
  public:
-  explicit SendingThread(HWND target)
+  explicit SendingBody(HWND target)
       : target_(target), release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~SendingThread() override { Stop(); }
   std::atomic<int32_t> handled{-1};
   std::atomic<bool> stopped_after_send{false};
 
  protected:
   int32_t Run() override {
-    handled = app::SendSetupMsg(target_, app::kMsgExtractFile, 0, L"blocked.bin");
+    handled = workers::SendSetupMsg(target_, workers::kMsgExtractFile, 0, L"blocked.bin");
     ::WaitForSingleObject(release_.Get(), INFINITE);
     stopped_after_send = StopRequested();
     return 0;
@@ -122,6 +152,7 @@ class SendingThread : public CBaseThread {
   HWND target_;
   win::ScopedHandle release_;
 };
+using SendingThread = FinalWorker<SendingBody>;
 
 bool SentMessagePending() {
   return (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
@@ -160,9 +191,8 @@ TEST(BaseThreadTest, WaitForEndHandlesSentMessages) {
 }
 
 // Run stopping its own thread: only the request is set, no self-wait.
-class SelfStoppingThread : public CBaseThread {
+class SelfStoppingBody : public CBaseThread {
  public:
-  ~SelfStoppingThread() override { Stop(); }
   std::atomic<int> stop_result{1};
   std::atomic<bool> saw_stop{false};
 
@@ -173,6 +203,7 @@ class SelfStoppingThread : public CBaseThread {
     return 0;
   }
 };
+using SelfStoppingThread = FinalWorker<SelfStoppingBody>;
 
 TEST(BaseThreadTest, StopFromTheWorkerItselfDoesNotWaitForItself) {
   SelfStoppingThread thread;
@@ -182,15 +213,15 @@ TEST(BaseThreadTest, StopFromTheWorkerItselfDoesNotWaitForItself) {
   EXPECT_TRUE(thread.saw_stop);
 }
 
-struct MutexShared {
-  CMutexObj* mutex;
+struct LockShared {
+  win::CriticalSection lock;
   long counter = 0;
 };
 
-DWORD WINAPI CountUnderMutex(LPVOID param) {
-  auto* shared = static_cast<MutexShared*>(param);
+DWORD WINAPI CountUnderLock(LPVOID param) {
+  auto* shared = static_cast<LockShared*>(param);
   for (int i = 0; i < 2000; ++i) {
-    MutexGuard guard(*shared->mutex);
+    win::AutoLock guard(shared->lock);
     long value = shared->counter;
     if (i % 100 == 0) ::Sleep(0);
     shared->counter = value + 1;
@@ -198,16 +229,10 @@ DWORD WINAPI CountUnderMutex(LPVOID param) {
   return 0;
 }
 
-TEST(MutexObjTest, GuardsAcrossThreads) {
-  CMutexObj mutex;
-  EXPECT_FALSE(mutex.Exists());
-  ASSERT_TRUE(mutex.Create());
-  EXPECT_TRUE(mutex.Exists());
-  ASSERT_TRUE(mutex.Create());  // a second call keeps the same mutex
-
-  MutexShared shared{&mutex};
-  win::ScopedHandle a(::CreateThread(nullptr, 0, CountUnderMutex, &shared, 0, nullptr));
-  win::ScopedHandle b(::CreateThread(nullptr, 0, CountUnderMutex, &shared, 0, nullptr));
+TEST(CriticalSectionTest, GuardsAcrossThreads) {
+  LockShared shared;
+  win::ScopedHandle a(::CreateThread(nullptr, 0, CountUnderLock, &shared, 0, nullptr));
+  win::ScopedHandle b(::CreateThread(nullptr, 0, CountUnderLock, &shared, 0, nullptr));
   ASSERT_TRUE(a.IsValid() && b.IsValid());
   HANDLE both[] = {a.Get(), b.Get()};
   ASSERT_EQ(::WaitForMultipleObjects(2, both, TRUE, 60000), WAIT_OBJECT_0);
@@ -215,4 +240,4 @@ TEST(MutexObjTest, GuardsAcrossThreads) {
 }
 
 }  // namespace
-}  // namespace zem::package
+}  // namespace zem::workers

@@ -1,5 +1,5 @@
 // CCompressDir under Wine: real threads, windows, sent and posted reports.
-#include "package/win/compress_dir.h"
+#include "workers/compress_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/threads/test_support.h"
 
-namespace zem::package {
+namespace zem::workers {
 namespace {
 
+using package::ExtractStatus;
 using test::Report;
 using test::ReportWindow;
 
@@ -97,14 +98,14 @@ class CompressDirTest : public ::testing::Test {
     ASSERT_FALSE(walk_.empty());
   }
 
-  int StartExtract(CCompressDir& worker, HWND window) {
+  int StartExtract(CCompressDirBody& worker, HWND window) {
     worker.SetTempFile(temp_file_);
     return worker.StartExtract(package_.bytes(), package_.size(), package_.catalog, destination_,
                                window);
   }
 
   // Pumps until the worker ended, then takes the reports still queued.
-  void RunToEnd(CCompressDir& worker) {
+  void RunToEnd(CCompressDirBody& worker) {
     ASSERT_TRUE(test::PumpUntil([&] { return !worker.IsRunning(); }));
     ASSERT_TRUE(worker.WaitForEnd(60000));
     test::DrainMessages();
@@ -113,7 +114,7 @@ class CompressDirTest : public ::testing::Test {
   std::vector<std::string> ExpectedFileReports() const {
     std::vector<std::string> lines;
     for (const auto& entry : walk_) {
-      if (entry.length != 0) lines.push_back(Line(app::kMsgExtractFile, 1, entry.name, true));
+      if (entry.length != 0) lines.push_back(Line(workers::kMsgExtractFile, 1, entry.name, true));
     }
     return lines;
   }
@@ -137,21 +138,46 @@ class CompressDirTest : public ::testing::Test {
   std::vector<test::WalkEntry> walk_;
 };
 
-// A worker that counts how often the walk reached its pause gate.
-class ObservedCompressDir : public CCompressDir {
+// A worker that counts how often the walk reached its pause gate and can
+// be held at the first gate, before the pause is looked at: HoldFirstGate()
+// before the start, then WaitAtFirstGate() and ReleaseFirstGate().
+class ObservedBody : public CCompressDirBody {
  public:
-  ~ObservedCompressDir() override {
-    Stop();
-    WaitForEnd(INFINITE);
-  }
   std::atomic<int> gates{0};
+
+  void HoldFirstGate() {
+    at_first_gate_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    release_first_gate_.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  }
+  bool WaitAtFirstGate() {
+    return ::WaitForSingleObject(at_first_gate_.Get(), 60000) == WAIT_OBJECT_0;
+  }
+  void ReleaseFirstGate() { ::SetEvent(release_first_gate_.Get()); }
 
  protected:
   void WaitWhilePaused() override {
-    ++gates;
-    CCompressDir::WaitWhilePaused();
+    if (++gates == 1 && release_first_gate_) {
+      ::SetEvent(at_first_gate_.Get());
+      ::WaitForSingleObject(release_first_gate_.Get(), INFINITE);
+    }
+    CCompressDirBody::WaitWhilePaused();
   }
+  void WakeForStop() override {
+    if (release_first_gate_) ReleaseFirstGate();
+    CCompressDirBody::WakeForStop();
+  }
+
+ private:
+  win::ScopedHandle at_first_gate_;
+  win::ScopedHandle release_first_gate_;
 };
+using ObservedCompressDir = FinalWorker<ObservedBody>;
+
+// Pumps for |ms| milliseconds: time for a worker that is not held to go on.
+void PumpFor(DWORD ms) {
+  const ULONGLONG start = ::GetTickCount64();
+  test::PumpUntil([&] { return ::GetTickCount64() - start >= ms; });
+}
 
 TEST_F(CompressDirTest, ExtractionReportsEveryFileInWalkOrder) {
   BuildTree();
@@ -263,11 +289,16 @@ TEST_F(CompressDirTest, PackingPausesAndStopsLikeExtraction) {
   BuildFlat(3);
   ReportWindow window;
   ObservedCompressDir worker;
+  worker.HoldFirstGate();
   worker.SetTempFile(temp_file_);
   ASSERT_EQ(worker.StartPack(source_, work_.Join(L"s.xml"), work_.Join(L"s.dat"), window.hwnd()),
             CBaseThread::kOk);
+  ASSERT_TRUE(worker.WaitAtFirstGate());
   worker.Pause();
-  ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 1; }));
+  worker.ReleaseFirstGate();
+  PumpFor(300);
+  EXPECT_TRUE(worker.IsRunning());
+  EXPECT_EQ(worker.gates, 1);
   EXPECT_EQ(worker.Stop(), CBaseThread::kOk);
   test::DrainMessages();
   // Held before the first file, then stopped: the start report only.
@@ -286,18 +317,18 @@ TEST_F(CompressDirTest, FailedWritesAreRetriedOnlyWhenTheReceiverAsks) {
   Pack();
   ASSERT_TRUE(CreateFolderTree(destination_));
   auto hold = [&](const wchar_t* name) {
-    return win::ScopedFileHandle(::CreateFileW((destination_ + L"\\" + name).c_str(),
+    return win::ScopedHandleOrInvalid(::CreateFileW((destination_ + L"\\" + name).c_str(),
                                                GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
   };
-  win::ScopedFileHandle retry_holder = hold(L"retry.txt");
-  win::ScopedFileHandle skip_holder = hold(L"skip.txt");
+  win::ScopedHandleOrInvalid retry_holder = hold(L"retry.txt");
+  win::ScopedHandleOrInvalid skip_holder = hold(L"skip.txt");
   ASSERT_TRUE(retry_holder.IsValid() && skip_holder.IsValid());
 
   ReportWindow window;
   int retry_failures = 0;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code != app::kMsgExtractFile || report.value != 0) return 0;
+    if (report.code != workers::kMsgExtractFile || report.value != 0) return 0;
     if (report.text != L"retry.txt") return 0;  // skip.txt: leave handled at 0
     if (++retry_failures == 2) retry_holder.Reset();  // the user closed the program
     return 1;
@@ -324,7 +355,7 @@ TEST_F(CompressDirTest, FailedWritesAreRetriedOnlyWhenTheReceiverAsks) {
   ASSERT_TRUE(test::ReadBytes(destination_ + L"\\free.txt", &got));
   EXPECT_EQ(got, contents_[L"free.txt"]);
   EXPECT_EQ(worker.LastExtract().files_failed, 1u);
-  EXPECT_EQ(window.reports.back().code, app::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
   EXPECT_EQ(window.reports.back().value, 1);
 }
 
@@ -334,7 +365,7 @@ TEST_F(CompressDirTest, PauseBetweenFilesHoldsTheNextFileUntilResume) {
   ReportWindow window;
   ObservedCompressDir worker;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == app::kMsgExtractFile && report.text == walk_[0].name) worker.Pause();
+    if (report.code == workers::kMsgExtractFile && report.text == walk_[0].name) worker.Pause();
     return 0;
   };
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
@@ -345,15 +376,15 @@ TEST_F(CompressDirTest, PauseBetweenFilesHoldsTheNextFileUntilResume) {
   EXPECT_TRUE(worker.IsRunning());
   EXPECT_FALSE(test::Exists(Join(destination_, walk_[1].relative)));
   int file_reports = 0;
-  for (const Report& r : window.reports) file_reports += r.code == app::kMsgExtractFile;
+  for (const Report& r : window.reports) file_reports += r.code == workers::kMsgExtractFile;
   EXPECT_EQ(file_reports, 1);
 
   worker.Resume();
   RunToEnd(worker);
   file_reports = 0;
-  for (const Report& r : window.reports) file_reports += r.code == app::kMsgExtractFile;
+  for (const Report& r : window.reports) file_reports += r.code == workers::kMsgExtractFile;
   EXPECT_EQ(file_reports, 3);
-  EXPECT_EQ(window.reports.back().code, app::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
   ExpectExtracted(destination_);
 }
 
@@ -363,12 +394,17 @@ TEST_F(CompressDirTest, PauseDuringTheDecodeTakesEffectBeforeTheFirstFile) {
   Pack();
   ReportWindow window;
   ObservedCompressDir worker;
+  worker.HoldFirstGate();
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
-  worker.Pause();  // the worker is decoding (or about to)
-  ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 1; }));
+  // Decoded, not yet at the first file: the pause set now must hold it.
+  ASSERT_TRUE(worker.WaitAtFirstGate());
+  worker.Pause();
+  worker.ReleaseFirstGate();
+  PumpFor(300);
   test::DrainMessages();
   EXPECT_TRUE(worker.IsRunning());
-  for (const Report& r : window.reports) EXPECT_NE(r.code, app::kMsgExtractFile);
+  EXPECT_EQ(worker.gates, 1);
+  for (const Report& r : window.reports) EXPECT_NE(r.code, workers::kMsgExtractFile);
   for (const auto& entry : walk_) EXPECT_FALSE(test::Exists(Join(destination_, entry.relative)));
 
   worker.Resume();
@@ -383,7 +419,7 @@ TEST_F(CompressDirTest, StopWhilePausedEndsWithoutFurtherReports) {
   ReportWindow window;
   ObservedCompressDir worker;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == app::kMsgExtractFile) worker.Pause();
+    if (report.code == workers::kMsgExtractFile) worker.Pause();
     return 0;
   };
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
@@ -394,8 +430,8 @@ TEST_F(CompressDirTest, StopWhilePausedEndsWithoutFurtherReports) {
 
   int file_reports = 0;
   for (const Report& r : window.reports) {
-    file_reports += r.code == app::kMsgExtractFile;
-    EXPECT_NE(r.code, app::kMsgExtractEnded);
+    file_reports += r.code == workers::kMsgExtractFile;
+    EXPECT_NE(r.code, workers::kMsgExtractEnded);
   }
   EXPECT_EQ(file_reports, 1);
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kStopped);
@@ -438,7 +474,7 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   std::vector<int> refused;
   const std::wstring other_destination = work_.Join(L"other");
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code != app::kMsgExtractFile || !refused.empty()) return 0;
+    if (report.code != workers::kMsgExtractFile || !refused.empty()) return 0;
     refused.push_back(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog,
                                           other_destination, other_window.hwnd()));
     refused.push_back(worker.StartPack(source_, work_.Join(L"x.xml"), work_.Join(L"x.dat"),
@@ -451,7 +487,7 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   EXPECT_TRUE(other_window.reports.empty());
   EXPECT_FALSE(test::Exists(other_destination));
   EXPECT_FALSE(test::Exists(work_.Join(L"x.xml")));
-  EXPECT_EQ(window.reports.back().code, app::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
   ExpectExtracted(destination_);
 }
 
@@ -460,7 +496,7 @@ TEST_F(CompressDirTest, ATargetWindowDestroyedMidRunDropsTheRestOfTheReports) {
   Pack();
   ReportWindow window;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == app::kMsgExtractFile) window.Destroy();  // the page closed
+    if (report.code == workers::kMsgExtractFile) window.Destroy();  // the page closed
     return 0;
   };
   CCompressDir worker;
@@ -468,8 +504,8 @@ TEST_F(CompressDirTest, ATargetWindowDestroyedMidRunDropsTheRestOfTheReports) {
   RunToEnd(worker);
   int file_reports = 0;
   for (const Report& r : window.reports) {
-    file_reports += r.code == app::kMsgExtractFile;
-    EXPECT_NE(r.code, app::kMsgExtractEnded);
+    file_reports += r.code == workers::kMsgExtractFile;
+    EXPECT_NE(r.code, workers::kMsgExtractEnded);
   }
   EXPECT_EQ(file_reports, 1);
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
@@ -500,8 +536,8 @@ TEST_F(CompressDirTest, WithoutAWindowTheCallerWaitsForTheThread) {
   EXPECT_TRUE(worker.WaitForEnd(0));
   ExpectExtracted(destination_);
   MSG msg;
-  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, app::WM_SETUP_MSG, app::WM_SETUP_MSG, PM_REMOVE));
+  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, workers::WM_SETUP_MSG, workers::WM_SETUP_MSG, PM_REMOVE));
 }
 
 }  // namespace
-}  // namespace zem::package
+}  // namespace zem::workers

@@ -1,15 +1,18 @@
-// The SetupMsg helpers: delivery only to existing windows, posted records
-// owned by the receiver, "handled" read back after a sent 104.
-#include "app/setup_messages.h"
+// The SetupMsg helpers: delivery only to existing windows, each record
+// marked with how it travelled, posted records freed by the receiver (and
+// only those), "handled" read back after a sent 104.
+#include "workers/setup_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include "base/win/scoped_resource.h"
 #include "tests/win/threads/test_support.h"
 
-namespace zem::app {
+namespace zem::workers {
 namespace {
 
 using test::ReportWindow;
@@ -82,14 +85,63 @@ TEST(SetupMessagesTest, SentReportsReturnHandledFor104Only) {
   }
 }
 
-TEST(SetupMessagesTest, DeliveryTable) {
-  for (int32_t code : {100, 101, 102, 103, 105, 106, 108, 110, 112}) {
-    EXPECT_TRUE(IsPostedCode(code)) << code;
+// A page sends reports to its own window (the one-click page does, for 109,
+// 110, 111 and 113): SendMessage is then a plain call on the same thread.
+// The receiver must leave the record to the sender, which reads "handled"
+// from it after the handler and then frees it, once.
+TEST(SetupMessagesTest, ASendFromTheReceivingWindowsOwnThreadIsFreedOnceBySender) {
+  ReportWindow window;
+  window.on_report = [](const test::Report&) { return 1; };
+  const long live_before = LiveSetupMsgCount();
+  for (int32_t code : {kMsgDllRegistered, kMsgDllUnregistered, kMsgShortcutCreated,
+                       kMsgFileRemoved, kMsgExtractFile}) {
+    window.reports.clear();
+    // The handler runs inside this call; the record is still the sender's
+    // afterwards ("handled" is read from it for 104).
+    const int32_t handled = SendSetupMsg(window.hwnd(), code, 0, L"self");
+    EXPECT_EQ(handled, code == kMsgExtractFile ? 1 : 0) << code;
+    ASSERT_EQ(window.reports.size(), 1u) << code;
+    EXPECT_TRUE(window.reports[0].sent) << code;
+    EXPECT_EQ(LiveSetupMsgCount(), live_before) << code;  // freed once, by the sender
   }
-  for (int32_t code : {104, 107, 109, 111, 113, 114}) EXPECT_FALSE(IsPostedCode(code)) << code;
-  EXPECT_EQ(WM_SETUP_MSG, 2024u);
-  EXPECT_EQ(WM_SETUP_CMD, 2025u);
+}
+
+TEST(SetupMessagesTest, RecordsKnowHowTheyTravelledAndTheReceiverFreesOnlyPostedOnes) {
+  ReportWindow window;
+  std::vector<SetupMsgDelivery> seen;
+  window.on_report = [&](const test::Report& report) {
+    seen.push_back(report.sent ? SetupMsgDelivery::kSent : SetupMsgDelivery::kPosted);
+    return 0;
+  };
+  const long live_before = LiveSetupMsgCount();
+  ASSERT_TRUE(PostSetupMsg(window.hwnd(), kMsgExtractStarted, 1, L""));
+  EXPECT_EQ(LiveSetupMsgCount(), live_before + 1);  // queued, the receiver's now
+  test::DrainMessages();
+  EXPECT_EQ(LiveSetupMsgCount(), live_before);  // freed by the receiver
+  EXPECT_EQ(SendAcrossThreads(window.hwnd(), kMsgExtractFile, 0), 0);
+  EXPECT_EQ(LiveSetupMsgCount(), live_before);
+  EXPECT_EQ(seen, (std::vector<SetupMsgDelivery>{SetupMsgDelivery::kPosted, SetupMsgDelivery::kSent}));
+
+  // The receiving owner on its own: frees a posted record, never a sent one,
+  // and hands the record on when moved.
+  SetupMsg* posted = NewSetupMsg();
+  SetupMsg* sent = NewSetupMsg();
+  ASSERT_TRUE(posted && sent);
+  posted->delivery = SetupMsgDelivery::kPosted;
+  sent->delivery = SetupMsgDelivery::kSent;
+  {
+    ReceivedSetupMsg a(reinterpret_cast<WPARAM>(posted));
+    ReceivedSetupMsg b(reinterpret_cast<WPARAM>(sent));
+    ReceivedSetupMsg moved(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(moved.get(), posted);
+    EXPECT_EQ(b->delivery, SetupMsgDelivery::kSent);
+    EXPECT_FALSE(ReceivedSetupMsg(0));
+  }
+  EXPECT_EQ(LiveSetupMsgCount(), live_before + 1);  // only the sent one is left
+  FreeSetupMsg(sent);
+  EXPECT_EQ(LiveSetupMsgCount(), live_before);
 }
 
 }  // namespace
-}  // namespace zem::app
+}  // namespace zem::workers

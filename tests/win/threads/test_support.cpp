@@ -1,6 +1,6 @@
 #include "tests/win/threads/test_support.h"
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "package/catalog_walk.h"
 #include "package/folder_packer.h"
@@ -47,11 +47,11 @@ void ReportWindow::Destroy() {
 }
 
 LRESULT CALLBACK ReportWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == app::WM_SETUP_MSG) {
+  if (msg == workers::WM_SETUP_MSG) {
     auto* self = reinterpret_cast<ReportWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    auto* record = reinterpret_cast<app::SetupMsg*>(wparam);
-    const bool sent = ::InSendMessage() != FALSE;
+    workers::ReceivedSetupMsg record(wparam);
     if (self && record) {
+      const bool sent = record->delivery == workers::SetupMsgDelivery::kSent;
       Report report{record->code, record->value, record->text, sent};
       self->reports.push_back(report);
       if (self->on_report) {
@@ -59,7 +59,6 @@ LRESULT CALLBACK ReportWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARA
         if (sent) record->handled = handled;
       }
     }
-    if (!sent) app::ReleasePostedSetupMsg(wparam);
     return 0;
   }
   return ::DefWindowProcW(hwnd, msg, wparam, lparam);

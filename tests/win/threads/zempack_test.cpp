@@ -60,9 +60,9 @@ RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
   const std::wstring out_path = work.Join(L"stdout" + suffix);
   const std::wstring err_path = work.Join(L"stderr" + suffix);
   {
-    zem::win::ScopedFileHandle out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    zem::win::ScopedHandleOrInvalid out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
-    zem::win::ScopedFileHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    zem::win::ScopedHandleOrInvalid err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                                  &inherit, CREATE_ALWAYS, 0, nullptr));
     EXPECT_TRUE(out.IsValid() && err.IsValid()) << ::GetLastError() << " " << zem::WideToUtf8(out_path);
     STARTUPINFOW startup = {};
@@ -111,6 +111,16 @@ class ZempackTest : public ::testing::Test {
   ScratchFolder work_{L"zem_threads"};
 };
 
+// Last write time of |path| in milliseconds; 0 when it cannot be read.
+ULONGLONG WriteTimeMs(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  ULARGE_INTEGER time;
+  time.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  time.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  return time.QuadPart / 10000;
+}
+
 TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
   RunResult pack = PackSource();
   ASSERT_EQ(pack.exit_code, 0u) << pack.err;
@@ -125,8 +135,10 @@ TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
   EXPECT_EQ(pack.out[5], "102 1");
   EXPECT_EQ(pack.out[6].rfind("packed 2 files, ", 0), 0u) << pack.out[6];
 
+  // Paused after the first file (inner.txt, in the sub-folder) for 700 ms:
+  // the next file (held.txt) is written that much later.
   RunResult extract =
-      RunZempack(work_, L"extract --verbose --pause-ms 50 " + Quote(work_.Join(L"p.xml")) + L" " +
+      RunZempack(work_, L"extract --verbose --pause-ms 700 " + Quote(work_.Join(L"p.xml")) + L" " +
                      Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out\\deeper")));
   ASSERT_EQ(extract.exit_code, 0u) << extract.err;
   std::vector<std::string> lines = extract.out;
@@ -141,12 +153,16 @@ TEST_F(ZempackTest, PackAndExtractPrintEveryReportInOrder) {
   ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"out\\deeper\\sub\\inner.txt"), &got));
   EXPECT_EQ(got, "inner file");
   EXPECT_FALSE(zem::test::Exists(work_.Join(L"out\\deeper\\empty.txt")));
+  const ULONGLONG first = WriteTimeMs(work_.Join(L"out\\deeper\\sub\\inner.txt"));
+  const ULONGLONG next = WriteTimeMs(work_.Join(L"out\\deeper\\held.txt"));
+  ASSERT_TRUE(first != 0 && next != 0);
+  EXPECT_GE(next, first + 600) << "the pause did not hold the next file";  // timer slack
 }
 
 TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
   ASSERT_EQ(PackSource().exit_code, 0u);
   ASSERT_TRUE(::CreateDirectoryW(work_.Join(L"out").c_str(), nullptr));
-  zem::win::ScopedFileHandle holder(::CreateFileW(work_.Join(L"out\\held.txt").c_str(),
+  zem::win::ScopedHandleOrInvalid holder(::CreateFileW(work_.Join(L"out\\held.txt").c_str(),
                                                   GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                                   nullptr));
   ASSERT_TRUE(holder.IsValid());

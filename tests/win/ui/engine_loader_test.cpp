@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/win/scoped_resource.h"
+#include "system/ui_strings.h"
 #include "test_window.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
@@ -23,6 +24,7 @@ namespace {
 
 using zem::test::ScratchFolder;
 using zem::test::SetupModuleFolder;
+using zem::system::LoadUiString;
 
 struct Shared {
   std::atomic<int> mismatches{0};
@@ -32,9 +34,10 @@ struct Shared {
 DWORD WINAPI ReadStrings(void* param) {
   auto* shared = static_cast<Shared*>(param);
   for (int round = 0; round < 2000; ++round) {
-    if (std::wstring(LoadUiString(753)) != L"文件复制完成") ++shared->mismatches;
-    if (std::wstring(LoadUiString(699)) != L"程序组快捷方式") ++shared->mismatches;
-    shared->reads += 2;
+    if (LoadUiString(753) != L"文件复制完成") ++shared->mismatches;
+    if (LoadUiString(699) != L"程序组快捷方式") ++shared->mismatches;
+    if (LoadUiString(723) != L"Nubiset") ++shared->mismatches;  // the uninstall entry's name
+    shared->reads += 3;
   }
   return 0;
 }
@@ -89,7 +92,7 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
       {782, L""},  // past the end
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(LoadUiString(c.id), c.text) << c.id;
+    EXPECT_EQ(LoadUiString(c.id), c.text) << c.id;
   }
   std::wstring agreement = LoadUiString(692);
   EXPECT_EQ(agreement.rfind(L"Nubiset 软件许可协议", 0), 0u);
@@ -97,7 +100,7 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
 
   UnloadSkinEngine();
   EXPECT_FALSE(SkinEngineLoaded());
-  EXPECT_STREQ(LoadUiString(647), L"");
+  EXPECT_EQ(LoadUiString(647), L"");  // disconnected; no table file set here
 }
 
 TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
@@ -110,24 +113,66 @@ TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
 
   // The UI thread keeps working meanwhile: it opens a page through the
   // engine, pumps messages and reads strings itself.
-  ISkinWindow* window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
-  EXPECT_NE(window, nullptr);
+  zem::win::ComPtr<ISkinWindow> window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  EXPECT_TRUE(window);
   HANDLE threads[] = {first.Get(), second.Get()};
   while (::WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT) {
-    EXPECT_STREQ(LoadUiString(638), L"取消");
+    EXPECT_EQ(LoadUiString(638), L"取消");
     testing::DrainMessages();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   EXPECT_EQ(shared.mismatches.load(), 0);
-  EXPECT_EQ(shared.reads.load(), 8000);
+  EXPECT_EQ(shared.reads.load(), 12000);
+}
+
+struct UnloadRace {
+  std::atomic<bool> stop{false};
+  std::atomic<int> engine_texts{0};
+  std::atomic<int> empty_texts{0};
+  std::atomic<int> other_texts{0};
+};
+
+DWORD WINAPI ReadUntilStopped(void* param) {
+  auto* race = static_cast<UnloadRace*>(param);
+  while (!race->stop) {
+    std::wstring text = LoadUiString(723);
+    if (text == L"Nubiset") {
+      ++race->engine_texts;
+    } else if (text.empty()) {
+      ++race->empty_texts;
+    } else {
+      ++race->other_texts;
+    }
+  }
+  return 0;
+}
+
+// Workers keep reading while the engine goes: each lookup either finished
+// inside the engine before the unload disconnected it, or came after and
+// finds no table; none touches the freed library.
+TEST_F(EngineLoaderTest, UnloadingWhileWorkersReadStrings) {
+  ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
+  UnloadRace race;
+  zem::win::ScopedHandle first(::CreateThread(nullptr, 0, &ReadUntilStopped, &race, 0, nullptr));
+  zem::win::ScopedHandle second(::CreateThread(nullptr, 0, &ReadUntilStopped, &race, 0, nullptr));
+  ASSERT_TRUE(first && second);
+  while (race.engine_texts < 100) ::Sleep(1);
+  EXPECT_EQ(race.empty_texts, 0);  // nothing reads empty while the engine is there
+  UnloadSkinEngine();
+  while (race.empty_texts < 100) ::Sleep(1);
+  race.stop = true;
+  HANDLE threads[] = {first.Get(), second.Get()};
+  ASSERT_EQ(::WaitForMultipleObjects(2, threads, TRUE, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(race.other_texts, 0);
 }
 
 TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesThem) {
   ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
   ASSERT_EQ(PageCount(), 0u);
 
-  ISkinWindow* one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
-  ASSERT_NE(one_key, nullptr);
+  zem::win::ComPtr<ISkinWindow> owned = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  ASSERT_TRUE(owned);
+  ISkinWindow* one_key = owned.Get();
   ASSERT_EQ(PageCount(), 1u);
   auto* page = dynamic_cast<StandInPage*>(PageAt(0));
   ASSERT_NE(page, nullptr);
@@ -149,11 +194,13 @@ TEST_F(EngineLoaderTest, TheEngineMakesPagesThroughTheFactoryAndUnloadReleasesTh
   EXPECT_EQ(page->decorate_count(), 2);
 
   // A page ID outside the table: no window, no page.
-  EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", 2300), nullptr);
+  EXPECT_FALSE(OpenPageWindow(L"CEDSetupOneKey", 2300));
   EXPECT_EQ(PageCount(), 1u);
 
-  // Unloading with the window still up: the engine lets go of its windows
-  // before the library goes, so nothing is left to call into it.
+  // Unloading with the window still up (our reference released first, as
+  // every caller does): the engine lets go of its windows before the
+  // library goes, so nothing is left to call into it.
+  owned.Reset();
   UnloadSkinEngine();
   EXPECT_EQ(PageCount(), 0u);
   EXPECT_FALSE(::IsWindow(hwnd));

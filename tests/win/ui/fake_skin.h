@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "ui/skin_interfaces.h"
+#include "skin_api/skin_interfaces.h"
 
 namespace zem::ui::testing {
 
@@ -267,7 +267,8 @@ class FakeWindowManager final : public WindowManager {
     auto window = ComPtr<FakeWindow>::Attach(new FakeWindow);
     window->page = page;  // the engine's reference
     page->Attach(window->root());
-    windows.push_back(window);
+    windows.push_back(window);  // the manager's own reference
+    window->AddRef();           // the caller's
     return window.Get();
   }
   ViewFactoryCallback callback = nullptr;

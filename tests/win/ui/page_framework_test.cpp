@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "fake_skin.h"
 #include "test_window.h"
+#include "system/ui_strings.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 #include "ui/win/skin_engine_loader.h"
@@ -98,7 +99,6 @@ TEST_F(PageFrameworkTest, QueryInterfaceAnswersThreeInterfacesAndFailsOthersWith
     if (c.result == S_OK) ++expected_count;
     EXPECT_EQ(page->ref_count(), expected_count) << c.what;
   }
-  EXPECT_EQ(E_FAIL, static_cast<HRESULT>(0x80004005));
 
   // The interfaces share one count; the last Release destroys the page.
   IViewDecorate* decorate = page;
@@ -129,10 +129,10 @@ TEST_F(PageFrameworkTest, EventsSeventeenAndEighteenEachRunInitDecorateOnce) {
 }
 
 TEST_F(PageFrameworkTest, SetupMessagesAndCloseFlagsAreReadFromTheEventParameter) {
-  zem::app::SetupMsg record;
-  SkinWindowMessage setup{nullptr, zem::app::WM_SETUP_MSG, reinterpret_cast<WPARAM>(&record), 0};
+  zem::workers::SetupMsg record;
+  SkinWindowMessage setup{nullptr, zem::workers::WM_SETUP_MSG, reinterpret_cast<WPARAM>(&record), 0};
   SkinWindowMessage other{nullptr, WM_TIMER, reinterpret_cast<WPARAM>(&record), 0};
-  SkinWindowMessage empty{nullptr, zem::app::WM_SETUP_MSG, 0, 0};
+  SkinWindowMessage empty{nullptr, zem::workers::WM_SETUP_MSG, 0, 0};
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &setup), &setup);
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &other), nullptr);
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &empty), nullptr);
@@ -407,7 +407,7 @@ TEST_F(PageFrameworkTest, PostQuitGoesToTheMainDialogOnlyWhileItExists) {
   EXPECT_EQ(MainDialogWindow(), main_dialog.hwnd());
   EXPECT_TRUE(PostQuit());
   testing::DrainMessages();
-  auto commands = main_dialog.Filter(zem::app::WM_SETUP_CMD);
+  auto commands = main_dialog.Filter(zem::workers::WM_SETUP_CMD);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wparam, 115u);
   EXPECT_EQ(commands[0].lparam, 117);
@@ -486,11 +486,12 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   auto manager = ComPtr<FakeWindowManager>::Attach(new FakeWindowManager);
   manager->callback = &PageFactoryCallback;
 
-  EXPECT_EQ(OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey), nullptr);  // no engine
+  EXPECT_FALSE(OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey));  // no engine
   SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), manager.Get());
 
-  ISkinWindow* window = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
-  ASSERT_NE(window, nullptr);
+  ComPtr<ISkinWindow> owned = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
+  ASSERT_TRUE(owned);
+  ISkinWindow* window = owned.Get();
   ASSERT_EQ(factory->specs.size(), 1u);
   EXPECT_EQ(factory->specs[0]->layout, L"CEDSetupOneKey");
   EXPECT_EQ(factory->specs[0]->flags, 0);
@@ -512,20 +513,26 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   EXPECT_TRUE(fake->show_args.empty());
 
   // A page ID the factory refuses gives no window.
-  EXPECT_EQ(OpenPageWindow(L"Nothing", 2411), nullptr);
+  EXPECT_FALSE(OpenPageWindow(L"Nothing", 2411));
   EXPECT_EQ(PageCount(), 1u);
+
+  // The caller owns a reference of its own and the manager keeps one:
+  // releasing ours leaves the window to the manager.
+  EXPECT_EQ(fake->refs, 2u);  // the manager's and ours
+  owned.Reset();
+  EXPECT_EQ(fake->refs, 1u);
 }
 
 TEST_F(PageFrameworkTest, LoadUiStringReadsTheEngineTableAndIsEmptyWithoutIt) {
-  EXPECT_STREQ(LoadUiString(647), L"");
+  EXPECT_EQ(system::LoadUiString(647), L"");
   auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
   auto resource = ComPtr<FakeResource>::Attach(new FakeResource);
   resource->strings.texts[647] = L"浏览";
   SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), nullptr);
-  EXPECT_STREQ(LoadUiString(647), L"浏览");
-  EXPECT_STREQ(LoadUiString(648), L"");
+  EXPECT_EQ(system::LoadUiString(647), L"浏览");
+  EXPECT_EQ(system::LoadUiString(648), L"");
   ClearSkinEngineObjectsForTesting();
-  EXPECT_STREQ(LoadUiString(647), L"");
+  EXPECT_EQ(system::LoadUiString(647), L"");
 }
 
 }  // namespace

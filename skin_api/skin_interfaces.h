@@ -30,10 +30,13 @@
 //
 // Lifetimes
 //   The root objects returned by the exports live until the library is
-//   unloaded. A window object made by WindowManager::OpenWindow lives as long
-//   as the WindowManager that made it (even after its native window was
-//   destroyed, when its operations do nothing), so a page may keep the
-//   borrowed ISkinView of its window for its whole life. The window holds one
+//   unloaded. WindowManager::OpenWindow returns a new reference: every
+//   caller owns what it gets and releases it when done (before the engine is
+//   unloaded); the WindowManager keeps a reference of its own, so a window
+//   object lives at least as long as the WindowManager that made it (even
+//   after its native window was destroyed, when its operations do nothing),
+//   and a page may keep the borrowed ISkinView of its window for its whole
+//   life. The window holds one
 //   reference on its page (the one handed out by the view factory callback)
 //   and releases it after event 16, when its native window is destroyed;
 //   a window object whose native window is never created releases its page
@@ -231,9 +234,9 @@ struct WindowManager : IUnknown {
   // 3: makes a window object for |spec|; with kSkinOpenWithPage and a page
   // ID, the page comes from the registered view factory and is attached
   // (IViewDecorate::Attach) before this returns. The native window is not
-  // created yet (ISkinWindow::Create, or ShowModal). Borrowed result (see
-  // Lifetimes above); null when the layout cannot be loaded or no factory
-  // makes the page.
+  // created yet (ISkinWindow::Create, or ShowModal). New reference: the
+  // caller releases it (the manager holds its own; see Lifetimes above);
+  // null when the layout cannot be loaded or no factory makes the page.
   virtual ISkinWindow* STDMETHODCALLTYPE OpenWindow(WindowSpec* spec, int mode) = 0;
 };
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace zem::skin {
+namespace zem::config {
 
 inline constexpr int kMaxStringId = 65535;
 
@@ -35,4 +35,4 @@ struct StringTableParseError {
 bool ParseStringTable(const std::string& utf8, std::vector<std::wstring>* entries,
                       StringTableParseError* error);
 
-}  // namespace zem::skin
+}  // namespace zem::config

@@ -1,6 +1,6 @@
-#include "package/win/base_thread.h"
+#include "workers/base_thread.h"
 
-namespace zem::package {
+namespace zem::workers {
 
 namespace {
 
@@ -31,64 +31,47 @@ bool WaitHandlingSentMessages(HANDLE handle, DWORD timeout_ms) {
 
 }  // namespace
 
-bool CMutexObj::Create() {
-  if (!mutex_.IsValid()) mutex_.Reset(::CreateMutexW(nullptr, FALSE, nullptr));
-  return mutex_.IsValid();
-}
-
-void CMutexObj::Lock() {
-  if (mutex_.IsValid()) ::WaitForSingleObject(mutex_.Get(), INFINITE);
-}
-
-void CMutexObj::Unlock() {
-  if (mutex_.IsValid()) ::ReleaseMutex(mutex_.Get());
-}
-
 CBaseThread::CBaseThread() = default;
 
-CBaseThread::~CBaseThread() {
+CBaseThread::~CBaseThread() = default;
+
+void CBaseThread::EndThread() {
   Stop();
-  // Run has returned; wait for the thread to leave the wrapper, which still
-  // touches this object's locks.
+  // Run has returned; wait for the thread to leave ThreadMain, which still
+  // touches this object's state.
   if (thread_.IsValid()) ::WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 int CBaseThread::Start() {
-  if (!locks_created_) {
-    if (!state_lock_.Create() || !start_gate_.Create() || !run_lock_.Create()) return kLockFailed;
-    locks_created_ = true;
-  }
+  if (!started_.IsValid()) started_.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!go_.IsValid()) go_.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!started_.IsValid() || !go_.IsValid()) return kLockFailed;
   {
-    MutexGuard state(state_lock_);
+    win::AutoLock state(state_lock_);
     if (running_) return kAlreadyRunning;
   }
-  MutexGuard gate(start_gate_);
-  // The last run's Run has returned; its thread may still be leaving the
-  // wrapper. Let it go before its handle is replaced.
+  // The last run's Run has returned; its thread may still be leaving
+  // ThreadMain. Let it go before its handle is replaced.
   if (thread_.IsValid()) {
     ::WaitForSingleObject(thread_.Get(), INFINITE);
     thread_.Reset();
   }
   stop_requested_ = false;
+  ::ResetEvent(started_.Get());
+  ::ResetEvent(go_.Get());
   DWORD id = 0;
   HANDLE thread = ::CreateThread(nullptr, 0, &CBaseThread::ThreadMain, this, 0, &id);
   if (thread == nullptr) return kCreateFailed;
   thread_.Reset(thread);
   thread_id_ = id;
-  for (;;) {
-    {
-      MutexGuard state(state_lock_);
-      if (running_) break;
-    }
-    ::Sleep(1);
-  }
-  return kOk;  // releasing the gate lets the thread begin Run
+  ::WaitForSingleObject(started_.Get(), INFINITE);  // the worker is marked running
+  ::SetEvent(go_.Get());  // Run begins as Start returns
+  return kOk;
 }
 
 int CBaseThread::Stop() {
-  if (!locks_created_) return kNotRunning;
   {
-    MutexGuard state(state_lock_);
+    win::AutoLock state(state_lock_);
     if (!running_) return kNotRunning;
   }
   stop_requested_ = true;
@@ -99,8 +82,7 @@ int CBaseThread::Stop() {
 }
 
 bool CBaseThread::IsRunning() {
-  if (!locks_created_) return false;
-  MutexGuard state(state_lock_);
+  win::AutoLock state(state_lock_);
   return running_;
 }
 
@@ -109,31 +91,30 @@ bool CBaseThread::WaitForEnd(DWORD timeout_ms) {
   if (::GetCurrentThreadId() == thread_id_) return false;
   if (WaitHandlingSentMessages(thread_.Get(), timeout_ms)) return true;
   // The run has ended once Run returned and its result is stored, even if
-  // the thread is still leaving the wrapper.
+  // the thread is still leaving ThreadMain.
   return !IsRunning();
 }
 
 int32_t CBaseThread::RunResult() {
-  if (!locks_created_) return run_result_;
-  MutexGuard state(state_lock_);
+  win::AutoLock state(state_lock_);
   return run_result_;
 }
 
 DWORD WINAPI CBaseThread::ThreadMain(LPVOID param) {
   CBaseThread* self = static_cast<CBaseThread*>(param);
-  MutexGuard run(self->run_lock_);
   {
-    MutexGuard state(self->state_lock_);
+    win::AutoLock state(self->state_lock_);
     self->running_ = true;
   }
-  { MutexGuard gate(self->start_gate_); }  // waits until Start has returned
+  ::SetEvent(self->started_.Get());
+  ::WaitForSingleObject(self->go_.Get(), INFINITE);  // until Start returns
   int32_t result = self->Run();
   {
-    MutexGuard state(self->state_lock_);
+    win::AutoLock state(self->state_lock_);
     self->run_result_ = result;
     self->running_ = false;
   }
   return 0;
 }
 
-}  // namespace zem::package
+}  // namespace zem::workers

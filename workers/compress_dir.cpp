@@ -1,30 +1,30 @@
-#include "package/win/compress_dir.h"
+#include "workers/compress_dir.h"
 
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 
-namespace zem::package {
+namespace zem::workers {
 
-using app::PostSetupMsg;
-using app::SendSetupMsg;
+using package::CatalogFile;
+using package::ExtractHooks;
+using package::ExtractOutcome;
+using package::ExtractStatus;
+using package::PackHooks;
+using package::PackOutcome;
 
-CCompressDir::CCompressDir() = default;
+CCompressDirBody::CCompressDirBody() = default;
 
-CCompressDir::~CCompressDir() {
-  // Run uses this object's members: end it before they go.
-  Stop();
-  WaitForEnd(INFINITE);
-}
+CCompressDirBody::~CCompressDirBody() = default;
 
-bool CCompressDir::EnsurePauseEvent() {
+bool CCompressDirBody::EnsurePauseEvent() {
   if (!pause_event_.IsValid()) {
     pause_event_.Reset(::CreateEventW(nullptr, TRUE, TRUE, kPauseEventName));
   }
   return pause_event_.IsValid();
 }
 
-int CCompressDir::StartRun() {
+int CCompressDirBody::StartRun() {
   temp_file_ = TempFile();
   last_outcome_ = RunOutcome::kNone;
   last_extract_ = ExtractOutcome();
@@ -35,7 +35,7 @@ int CCompressDir::StartRun() {
   return Start();
 }
 
-int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
+int CCompressDirBody::StartExtract(const uint8_t* data, uint32_t data_length,
                                const std::string& catalog_text, const std::wstring& destination,
                                HWND window) {
   if (IsRunning()) return kAlreadyRunning;
@@ -51,14 +51,14 @@ int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
   return StartRun();
 }
 
-int CCompressDir::StartExtract(const uint8_t* data, uint32_t data_length,
+int CCompressDirBody::StartExtract(const uint8_t* data, uint32_t data_length,
                                const std::wstring& catalog_text, const std::wstring& destination,
                                HWND window) {
   if (IsRunning()) return kAlreadyRunning;
   return StartExtract(data, data_length, WideToUtf8(catalog_text), destination, window);
 }
 
-int CCompressDir::StartPack(const std::wstring& source, const std::wstring& catalog_path,
+int CCompressDirBody::StartPack(const std::wstring& source, const std::wstring& catalog_path,
                             const std::wstring& data_path, HWND window) {
   if (IsRunning()) return kAlreadyRunning;
   packing_ = true;
@@ -73,23 +73,23 @@ int CCompressDir::StartPack(const std::wstring& source, const std::wstring& cata
   return StartRun();
 }
 
-void CCompressDir::Pause() {
+void CCompressDirBody::Pause() {
   if (EnsurePauseEvent()) ::ResetEvent(pause_event_.Get());
 }
 
-void CCompressDir::Resume() {
+void CCompressDirBody::Resume() {
   if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
 }
 
-void CCompressDir::WakeForStop() {
+void CCompressDirBody::WakeForStop() {
   if (pause_event_.IsValid()) ::SetEvent(pause_event_.Get());
 }
 
-void CCompressDir::WaitWhilePaused() {
+void CCompressDirBody::WaitWhilePaused() {
   if (pause_event_.IsValid()) ::WaitForSingleObject(pause_event_.Get(), INFINITE);
 }
 
-void CCompressDir::CancelCleanup() {
+void CCompressDirBody::CancelCleanup() {
   if (IsRunning()) return;
   // The contents stream is closed when the extraction returns; only the
   // file can remain.
@@ -97,17 +97,17 @@ void CCompressDir::CancelCleanup() {
   if (PathExists(path)) RemoveFile(path);
 }
 
-void CCompressDir::SetTempFile(const std::wstring& path) {
+void CCompressDirBody::SetTempFile(const std::wstring& path) {
   if (IsRunning()) return;
   temp_file_override_ = path;
 }
 
-std::wstring CCompressDir::TempFile() const {
+std::wstring CCompressDirBody::TempFile() const {
   if (!temp_file_override_.empty()) return temp_file_override_;
   return JoinPath(TempFolder(), kTempFileName);
 }
 
-int32_t CCompressDir::Run() {
+int32_t CCompressDirBody::Run() {
   win::ScopedComInit com;  // for the worker thread
   if (packing_) {
     Pack();
@@ -115,23 +115,23 @@ int32_t CCompressDir::Run() {
     Extract();
   }
   if (last_outcome_ != RunOutcome::kStopped) {
-    const int32_t code = packing_ ? app::kMsgPackEnded : app::kMsgExtractEnded;
+    const int32_t code = packing_ ? kMsgPackEnded : kMsgExtractEnded;
     PostSetupMsg(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"");
   }
   return 0;
 }
 
-void CCompressDir::Extract() {
-  PostSetupMsg(window_, app::kMsgExtractStarted, 1, L"");
+void CCompressDirBody::Extract() {
+  PostSetupMsg(window_, kMsgExtractStarted, 1, L"");
   ExtractHooks hooks;
   hooks.should_stop = [this] { return StopRequested(); };
   hooks.pause_gate = [this] { WaitWhilePaused(); };
   hooks.on_file = [this](const CatalogFile& file, const std::wstring&, bool written) {
     if (StopRequested()) return false;  // finish the file, report nothing more
-    const int32_t handled = SendSetupMsg(window_, app::kMsgExtractFile, written ? 1 : 0, file.name);
+    const int32_t handled = SendSetupMsg(window_, kMsgExtractFile, written ? 1 : 0, file.name);
     return !written && handled != 0 && !StopRequested();
   };
-  last_extract_ = ExtractPackage(catalog_text_, data_, data_length_, destination_, temp_file_, hooks);
+  last_extract_ = package::ExtractPackage(catalog_text_, data_, data_length_, destination_, temp_file_, hooks);
   switch (last_extract_.status) {
     case ExtractStatus::kDone: last_outcome_ = RunOutcome::kSucceeded; break;
     case ExtractStatus::kStopped: last_outcome_ = RunOutcome::kStopped; break;
@@ -139,17 +139,17 @@ void CCompressDir::Extract() {
   }
 }
 
-void CCompressDir::Pack() {
-  PostSetupMsg(window_, app::kMsgPackStarted, 1, L"");
+void CCompressDirBody::Pack() {
+  PostSetupMsg(window_, kMsgPackStarted, 1, L"");
   PackHooks hooks;
   hooks.should_stop = [this] { return StopRequested(); };
   hooks.pause_gate = [this] { WaitWhilePaused(); };
   hooks.on_file = [this](const CatalogFile& file, uint32_t bytes_read) {
     if (StopRequested()) return;
-    PostSetupMsg(window_, app::kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
+    PostSetupMsg(window_, kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
   };
   hooks.on_contents_written = [this](bool written) {
-    if (!StopRequested()) PostSetupMsg(window_, app::kMsgPackContentsWritten, written ? 1 : 0, L"");
+    if (!StopRequested()) PostSetupMsg(window_, kMsgPackContentsWritten, written ? 1 : 0, L"");
   };
   if (source_folder_.empty()) {
     // "" + "\*.*" would list the root of the current drive.
@@ -157,7 +157,7 @@ void CCompressDir::Pack() {
     last_outcome_ = RunOutcome::kFailed;
     return;
   }
-  last_pack_ = PackFolder(source_folder_, catalog_path_, data_path_, temp_file_, hooks);
+  last_pack_ = package::PackFolder(source_folder_, catalog_path_, data_path_, temp_file_, hooks);
   if (last_pack_.stopped || (!last_pack_.ok && StopRequested())) {
     last_outcome_ = RunOutcome::kStopped;
   } else {
@@ -165,4 +165,4 @@ void CCompressDir::Pack() {
   }
 }
 
-}  // namespace zem::package
+}  // namespace zem::workers

@@ -1,6 +1,6 @@
 // CCompressDir: the worker that extracts a package into a folder, or packs
 // a folder into a package, on a thread of its own (CBaseThread), reporting
-// to a window with WM_SETUP_MSG (app/setup_messages.h).
+// to a window with WM_SETUP_MSG (workers/setup_messages.h).
 //
 // Extraction (StartExtract): 103 posted at the start; the data stream is
 // decoded into the temporary contents file (TempFolder() + "\temp.bin"
@@ -32,6 +32,10 @@
 // Without a window (nullptr) nothing is reported and failed files are simply
 // skipped; the caller waits for the thread (WaitForEnd) instead.
 //
+// CCompressDir is the usable worker: FinalWorker<CCompressDirBody> (see
+// workers/base_thread.h); a test that needs to observe the worker derives
+// from CCompressDirBody and wraps its class the same way.
+//
 // Threads: construction, Start*, Pause, Resume, Stop, CancelCleanup, the
 // result accessors and destruction belong to the owner's thread (which must
 // also be the thread that destroys the object: the component object library
@@ -48,11 +52,11 @@
 #include "base/win/scoped_resource.h"
 #include "package/folder_packer.h"
 #include "package/package_extractor.h"
-#include "package/win/base_thread.h"
+#include "workers/base_thread.h"
 
-namespace zem::package {
+namespace zem::workers {
 
-class CCompressDir : public CBaseThread {
+class CCompressDirBody : public CBaseThread {
  public:
   static constexpr wchar_t kPauseEventName[] = L"_CCompressDir_PAUSE_SUPPORT_";
   static constexpr wchar_t kTempFileName[] = L"temp.bin";
@@ -65,8 +69,6 @@ class CCompressDir : public CBaseThread {
     kStopped,    // a stop ended it; nothing more was reported
   };
 
-  CCompressDir();
-  ~CCompressDir() override;
 
   // Extracts |data| (a data stream, not copied: it must outlive the run) with
   // the UTF-8 catalog |catalog_text| into |destination|, reporting to
@@ -96,10 +98,13 @@ class CCompressDir : public CBaseThread {
   std::wstring TempFile() const;
 
   RunOutcome LastOutcome() const { return last_outcome_; }
-  const ExtractOutcome& LastExtract() const { return last_extract_; }
-  const PackOutcome& LastPack() const { return last_pack_; }
+  const package::ExtractOutcome& LastExtract() const { return last_extract_; }
+  const package::PackOutcome& LastPack() const { return last_pack_; }
 
  protected:
+  CCompressDirBody();
+  ~CCompressDirBody() override;
+
   int32_t Run() override;
   void WakeForStop() override;
   // Blocks while the pause event is reset. Called on the worker before each
@@ -131,8 +136,10 @@ class CCompressDir : public CBaseThread {
 
   // Results, written by the worker, read by the owner after the run ended.
   RunOutcome last_outcome_ = RunOutcome::kNone;
-  ExtractOutcome last_extract_;
-  PackOutcome last_pack_;
+  package::ExtractOutcome last_extract_;
+  package::PackOutcome last_pack_;
 };
 
-}  // namespace zem::package
+using CCompressDir = FinalWorker<CCompressDirBody>;
+
+}  // namespace zem::workers

@@ -1,15 +1,14 @@
 // The string table file format and the shipped table.
-#include <gtest/gtest.h>
+#include "config/string_table_file.h"
 
-#include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "skin_engine/string_table_file.h"
-#include "tests/win/common/setup_module_files.h"
+#include "test_util.h"
 
-namespace zem::skin {
+namespace zem::config {
 namespace {
 
 TEST(StringTableFileTest, ReadsEntriesByIdWithEscapes) {
@@ -61,8 +60,9 @@ TEST(StringTableFileTest, RejectsMalformedFilesNamingTheLine) {
 }
 
 TEST(StringTableFileTest, ShippedTableParsesAndHoldsThePagesTexts) {
-  std::string bytes;
-  ASSERT_TRUE(zem::test::ReadSetupModuleFile(L"skin\\default\\string_cn.res", &bytes));
+  // Relative to the test's working folder, its build folder.
+  const std::string bytes = testing::ReadBytes(ZEM_SHIPPED_STRING_TABLE);
+  ASSERT_FALSE(bytes.empty());
   std::vector<std::wstring> table;
   StringTableParseError error;
   ASSERT_TRUE(ParseStringTable(bytes, &table, &error)) << error.line << " " << error.message;
@@ -81,4 +81,4 @@ TEST(StringTableFileTest, ShippedTableParsesAndHoldsThePagesTexts) {
 }
 
 }  // namespace
-}  // namespace zem::skin
+}  // namespace zem::config

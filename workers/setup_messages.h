@@ -7,12 +7,18 @@
 //   to the hidden main dialog. Always posted, from the main thread.
 //
 // Ownership of a SetupMsg: the sender allocates it (NewSetupMsg) and
-// delivers it only if the target window exists right before delivery.
-//   - posted: the record belongs to the receiver, which frees it
-//     (FreeSetupMsg) after handling it, also when it ignores it;
+// delivers it only if the target window exists right before delivery, with
+// PostSetupMsg or SendSetupMsg, which record in the record how it went
+// ("delivery").
+//   - posted: the record belongs to the receiver, which frees it after
+//     handling it, also when it ignores it;
 //   - sent: the record stays the sender's; the receiver may read it and, for
 //     code 104 only, write "handled"; the sender frees it after the send
 //     returns.
+// Every receiver takes the record with ReceivedSetupMsg, which applies this
+// rule from the record's own "delivery" mark; nothing else frees a received
+// record. (InSendMessage() cannot tell: a send from the receiving window's
+// own thread is a plain call.)
 // An ExtractRequest travels with command 114; the main dialog frees it.
 #pragma once
 
@@ -21,7 +27,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zem::app {
+namespace zem::workers {
 
 inline constexpr UINT WM_SETUP_MSG = 2024;
 inline constexpr UINT WM_SETUP_CMD = 2025;
@@ -60,11 +66,20 @@ enum QuitReason : LPARAM {
   kQuitUninstalledWithData = 120,
 };
 
+// How a record travelled; written by PostSetupMsg/SendSetupMsg before the
+// record is handed over.
+enum class SetupMsgDelivery : int32_t {
+  kNotDelivered = 0,
+  kPosted,  // the receiver frees it
+  kSent,    // the sender frees it after the send returns
+};
+
 struct SetupMsg {
   std::wstring text;
   int32_t code = 0;
   int32_t value = 0;
   int32_t handled = 0;
+  SetupMsgDelivery delivery = SetupMsgDelivery::kNotDelivered;
 };
 
 struct ExtractRequest {
@@ -72,9 +87,12 @@ struct ExtractRequest {
   HWND window = nullptr;
 };
 
-// Allocates a record with empty text and zero fields.
+// Allocates a record with empty text and zero fields (null when out of
+// memory); FreeSetupMsg releases one (null allowed).
 SetupMsg* NewSetupMsg();
 void FreeSetupMsg(SetupMsg* msg);
+// Records allocated and not yet freed, in the whole process (for tests).
+long LiveSetupMsgCount();
 
 // Allocates a record, fills it and posts it to |window| if that window
 // exists right now; otherwise (or when the post fails) frees it at once.
@@ -87,11 +105,32 @@ bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& 
 // codes and when the window did not exist).
 int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
 
-// For receivers: frees a record that was posted (never one that was sent).
-void ReleasePostedSetupMsg(WPARAM wparam);
+// The receiving side of WM_SETUP_MSG: owns the record of one message for
+// the handler's scope and, on destruction, frees it if it was posted, never
+// if it was sent. Construct it first thing in the handler, also when the
+// message is going to be ignored:
+//   case WM_SETUP_MSG: {
+//     workers::ReceivedSetupMsg msg(wparam);
+//     if (!msg || closing_) return 0;
+//     ... msg->code, msg->text; for 104: msg->handled = 1 ...
+//   }
+// Move-only; the handler's thread only.
+class ReceivedSetupMsg {
+ public:
+  explicit ReceivedSetupMsg(WPARAM wparam) : msg_(reinterpret_cast<SetupMsg*>(wparam)) {}
+  ~ReceivedSetupMsg();
+  ReceivedSetupMsg(ReceivedSetupMsg&& other) noexcept : msg_(other.msg_) { other.msg_ = nullptr; }
+  ReceivedSetupMsg& operator=(ReceivedSetupMsg&& other) noexcept;
+  ReceivedSetupMsg(const ReceivedSetupMsg&) = delete;
+  ReceivedSetupMsg& operator=(const ReceivedSetupMsg&) = delete;
 
-// Whether a code is posted (true) or sent (false) by its usual sender. For
-// 110 and 113 the sender decides; see the table above.
-bool IsPostedCode(int32_t code);
+  SetupMsg* get() const { return msg_; }
+  SetupMsg* operator->() const { return msg_; }
+  explicit operator bool() const { return msg_ != nullptr; }
 
-}  // namespace zem::app
+ private:
+  void ReleaseIfPosted();
+  SetupMsg* msg_;
+};
+
+}  // namespace zem::workers

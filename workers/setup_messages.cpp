@@ -1,9 +1,10 @@
-#include "app/setup_messages.h"
+#include "workers/setup_messages.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 
-namespace zem::app {
+namespace zem::workers {
 
 namespace {
 
@@ -14,11 +15,23 @@ using OwnedSetupMsg = std::unique_ptr<SetupMsg, SetupMsgDeleter>;
 
 bool TargetExists(HWND window) { return window != nullptr && ::IsWindow(window); }
 
+std::atomic<long> g_live_records{0};
+
 }  // namespace
 
-SetupMsg* NewSetupMsg() { return new (std::nothrow) SetupMsg(); }
+SetupMsg* NewSetupMsg() {
+  SetupMsg* msg = new (std::nothrow) SetupMsg();
+  if (msg) ++g_live_records;
+  return msg;
+}
 
-void FreeSetupMsg(SetupMsg* msg) { delete msg; }
+void FreeSetupMsg(SetupMsg* msg) {
+  if (!msg) return;
+  --g_live_records;
+  delete msg;
+}
+
+long LiveSetupMsgCount() { return g_live_records.load(); }
 
 bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text) {
   OwnedSetupMsg msg(NewSetupMsg());
@@ -28,6 +41,7 @@ bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& 
   msg->value = value;
   msg->text = text;
   msg->handled = 0;
+  msg->delivery = SetupMsgDelivery::kPosted;
   if (!::PostMessageW(window, WM_SETUP_MSG, reinterpret_cast<WPARAM>(msg.get()), 0)) {
     return false;  // never queued: still ours, freed here
   }
@@ -43,27 +57,25 @@ int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstrin
   msg->value = value;
   msg->text = text;
   msg->handled = 0;
+  msg->delivery = SetupMsgDelivery::kSent;
   ::SendMessageW(window, WM_SETUP_MSG, reinterpret_cast<WPARAM>(msg.get()), 0);
   return code == kMsgExtractFile ? msg->handled : 0;
 }
 
-void ReleasePostedSetupMsg(WPARAM wparam) { FreeSetupMsg(reinterpret_cast<SetupMsg*>(wparam)); }
+ReceivedSetupMsg::~ReceivedSetupMsg() { ReleaseIfPosted(); }
 
-bool IsPostedCode(int32_t code) {
-  switch (code) {
-    case kMsgPackStarted:
-    case kMsgPackFile:
-    case kMsgPackEnded:
-    case kMsgExtractStarted:
-    case kMsgExtractEnded:
-    case kMsgPackContentsWritten:
-    case kMsgRegistryRemoved:
-    case kMsgDllUnregistered:  // posted by the uninstall worker; the one-click page sends it
-    case kMsgShortcutRemoved:
-      return true;
-    default:  // 104, 107, 109, 111, 113 (a file; a removed folder is posted), 114
-      return false;
+ReceivedSetupMsg& ReceivedSetupMsg::operator=(ReceivedSetupMsg&& other) noexcept {
+  if (this != &other) {
+    ReleaseIfPosted();
+    msg_ = other.msg_;
+    other.msg_ = nullptr;
   }
+  return *this;
 }
 
-}  // namespace zem::app
+void ReceivedSetupMsg::ReleaseIfPosted() {
+  if (msg_ && msg_->delivery == SetupMsgDelivery::kPosted) FreeSetupMsg(msg_);
+  msg_ = nullptr;
+}
+
+}  // namespace zem::workers

@@ -1,8 +1,8 @@
-#include "skin_engine/string_table_file.h"
+#include "config/string_table_file.h"
 
 #include "base/utf.h"
 
-namespace zem::skin {
+namespace zem::config {
 namespace {
 
 bool Fail(size_t line, const char* message, StringTableParseError* error) {
@@ -69,4 +69,4 @@ bool ParseStringTable(const std::string& utf8, std::vector<std::wstring>* entrie
   return true;
 }
 
-}  // namespace zem::skin
+}  // namespace zem::config

@@ -1,10 +1,21 @@
 // CBaseThread: the base of every worker thread (extraction, packing,
-// install, uninstall), and CMutexObj, the owner of an unnamed mutex.
+// install, uninstall), and FinalWorker, the only way to make one.
+//
+// A worker is written as a body class deriving from CBaseThread (its Run and
+// the members Run uses) and used as FinalWorker<Body>, e.g.
+//   class CCompressDirBody : public CBaseThread { ... int32_t Run() override; };
+//   using CCompressDir = FinalWorker<CCompressDirBody>;
+// FinalWorker is final and its destructor stops the thread and waits for it
+// before any part of the body is destroyed, so Run can never run on after
+// the members it uses are gone. A body on its own is abstract (CBaseThread
+// has a pure virtual only FinalWorker can override), so a worker cannot be
+// made any other way.
 //
 // Threads: Start, Stop, WaitForEnd and destruction are called on the
 // owner's thread (the user-interface thread in the installer); Run runs on
 // the worker thread. Run begins only after Start has returned, and Start
-// returns only after the worker has marked itself running.
+// returns only after the worker has marked itself running (an event, no
+// polling).
 //
 // Stopping is cooperative: Stop sets the stop request, calls WakeForStop so
 // that a worker blocked in its own wait (a paused extraction) notices it,
@@ -16,46 +27,21 @@
 // sent (the worker waits for that handler to return); from anywhere else on
 // the owner's thread it is safe, also while the worker is blocked sending.
 // Stop called on the worker thread itself only sets the request.
-//
-// A derived class must call Stop() in its own destructor (the base
-// destructor stops the thread too, but by then the derived part, which Run
-// uses, is gone).
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
+#include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 
-namespace zem::package {
+namespace zem::workers {
 
-// Owns one unnamed mutex. Lock/Unlock through MutexGuard.
-class CMutexObj {
- public:
-  CMutexObj() = default;
-  CMutexObj(const CMutexObj&) = delete;
-  CMutexObj& operator=(const CMutexObj&) = delete;
-  bool Create();  // true when the mutex exists afterwards
-  bool Exists() const { return mutex_.IsValid(); }
-  void Lock();
-  void Unlock();
-
- private:
-  win::ScopedHandle mutex_;
-};
-
-class MutexGuard {
- public:
-  explicit MutexGuard(CMutexObj& mutex) : mutex_(mutex) { mutex_.Lock(); }
-  ~MutexGuard() { mutex_.Unlock(); }
-  MutexGuard(const MutexGuard&) = delete;
-  MutexGuard& operator=(const MutexGuard&) = delete;
-
- private:
-  CMutexObj& mutex_;
-};
+template <typename Body>
+class FinalWorker;
 
 class CBaseThread {
  public:
@@ -66,13 +52,11 @@ class CBaseThread {
   static constexpr int kNotRunning = -4;
   static constexpr int kAlreadyRunning = -5;
 
-  CBaseThread();
-  virtual ~CBaseThread();
   CBaseThread(const CBaseThread&) = delete;
   CBaseThread& operator=(const CBaseThread&) = delete;
 
-  // 0 started; -1 a lock could not be created; -5 a thread of this object
-  // is running; -2 the thread could not be created.
+  // 0 started; -1 the start handshake could not be set up; -5 a thread of
+  // this object is running; -2 the thread could not be created.
   int Start();
   // 0 a running thread was stopped; -4 none was running.
   int Stop();
@@ -86,12 +70,26 @@ class CBaseThread {
   DWORD ThreadId() const { return thread_id_; }
 
  protected:
+  CBaseThread();
+  // By the time this runs FinalWorker has ended the thread.
+  virtual ~CBaseThread();
+
   virtual int32_t Run() = 0;
   bool StopRequested() const { return stop_requested_.load(); }
   // Called by Stop after setting the request; wake the worker if it waits.
   virtual void WakeForStop() {}
 
  private:
+  template <typename Body>
+  friend class FinalWorker;
+  // A type only FinalWorker can name: no other class can override
+  // MadeByFinalWorker, so every other class deriving from CBaseThread stays
+  // abstract.
+  struct FinalKey {};
+  virtual void MadeByFinalWorker(FinalKey) = 0;
+  // Stops a running thread and waits until it has left ThreadMain.
+  void EndThread();
+
   static DWORD WINAPI ThreadMain(LPVOID self);
 
   DWORD thread_id_ = 0;
@@ -100,13 +98,28 @@ class CBaseThread {
   // so that WaitForEnd also succeeds for a run that ended before the wait;
   // it is replaced by the next Start and closed by destruction.
   win::ScopedHandle thread_;
+  win::CriticalSection state_lock_;
   int32_t run_result_ = 0;  // guarded by state_lock_
   bool running_ = false;    // guarded by state_lock_
-  CMutexObj state_lock_;
-  CMutexObj start_gate_;    // held by Start while the thread is created
-  CMutexObj run_lock_;      // held by the worker thread while it lives
-  bool locks_created_ = false;
+  // Start handshake: the worker sets |started_| once it is marked running,
+  // then waits for |go_|, which Start sets just before it returns. Both
+  // auto-reset, made by the first Start.
+  win::ScopedHandle started_;
+  win::ScopedHandle go_;
   std::atomic<bool> stop_requested_{false};
 };
 
-}  // namespace zem::package
+// The usable form of a worker body (see the top of this file). Constructor
+// arguments go to the body.
+template <typename Body>
+class FinalWorker final : public Body {
+ public:
+  template <typename... Args>
+  explicit FinalWorker(Args&&... args) : Body(std::forward<Args>(args)...) {}
+  ~FinalWorker() override { static_cast<CBaseThread*>(this)->EndThread(); }
+
+ private:
+  void MadeByFinalWorker(CBaseThread::FinalKey) final {}
+};
+
+}  // namespace zem::workers

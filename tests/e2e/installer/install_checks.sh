@@ -1,0 +1,87 @@
+# Shared steps of the installer's end-to-end tests: source after
+# e2e_prefix.sh and e2e_prefix_new. Checks look where a user or an
+# administrator would: the program folder, "reg query", the links, the
+# processes, the temporary folder, the exit code.
+
+SETUP_EXE=$(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe")
+PROGRAM_FILES="$E2E_PREFIX/drive_c/Program Files"
+UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZEM'
+RUN_KEY='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+# The demo runtime package's product code, one of the keys probed for the runtime.
+RUNTIME_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{071c9b48-7c32-4621-a0ac-3f809523288f}'
+# Every program of the test writes its trace here (the installer reads
+# ZEM_SETUP_LOG from the environment Wine passes on).
+export ZEM_SETUP_LOG='C:\setup.log'
+SETUP_LOG="$E2E_PREFIX/drive_c/setup.log"
+
+user_folder() {
+  local dir
+  for dir in "$E2E_PREFIX"/drive_c/users/*; do
+    case "$(basename "$dir")" in Public) ;; *) echo "$dir"; return ;; esac
+  done
+}
+USER_FOLDER=$(user_folder)
+TEMP_FOLDER="$USER_FOLDER/Temp"
+
+# drive STEP... : runs zemdrive with the steps written to a UTF-8 step file
+# (titles and labels are Chinese).
+drive() {
+  local file
+  file=$(mktemp "$E2E_SCRATCH/steps.XXXXXX")
+  printf '%s\n' "$@" >"$file"
+  e2e_drive "@$(e2e_winpath "$file")"
+}
+
+show_log() { [ -f "$SETUP_LOG" ] && sed 's/^[^]]*] //' "$SETUP_LOG" | tail -n 60 >&2 || true; }
+fail() { show_log; e2e_fail "$*"; }
+
+expect_file() { [ -e "$1" ] || fail "missing: $1"; }
+expect_no_file() { [ ! -e "$1" ] || fail "should not exist: $1"; }
+
+# expect_value KEY NAME EXPECTED: the string value as reg query shows it.
+expect_value() {
+  local got
+  got=$(e2e_reg_query "$1" /v "$2" 2>/dev/null | sed -n "s/^ *$2 *REG_SZ *//p") || true
+  [ "$got" = "$3" ] || fail "$1 \"$2\" is '$got', expected '$3'"
+}
+expect_key() { e2e_reg_query "$1" >/dev/null 2>&1 || fail "registry key missing: $1"; }
+expect_no_key() { ! e2e_reg_query "$1" >/dev/null 2>&1 || fail "registry key should not exist: $1"; }
+expect_no_value() {
+  ! e2e_reg_query "$1" /v "$2" >/dev/null 2>&1 || fail "registry value should not exist: $1 \"$2\""
+}
+
+expect_log() { grep -qF -- "$1" "$SETUP_LOG" 2>/dev/null || fail "the trace has no '$1'"; }
+
+# The product as the demo installer carries it, installed in FOLDER (a
+# Linux path inside the prefix).
+expect_product_in() {
+  local folder=$1 name
+  for name in ZEM.exe ZEM-Guard.exe Rovik.exe uninst.exe GlyphMotion.dll TalvoxPAx/TalvoxPAx.dll \
+              vc_red.msi source/icons/Corvane.ico; do
+    expect_file "$folder/$name"
+  done
+}
+
+# What a registered install leaves: the uninstall entry naming the
+# uninstaller in WIN_FOLDER, the URL protocol, the links.
+expect_registered_install() {
+  local win_folder=$1
+  expect_value "$UNINSTALL_KEY" UninstallString "\"$win_folder\\uninst.exe\""
+  expect_value "$UNINSTALL_KEY" DisplayName "Nubiset"
+  expect_key 'HKCR\ZEM\shell\open\command'
+  expect_file "$USER_FOLDER/Desktop/Nubiset.LNK"
+  expect_file "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset/Nubiset.LNK"
+  expect_key "$RUNTIME_KEY"
+}
+
+# Nothing of the installer's own left in the temporary folder.
+expect_temp_clean() {
+  expect_no_file "$TEMP_FOLDER/setupmodule"
+  expect_no_file "$TEMP_FOLDER/temp.bin"
+}
+
+client_running() { drive "wait-process ZEM.exe timeout=10000" >/dev/null 2>&1; }
+expect_client_running() { client_running || fail "ZEM.exe is not running"; }
+expect_client_not_running() {
+  drive "wait-gone ZEM.exe timeout=3000" >/dev/null 2>&1 || fail "ZEM.exe is running"
+}
