@@ -20,7 +20,7 @@ export WINEPREFIX=${ZEM_WINEPREFIX:-$default_prefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
-if [ ! -f "$WINEPREFIX/.zem-ready" ]; then
+if [ "$(cat "$WINEPREFIX/.zem-ready" 2>/dev/null)" != 2 ]; then  # see wine-prefix.sh
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" bash "$root/scripts/wine-prefix.sh" "$graphics"
 fi

@@ -18,10 +18,11 @@
 //                           CreateProcessW; the program becomes the
 //                           "started process" (options only before PROGRAM)
 //   window [title=T] [title-has=T] [class=C] [process=started|any|IMAGE]
-//          [visible=yes|no|any] [timeout=MS]
+//          [control=ID] [visible=yes|no|any] [timeout=MS]
 //                           waits for a top-level window and makes it the
 //                           current window. Title exact (title=) or a part
-//                           of it (title-has=), class exact. process:
+//                           of it (title-has=), class exact; control=ID: a
+//                           window holding that visible control. process:
 //                           default the started process, if any, else any
 //                           process; IMAGE names an executable (ZEM.exe).
 //                           visible: default yes (only visible windows)

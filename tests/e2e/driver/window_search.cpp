@@ -34,6 +34,10 @@ bool Matches(const WindowQuery& query, HWND window) {
     if (!query.title.empty() && title != query.title) return false;
     if (!query.title_part.empty() && title.find(query.title_part) == std::wstring::npos) return false;
   }
+  if (query.control_id != 0) {
+    HWND control = FindControl(window, query.control_id);
+    if (!control || !::IsWindowVisible(control)) return false;
+  }
   return true;
 }
 

@@ -20,9 +20,9 @@ bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$E2E_SCRATCH/setup.
 mkdir -p "$E2E_PREFIX/drive_c/Program Files/Common Files/kept"
 
 drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe")" \
-  "window class=ZemSkinWindow title=安装Nubiset" "tick 5010" "click 5007" \
-  "window class=ZemSkinWindow title=安装Nubiset" "wait-control 15012 visible" "click 15012" \
-  "window class=ZemSkinWindow title=Nubiset提示" "sleep 1000" "click 4010" "exit 1602" ||
+  "window class=ZemSkinWindow control=5007" "tick 5010" "click 5007" \
+  "window class=ZemSkinWindow control=15012" "click 15012" \
+  "window class=ZemSkinWindow control=4010" "sleep 1000" "click 4010" "exit 1602" ||
   fail "cancelling did not go as a user would see it"
 expect_log 'CinstallDlg: pause'
 expect_log 'reason 117'

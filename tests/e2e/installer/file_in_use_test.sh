@@ -10,9 +10,9 @@ source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 held='C:\Program Files\ZEM\ZEM-Guard.exe'
 run_with_held_file() {
   mkdir -p "$PROGRAM_FILES/ZEM"
-  drive "timeout 60000" "hold $held" "start $SETUP_EXE" \
-    "window class=ZemSkinWindow title=安装Nubiset" "tick 5010" "click 5007" \
-    "window class=ZemSkinWindow title=Nubiset提示 timeout=60000" "text 5007 ZEM-Guard.exe" \
+  drive "timeout 60000" "hold \"$held\"" "start $SETUP_EXE" \
+    "window class=ZemSkinWindow control=5007" "tick 5010" "click 5007" \
+    "window class=ZemSkinWindow control=5013 timeout=60000" "text 5007 ZEM-Guard.exe" \
     "$@" || fail "the retry prompt did not go as expected"
 }
 
@@ -20,7 +20,7 @@ run_with_held_file() {
 e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 run_with_held_file "release" "click 5013" \
-  "window class=ZemSkinWindow title=安装Nubiset" "wait-control 15019 visible timeout=90000" \
+  "window class=ZemSkinWindow control=15019 timeout=90000" \
   "click 15019" "exit 0"
 cmp -s "$ZEM_BUILD_DIR/demo/product/ZEM-Guard.exe" "$PROGRAM_FILES/ZEM/ZEM-Guard.exe" ||
   fail "the retried file was not written"
@@ -32,7 +32,7 @@ e2e_cleanup
 e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 run_with_held_file "click 5014" "release" \
-  "window class=ZemSkinWindow title=安装Nubiset" "wait-control 15019 visible timeout=90000" \
+  "window class=ZemSkinWindow control=15019 timeout=90000" \
   "close" "exit 0"
 [ ! -s "$PROGRAM_FILES/ZEM/ZEM-Guard.exe" ] || fail "the declined file was written"
 expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"

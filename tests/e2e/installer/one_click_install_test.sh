@@ -11,9 +11,9 @@ source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 
 install_to_finish_view() {
   drive "timeout 60000" "start $SETUP_EXE" \
-    "window class=ZemSkinWindow title=安装Nubiset" "wait-control 5007 visible" \
+    "window class=ZemSkinWindow control=5007" \
     "tick 5010" "click 5007" \
-    "window class=ZemSkinWindow title=安装Nubiset" "wait-control 15019 visible timeout=90000" \
+    "window class=ZemSkinWindow control=15019 timeout=90000" \
     "$@" || fail "the one-click install did not go as a user would see it"
 }
 

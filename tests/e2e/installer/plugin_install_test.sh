@@ -7,7 +7,7 @@ e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 
 drive "timeout 60000" "start $SETUP_EXE PlugsMan" \
-  "window class=ZemSkinWindow title=Nubiset提示" "text 5021 3" "text 5021 2" "text 5021 1" \
+  "window class=ZemSkinWindow control=5021" "text 5021 3" "text 5021 2" "text 5021 1" \
   "exit 0 timeout=120000" ||
   fail "the plug-in run did not go as expected"
 expect_log 'plug-in notice shown'

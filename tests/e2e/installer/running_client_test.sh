@@ -14,16 +14,16 @@ drive "wait-process ZEM.exe" "window title=ZEM class=ZemDemoClientWindow process
 
 # 1. Decline.
 drive "timeout 60000" "start $SETUP_EXE" \
-  "window class=ZemSkinWindow title=Nubiset提示" "text 5007 Nubiset" "click 5014" "exit 1602" ||
+  "window class=ZemSkinWindow control=5013" "text 5007 Nubiset" "click 5014" "exit 1602" ||
   fail "declining did not quit with 1602"
 expect_client_running
 expect_no_file "$PROGRAM_FILES/ZEM"
 
 # 2. Accept: the client is closed, then a one-click install.
 drive "timeout 60000" "start $SETUP_EXE" \
-  "window class=ZemSkinWindow title=Nubiset提示" "click 5013" "wait-gone ZEM.exe" \
-  "window class=ZemSkinWindow title=安装Nubiset" "tick 5010" "click 5007" \
-  "window class=ZemSkinWindow title=安装Nubiset" "wait-control 15019 visible timeout=90000" \
+  "window class=ZemSkinWindow control=5013" "click 5013" "wait-gone ZEM.exe" \
+  "window class=ZemSkinWindow control=5007" "tick 5010" "click 5007" \
+  "window class=ZemSkinWindow control=15019 timeout=90000" \
   "untick 15018" "close" "exit 0" || fail "accepting did not close the client and install"
 expect_product_in "$PROGRAM_FILES/ZEM"
 expect_registered_install 'C:\Program Files\ZEM'
