@@ -1,46 +1,53 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, then packs a sample folder
-# with zempack, lists the package, extracts it into a new folder, checks the
-# result against the source and prints a short summary.
+# The main job: what a user of the system gets. Installs what is missing,
+# builds the installer ZEMSetup.exe for the demo product, runs it silently
+# in a private Wine prefix, shows what the user now has (the install
+# folder, the uninstall entry, the links, the client running), then runs
+# the silent uninstall that the uninstall entry names and shows that the
+# product is gone. scripts/zempack-demo.sh shows the packer on its own.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$root/scripts/build.sh" native >/dev/null
+echo "== building (native, win64)"
+bash "$root/scripts/build.sh" native win64 >/dev/null
 
-zempack=$root/build/native/tools/zempack/zempack
-work=$root/build/sample
-sample=$work/payload
-bash "$root/bench/ensure_payload.sh" "$sample" small >/dev/null
+export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64
+source "$root/tests/e2e/e2e_prefix.sh"
+e2e_prefix_new
+source "$root/tests/e2e/installer/install_checks.sh"
+users=$USER_FOLDER
 
-package=$work/package
-mkdir -p "$package"
-echo "== pack $sample"
+echo "== installing: ZEMSetup.exe NOSHOW (a fresh Wine prefix: $E2E_PREFIX)"
 start=$(date +%s.%N)
-"$zempack" pack "$sample" "$package/catalog.xml" "$package/data.bin"
-pack_s=$(echo "$(date +%s.%N) - $start" | bc)
+drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" >/dev/null || fail "the install failed"
+echo "   done in $(echo "$(date +%s.%N) - $start" | bc | cut -c1-5) s, exit code 0"
 
-echo "== list (first and last lines)"
-"$zempack" list "$package/catalog.xml" >"$work/listing.txt"
-head -n 6 "$work/listing.txt"
-echo "   ..."
-tail -n 3 "$work/listing.txt"
+echo "== the install folder C:\\Program Files\\ZEM"
+(cd "$PROGRAM_FILES/ZEM" && find . -type f | sed 's|^\./|   |' | sort)
+echo "== the uninstall entry"
+e2e_reg_query "$UNINSTALL_KEY" | sed -n 's/^ *\(DisplayName\|DisplayVersion\|Publisher\|UninstallString\|QuietUninstallString\) *REG_SZ */   \1: /p'
+echo "== the links"
+find "$users/Desktop" "$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset" \
+  -name '*.LNK' 2>/dev/null | sed "s|^$users/|   |"
+echo "== start-up value"
+e2e_reg_query "$RUN_KEY" /v ZEM 2>/dev/null | sed -n 's/^ *ZEM *REG_SZ */   ZEM: /p'
+echo "== processes"
+if client_running; then echo "   ZEM.exe is running"; else fail "the client is not running"; fi
 
-out=$work/extracted-$(date +%Y%m%d-%H%M%S)
-echo "== extract into $out"
-start=$(date +%s.%N)
-"$zempack" extract "$package/catalog.xml" "$package/data.bin" "$out"
-extract_s=$(echo "$(date +%s.%N) - $start" | bc)
-
-# Every non-empty file must come back byte for byte.
-(cd "$sample" && find . -type f -size +0 -not -path '*/.*/*' | sort) >"$work/expected.txt"
-(cd "$out" && find . -type f | sort) >"$work/actual.txt"
-diff -q "$work/expected.txt" "$work/actual.txt" >/dev/null || { echo "file lists differ" >&2; exit 1; }
-while read -r f; do cmp -s "$sample/$f" "$out/$f" || { echo "differs: $f" >&2; exit 1; }; done <"$work/expected.txt"
-
-files=$(wc -l <"$work/expected.txt")
-bytes=$(cd "$sample" && find . -type f -not -path '*/.*/*' -printf '%s\n' | awk '{s+=$1} END {print s}')
-packed=$(stat -c %s "$package/data.bin")
+quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+[ -n "$quiet" ] || fail "no QuietUninstallString"
+echo "== uninstalling: $quiet"
+uninstaller=${quiet% NOSHOW}
+uninstaller=${uninstaller//\"/}
+drive "timeout 120000" "start $uninstaller NOSHOW" "exit 0" "wait-gone Au_.exe timeout=120000" >/dev/null ||
+  fail "the uninstall failed"
+echo "== what is left"
+if [ -e "$PROGRAM_FILES/ZEM/ZEM.exe" ]; then fail "ZEM.exe is still there"; fi
+echo "   install folder: $( [ -e "$PROGRAM_FILES/ZEM" ] && echo "still there (kept files only)" || echo gone)"
+if e2e_reg_query "$UNINSTALL_KEY" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
+echo "   uninstall entry: gone"
+if [ -e "$users/Desktop/Nubiset.LNK" ]; then fail "the desktop link is still there"; fi
+echo "   links: gone"
+if client_running; then fail "the client still runs"; fi
+echo "   client: not running"
 echo
-echo "summary: $files files, $bytes bytes -> $packed bytes (ratio $(echo "scale=3; $packed / $bytes" | bc)),"
-echo "         pack ${pack_s}s, extract ${extract_s}s; extracted copy identical to the source"
-# Keep only the newest few extractions.
-ls -d "$work"/extracted-* 2>/dev/null | sort | head -n -3 | xargs -r rm -rf
+echo "summary: installed silently, checked, uninstalled silently; nothing of the product is left"
