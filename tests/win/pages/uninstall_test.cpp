@@ -208,10 +208,16 @@ TEST_F(UninstallPageTest, TwoHundredEightyFiles) {
     std::wstring file = L"file" + std::to_wstring(k) + L".dat";
     Feed(page, setup_msgs::kMsgFileRemoved, 0, file);
     ASSERT_EQ(CEDSetupUninstall::last_percent(), k / 28 + 3) << k;
-    if (k <= 27) ASSERT_EQ(CEDSetupUninstall::last_percent(), 3) << k;
-    if (k == 9) EXPECT_EQ(Item(), L"反注册DLL文件" + dll);
-    if (k == 10 || k == 11) EXPECT_EQ(Item(), L"file10.dat") << k;  // the 10th is shown, the 11th is not
-    if (k == 28) EXPECT_EQ(Item(), L"file28.dat");                  // the percent rose
+    if (k <= 27) {
+      ASSERT_EQ(CEDSetupUninstall::last_percent(), 3) << k;
+    }
+    if (k == 9) {
+      EXPECT_EQ(Item(), L"反注册DLL文件" + dll);
+    } else if (k == 10 || k == 11) {
+      EXPECT_EQ(Item(), L"file10.dat") << k;  // the 10th is shown, the 11th is not
+    } else if (k == 28) {
+      EXPECT_EQ(Item(), L"file28.dat");  // the percent rose
+    }
   }
   EXPECT_EQ(CEDSetupUninstall::last_percent(), 13);
   EXPECT_EQ(Bar(), 13);
