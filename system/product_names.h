@@ -16,6 +16,8 @@ inline constexpr wchar_t kProgramGroupName[] = L"Nubiset";
 inline constexpr wchar_t kGuardExeName[] = L"ZEM-Guard.exe";
 inline constexpr wchar_t kClientWindowTitle[] = L"ZEM";
 inline constexpr wchar_t kUninstallerExeName[] = L"uninst.exe";
+// The uninstaller's switch for a silent removal (its quiet command line).
+inline constexpr wchar_t kUninstallerSilentSwitch[] = L"NOSHOW";
 // Name of the working copy that a running uninstaller makes of itself.
 inline constexpr wchar_t kUninstallerCopyExeName[] = L"Au_.exe";
 inline constexpr wchar_t kUrlHandlerExeName[] = L"Rovik.exe";

@@ -62,8 +62,9 @@ bool RegProcess::WriteUninstallRegistry() {
   WriteTraced(kFn, key.Get(), L"DisplayVersion", ReadDisplayVersion(build_ini_path_));
   WriteTraced(kFn, key.Get(), L"Installer Language", L"2052");
   WriteTraced(kFn, key.Get(), L"Publisher", L"Halvern");
-  WriteTraced(kFn, key.Get(), L"UninstallString",
-              QuoteCommandLineArgument(folder + L"\\" + kUninstallerExeName));
+  const std::wstring uninstaller = QuoteCommandLineArgument(folder + L"\\" + kUninstallerExeName);
+  WriteTraced(kFn, key.Get(), L"UninstallString", uninstaller);
+  WriteTraced(kFn, key.Get(), L"QuietUninstallString", uninstaller + L" " + kUninstallerSilentSwitch);
   return WriteTraced(kFn, key.Get(), L"URLInfoAbout", ProductUrl()) == ERROR_SUCCESS;
 }
 

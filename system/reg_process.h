@@ -7,7 +7,9 @@
 //   HKLM SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZEM
 //     1 BuildTime, 2 DisplayIcon, 3 DisplayName, 4 MainVersion,
 //     5 DisplayVersion, 6 "Installer Language" = 2052, 7 Publisher,
-//     8 UninstallString = "<folder>\uninst.exe" (quoted), 9 URLInfoAbout
+//     8 UninstallString = "<folder>\uninst.exe" (quoted),
+//     8a QuietUninstallString = "<folder>\uninst.exe" NOSHOW (for
+//        administrators' silent removal), 9 URLInfoAbout
 //   HKCR ZEM
 //     10 (default) = CorvaneProtocol, 11 "URL Protocol" = <folder>\Rovik.exe,
 //     12 AutoUploadLog = 1
@@ -37,9 +39,10 @@ class RegProcess {
   // Null arguments give empty strings.
   RegProcess(const wchar_t* install_folder, const wchar_t* build_ini_path);
 
-  // Records 1-9. True when the key was created or opened and the last value
-  // ("URLInfoAbout") was written. A missing build.ini writes empty build
-  // values.
+  // Records 1-9 and "QuietUninstallString" (written right after
+  // "UninstallString"). True when the key was created or opened and the
+  // last value ("URLInfoAbout") was written. A missing build.ini writes
+  // empty build values.
   bool WriteUninstallRegistry();
 
   // Records 10-15 (12 through SetAutoUploadLog). True when every key was
@@ -49,9 +52,9 @@ class RegProcess {
   // Record 12 on a handle of its own. True when written.
   static bool SetAutoUploadLog();
 
-  // Removes records 1-15: the uninstall key and the HKCR "ZEM" tree whole,
-  // and the MUICache value of the registered install folder. Failures are
-  // traced and skipped; the Run value stays.
+  // Removes records 1-15: the uninstall key (with "QuietUninstallString")
+  // and the HKCR "ZEM" tree whole, and the MUICache value of the registered
+  // install folder. Failures are traced and skipped; the Run value stays.
   static void DeleteRegistry();
 
   // The registered uninstaller path ("UninstallString", at most 259

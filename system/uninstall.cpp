@@ -22,7 +22,7 @@ bool IsFile(const std::wstring& path) {
 bool HoldsProductInstallation(const std::wstring& folder) {
   if (folder.empty()) return false;
   std::wstring base = folder.back() == L'\\' ? folder : folder + L"\\";
-  return IsFile(base + kUninstallerExeName) || IsFile(base + ClientExeName());
+  return IsFile(base + ClientExeName()) || IsFile(base + kBuildIniName);
 }
 
 void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text) const {

@@ -27,9 +27,11 @@
 // regsvr32 finds the DLLs it is to unregister.
 //
 // Safety: the worker empties only a folder that holds an installation of
-// the product ("uninst.exe" or the client executable in it). For any other
-// folder nothing is deleted and the refusal is reported as the folder's
-// 113 with value 0.
+// the product (the client executable or the product's "build.ini" in it).
+// An "uninst.exe" alone does not count: a copy of the uninstaller run from
+// the Desktop or a download folder must never empty that folder. For any
+// other folder nothing is deleted and the refusal is reported as the
+// folder's 113 with value 0.
 //
 // Threads: the page's thread configures, starts, stops and destroys the
 // worker and must keep handling messages while the worker runs (file
@@ -79,8 +81,9 @@ class CUninstallBody : public workers::CBaseThread {
 // The usable worker (see workers/base_thread.h).
 using CUninstall = workers::FinalWorker<CUninstallBody>;
 
-// Whether |folder| holds an installation of the product: "uninst.exe" or
-// the client executable directly in it.
+// Whether |folder| holds an installation of the product: the client
+// executable ("ZEM.exe") or "build.ini" directly in it. "uninst.exe" does
+// not count.
 bool HoldsProductInstallation(const std::wstring& folder);
 
 }  // namespace zem::system

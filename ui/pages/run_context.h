@@ -29,10 +29,16 @@ struct RunContext {
   // backslash. The tray icon falls back to its "source\icons\installK.ico"
   // frames.
   std::wstring setup_module_folder;
+  // The folder the uninstaller removes: the one the original uninst.exe was
+  // started from (also when a temporary copy of it runs the removal); empty
+  // in the installer. Without a trailing backslash. The removal page falls
+  // back to the running executable's folder only when it is empty.
+  std::wstring uninstall_folder;
 };
 
 // The context before the program sets one: full-install configuration with
-// empty lists, and the system temporary folder + "setupmodule".
+// empty lists, the system temporary folder + "setupmodule", and no
+// uninstall folder.
 RunContext DefaultRunContext();
 
 // Replaces the context (start-up, or a test).

@@ -8,6 +8,7 @@
 #include "ui/pages/setup_one_key.h"
 #include "ui/pages/setup_protocol.h"
 #include "ui/pages/setup_retry.h"
+#include "ui/pages/setup_uninstall.h"
 #include "ui/pages/update_install_automatically.h"
 #include "ui/win/view_factory.h"
 
@@ -24,6 +25,7 @@ page_base2* Create() {
 void RegisterSetupPages() {
   SetPageCreator(CEDSetupIndex::kPageId, &Create<CEDSetupIndex>);
   SetPageCreator(CEDSetupOneKey::kPageId, &Create<CEDSetupOneKey>);
+  SetPageCreator(CEDSetupUninstall::kPageId, &Create<CEDSetupUninstall>);
   SetPageCreator(CEDUpdateInstallAutomatically::kPageId, &Create<CEDUpdateInstallAutomatically>);
   SetPageCreator(CEDSetupRetry::kPageId, &Create<CEDSetupRetry>);
   SetPageCreator(CEDSetupCancel::kPageId, &Create<CEDSetupCancel>);

@@ -48,6 +48,7 @@ TEST_F(RegProcessTest, UninstallEntryHoldsRecordsOneToNine) {
       {L"Installer Language", L"2052"},
       {L"Publisher", L"Halvern"},
       {L"UninstallString", L"\"" + kFolder + L"\\uninst.exe\""},  // quoted: the folder has spaces
+      {L"QuietUninstallString", L"\"" + kFolder + L"\\uninst.exe\" NOSHOW"},
       {L"URLInfoAbout", ProductUrl()},
   };
   for (const Value& value : expected) {
@@ -149,12 +150,14 @@ TEST_F(RegProcessTest, DeleteRegistryRemovesRecordsOneToFifteenOnly) {
   RegProcess records(kFolder.c_str(), nullptr);
   ASSERT_TRUE(records.WriteUninstallRegistry());
   ASSERT_TRUE(records.WriteCorvaneRegistry());
+  ASSERT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString"));
   RegSet(HKEY_LOCAL_MACHINE, kUninstallKey, L"OlderValue", L"x");  // goes with the key
   RegSet(HKEY_CURRENT_USER, kMuiCache, L"C:\\Other\\Tool.exe", L"Other tool");
   ASSERT_TRUE(CShortCut::CreateStartupShortcut(kFolder));
 
   RegProcess::DeleteRegistry();
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString"));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, L"ZEM"));
   EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kMuiCache, (kFolder + L"\\ZEM.exe").c_str()));
   EXPECT_EQ(RegString(HKEY_CURRENT_USER, kMuiCache, L"C:\\Other\\Tool.exe"), L"Other tool");

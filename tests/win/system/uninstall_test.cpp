@@ -211,12 +211,82 @@ TEST_F(UninstallTest, UnattendedRemovalFromAnotherFolderLeavesRecordsAndServers)
   EXPECT_TRUE(Exists(Profile()));
 }
 
-TEST_F(UninstallTest, FolderWithOnlyWhatItKeepsStaysAsItWas) {
+// Folders that hold no installation of the product are refused whole: no
+// file is touched or reported, only the folder's 113 with value 0. An
+// "uninst.exe" does not make a folder an installation (a copy of it run
+// from the Desktop or Downloads must never empty that folder).
+TEST_F(UninstallTest, RefusesFoldersWithoutAnInstallation) {
+  struct Case {
+    const wchar_t* folder;
+    std::vector<const wchar_t*> files;  // relative paths; a trailing backslash makes a folder
+  } cases[] = {
+      {L"Downloads", {L"uninst.exe", L"letter.txt", L"photos\\", L"photos\\a.jpg"}},
+      {L"Only what a removal keeps", {L"uninst.exe", L"Application Data\\", L"setupmodule\\",
+                                      L"setupmodule\\skin.dat"}},
+      {L"Documents", {L"letter.txt", L"photos\\", L"photos\\uninst.exe", L"photos\\ZEM.exe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Describe(Report{0, 0, c.folder}));
+    const std::wstring folder = scratch_.Join(c.folder);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* file : c.files) {
+      std::wstring path = folder + L"\\" + file;
+      if (path.back() == L'\\') {
+        ::CreateDirectoryW(path.c_str(), nullptr);
+      } else {
+        ASSERT_TRUE(WriteBytes(path, "the user's"));
+      }
+    }
+    EXPECT_FALSE(HoldsProductInstallation(folder));
+    ReportWindow window;
+    CUninstall worker;
+    worker.notifyWindow = window.hwnd();
+    worker.installFolder = folder;
+    worker.skipUnregistration = 1;
+    RunToEnd(worker, window);
+    std::vector<Report> expected = {{113, 0, folder, true}};
+    EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
+    for (const wchar_t* file : c.files) {
+      EXPECT_TRUE(Exists(folder + L"\\" + file)) << testing::Describe(Report{0, 0, file});
+    }
+    EXPECT_FALSE(worker.RemoveFiles());
+  }
+}
+
+// The client executable or the product's build.ini makes an installation.
+TEST_F(UninstallTest, WhatMakesAnInstallation) {
+  struct Case {
+    std::vector<const wchar_t*> files;
+    bool installation;
+  } cases[] = {
+      {{L"ZEM.exe"}, true},
+      {{L"build.ini", L"uninst.exe"}, true},
+      {{L"uninst.exe"}, false},
+      {{L"zem.exe.bak", L"Build.ini.old"}, false},
+      {{}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::wstring folder = scratch_.Join(L"case " + std::to_wstring(++n));
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* file : c.files) ASSERT_TRUE(WriteBytes(folder + L"\\" + file, "x"));
+    EXPECT_EQ(HoldsProductInstallation(folder), c.installation) << n;
+    EXPECT_EQ(HoldsProductInstallation(folder + L"\\"), c.installation) << n;
+  }
+  EXPECT_FALSE(HoldsProductInstallation(L""));
+  EXPECT_TRUE(HoldsProductInstallation(install_));
+}
+
+// A folder with build.ini next to what a removal keeps: build.ini goes,
+// "uninst.exe", "Application Data" and "setupmodule" stay, and so does the
+// folder.
+TEST_F(UninstallTest, KeepsTheUninstallerAndItsProtectedFolders) {
   const std::wstring folder = scratch_.Join(L"kept");
   ::CreateDirectoryW(folder.c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\Application Data").c_str(), nullptr);
   ::CreateDirectoryW((folder + L"\\setupmodule").c_str(), nullptr);
   ASSERT_TRUE(WriteBytes(folder + L"\\uninst.exe", "stand-in"));
+  ASSERT_TRUE(WriteBytes(folder + L"\\build.ini", "[build]\r\n"));
   ASSERT_TRUE(WriteBytes(folder + L"\\setupmodule\\skin.dat", "skin"));
   ReportWindow window;
   CUninstall worker;
@@ -224,32 +294,15 @@ TEST_F(UninstallTest, FolderWithOnlyWhatItKeepsStaysAsItWas) {
   worker.installFolder = folder;
   worker.skipUnregistration = 1;
   RunToEnd(worker, window);
-  std::vector<Report> expected = {{113, 2, L"uninst.exe", false}, {113, 0, folder, true}};
-  EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
+  std::vector<Report> reports = window.ReportsWithCode(113);
+  std::sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) { return a.text < b.text; });
+  std::vector<Report> expected = {{113, 0, folder, true}, {113, 0, L"build.ini", false}, {113, 2, L"uninst.exe", false}};
+  std::sort(expected.begin(), expected.end(), [](const Report& a, const Report& b) { return a.text < b.text; });
+  EXPECT_EQ(reports, expected) << testing::Describe(window.reports());
+  EXPECT_FALSE(Exists(folder + L"\\build.ini"));
   EXPECT_TRUE(Exists(folder + L"\\uninst.exe"));
   EXPECT_TRUE(Exists(folder + L"\\Application Data"));
   EXPECT_TRUE(Exists(folder + L"\\setupmodule\\skin.dat"));
-}
-
-TEST_F(UninstallTest, RefusesAFolderWithoutAnInstallation) {
-  const std::wstring folder = scratch_.Join(L"Documents");
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  ::CreateDirectoryW((folder + L"\\photos").c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\letter.txt", "mine"));
-  ASSERT_TRUE(WriteBytes(folder + L"\\photos\\uninst.exe", "not at the top"));
-  ReportWindow window;
-  CUninstall worker;
-  worker.notifyWindow = window.hwnd();
-  worker.installFolder = folder;
-  worker.skipUnregistration = 1;
-  RunToEnd(worker, window);
-  std::vector<Report> expected = {{113, 0, folder, true}};
-  EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
-  EXPECT_TRUE(Exists(folder + L"\\letter.txt"));
-  EXPECT_TRUE(Exists(folder + L"\\photos\\uninst.exe"));
-  EXPECT_FALSE(HoldsProductInstallation(folder));
-  EXPECT_TRUE(HoldsProductInstallation(install_));
-  EXPECT_FALSE(worker.RemoveFiles());
 }
 
 TEST_F(UninstallTest, EmptyFolderSkipsOnlyTheFileRemoval) {
