@@ -11,6 +11,8 @@
 #include "base/file_system.h"
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
+#include "system/product_names.h"
+#include "system/uninstall.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_pages.h"
 #include "ui/win/page_base2.h"
@@ -69,6 +71,9 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
   ::InitCommonControlsEx(&controls);
 
+  // Whether the folder holds an installation now: only then may its own
+  // uninstaller go with it at the end.
+  const bool held_installation = system::HoldsProductInstallation(install_folder);
   const std::wstring setup_module = JoinPath(TempFolder(), kUninstallSetupModuleFolderName);
   int exit_code = kExitFailed;
   if (UnpackSetupModule(resources, setup_module) && LoadSkinEngineFrom(setup_module)) {
@@ -85,6 +90,13 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     }
     ShutDownSkinAndSetupModule(setup_module);
     exit_code = ExitCodeForQuitReason(reason);
+  }
+  if (flags.is_copy && held_installation && exit_code == kExitDone &&
+      !system::HoldsProductInstallation(install_folder)) {
+    // The removal kept the original uninstaller, which ran from the folder;
+    // it has ended, so it goes now, and the folder when nothing else is left.
+    RemoveFile(JoinPath(install_folder, system::kUninstallerExeName));
+    RemoveEmptyFolder(install_folder);
   }
   Trace("RunUninstaller", L"done; exit code " + std::to_wstring(exit_code));
   if (flags.is_copy) DeleteSelfAfterExit();

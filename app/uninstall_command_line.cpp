@@ -23,12 +23,22 @@ bool ReadCopyMark(const std::wstring& rest, uint32_t* process_id, std::wstring* 
   return true;
 }
 
+// The last copy mark that begins the text or follows a blank; npos when
+// there is none.
+size_t FindCopyMark(const std::wstring& text) {
+  size_t at = text.rfind(kCopyMark);
+  while (at != std::wstring::npos && at != 0 && text[at - 1] != L' ') {
+    at = text.rfind(kCopyMark, at - 1);
+  }
+  return at;
+}
+
 }  // namespace
 
 UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
   UninstallFlags flags;
   std::wstring switches = arguments;
-  size_t mark = arguments.rfind(kCopyMark);
+  size_t mark = FindCopyMark(arguments);
   if (mark != std::wstring::npos &&
       ReadCopyMark(arguments.substr(mark + wcslen(kCopyMark)), &flags.original_process,
                    &flags.install_folder)) {
@@ -46,8 +56,9 @@ UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
 std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_id,
                                const std::wstring& install_folder) {
   std::wstring original = arguments;
-  size_t mark = original.find(kCopyMark);
+  size_t mark = FindCopyMark(original);
   if (mark != std::wstring::npos) original.erase(mark);
+  if (!original.empty() && original.back() != L' ') original += L' ';
   return original + kCopyMark + std::to_wstring(process_id) + L" \"" + install_folder + L"\"";
 }
 

@@ -31,7 +31,8 @@ struct UninstallFlags {
   std::wstring install_folder;  // the folder the original ran from
 };
 
-inline constexpr wchar_t kCopyMark[] = L" /ZEMCOPY:";
+// The mark begins the text or follows a blank.
+inline constexpr wchar_t kCopyMark[] = L"/ZEMCOPY:";
 
 // Reads |arguments| (without the program name). A copy mark that is not
 // well formed (no process id, no quoted folder) is ignored, and the text is

@@ -38,7 +38,7 @@ quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *Qu
 echo "== uninstalling: $quiet"
 uninstaller=${quiet% NOSHOW}
 uninstaller=${uninstaller//\"/}
-drive "timeout 120000" "start $uninstaller NOSHOW" "exit 0" "wait-gone Au_.exe timeout=120000" >/dev/null ||
+drive "timeout 120000" "start \"$uninstaller\" NOSHOW" "exit 0" "wait-gone Au_.exe timeout=120000" >/dev/null ||
   fail "the uninstall failed"
 echo "== what is left"
 if [ -e "$PROGRAM_FILES/ZEM/ZEM.exe" ]; then fail "ZEM.exe is still there"; fi

@@ -96,6 +96,9 @@ void CShortCut::DeleteProgramGroupShortcuts() {
   DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
   DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName));
   DeleteLink(group + LoadUiString(kUiGroupHelpLinkName));
+  // The group's folder goes too once it is empty (never with anything the
+  // user put in it).
+  ::RemoveDirectoryW(group.c_str());
 }
 
 void CShortCut::DeleteDesktopShortcut() {

@@ -20,6 +20,8 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
       {L"noshow", 0, 0, false, 0, L""},
       {L"NOSHOW /ZEMCOPY:1234 \"C:\\Program Files\\ZEM\"", 1, 0, true, 1234, L"C:\\Program Files\\ZEM"},
       {L" /ZEMCOPY:7 \"D:\\a\"", 0, 0, true, 7, L"D:\\a"},
+      {L"/ZEMCOPY:7 \"D:\\a\"", 0, 0, true, 7, L"D:\\a"},  // the copy of a run without switches
+      {L"NOSHOW/ZEMCOPY:7 \"D:\\a\"", 1, 0, false, 0, L""},  // a mark must follow a blank
       // A folder name never turns a switch on.
       {L" /ZEMCOPY:7 \"D:\\NOSHOW\\ZEM\"", 0, 0, true, 7, L"D:\\NOSHOW\\ZEM"},
       // Malformed marks are ignored: the whole text is the original's.
@@ -42,6 +44,9 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
 
 TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
   for (const wchar_t* original : {L"", L"NOSHOW", L"NODeleteTemp", L"NOSHOW /ZEMCOPY:1 \"X:\\old\""}) {
+    // The copy's command line as the system hands it over: the program,
+    // blanks, then these arguments.
+    EXPECT_EQ(MakeCopyArguments(original, 1, L"C:\\x").front(), std::wstring(original).empty() ? L'/' : original[0]);
     std::wstring copy = MakeCopyArguments(original, 4242, L"C:\\Program Files (x86)\\ZEM");
     UninstallFlags flags = ParseUninstallCommandLine(copy);
     EXPECT_TRUE(flags.is_copy);

@@ -153,7 +153,12 @@ void CEDSetupUninstall::OnTimer() {
 // ---- The removal ------------------------------------------------------------------------
 
 void CEDSetupUninstall::OnBtnStartUninstall() {
-  if (ClientRunning()) {
+  if (ClientRunning() && silent_) {
+    // A silent removal has nobody to ask: it closes the client, as the
+    // installer's silent runs do.
+    Trace("CEDSetupUninstall::OnBtnStartUninstall", L"silent: closing the running client");
+    EndClientProcesses();
+  } else if (ClientRunning()) {
     zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
     if (!prompt) {
       Trace("CEDSetupUninstall::OnBtnStartUninstall", L"running-client prompt cannot be opened");

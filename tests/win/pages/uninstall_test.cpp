@@ -438,6 +438,22 @@ TEST_F(UninstallPageTest, RunningClientPrompt) {
   }
 }
 
+// A silent removal has nobody to ask: a running client is closed without
+// the prompt, and the removal goes on.
+TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
+  SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
+  UseUninstallFolder(install_.path());
+  AnsweringRetry::Modes().clear();
+  g_client_running = true;
+  TestUninstall* page = Open(L"NOSHOW");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window_, false));
+  EXPECT_TRUE(AnsweringRetry::Modes().empty());
+  zem::ui::testing::PumpUntil([&] { return page->actions.size() >= 2; }, 1500);
+  EXPECT_EQ(page->actions, (std::vector<std::wstring>{L"end client", L"worker"}));
+  ::DestroyWindow(Hwnd());
+}
+
 // Unattended runs from a folder other than the recorded one, with the real
 // worker: an installation there is emptied (the uninstaller stays), a
 // folder that holds only a copy of uninst.exe among the user's files is

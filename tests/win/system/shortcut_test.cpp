@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "base/file_system.h"
 #include "base/win/com_ptr.h"
 #include "system/ui_strings.h"
 #include "tests/win/system/test_support.h"
@@ -112,8 +113,14 @@ TEST_F(ShortcutTest, ProgramGroupHoldsClientAndUninstallerLinks) {
   EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));
   EXPECT_FALSE(Exists(Group() + L"帮助.LNK"));
   EXPECT_TRUE(Exists(Group() + L"readme.txt"));
-  EXPECT_TRUE(Exists(Group()));
+  EXPECT_TRUE(Exists(Group()));  // it holds something of the user's
   CShortCut::DeleteProgramGroupShortcuts();  // nothing left: no error
+
+  // Without anything else in it, the group's folder goes with its links.
+  ASSERT_TRUE(zem::RemoveFile(Group() + L"readme.txt"));
+  EXPECT_TRUE(shortcuts.CreateProgramGroupShortcuts());
+  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_FALSE(Exists(Group()));
 }
 
 TEST_F(ShortcutTest, DesktopLink) {

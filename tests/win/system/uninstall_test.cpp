@@ -114,7 +114,7 @@ class UninstallTest : public testing::ProductMachineTest {
     EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, kRunKey, L"ZEM"));
     EXPECT_FALSE(Exists(Group() + L"Nubiset.LNK"));
     EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));
-    EXPECT_TRUE(Exists(Group()));
+    EXPECT_FALSE(Exists(Group()));  // empty, so it went with its links
     EXPECT_FALSE(Exists(DesktopLink()));
     EXPECT_FALSE(Exists(QuickLaunchLink()));
   }
