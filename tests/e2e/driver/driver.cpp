@@ -66,8 +66,10 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
   static const StepKind kKinds[] = {
       {L"timeout", 1, 1, {}, &Driver::DoTimeout, L"timeout MS"},
       {L"start", 1, kAnyCount, {L"dir"}, &Driver::DoStart, L"start [dir=FOLDER] PROGRAM [ARG...]"},
-      {L"window", 0, 0, {L"title", L"title-has", L"class", L"process", L"visible", L"timeout"}, &Driver::DoWindow,
-       L"window [title=T] [title-has=T] [class=C] [process=started|any|IMAGE] [visible=yes|no|any] [timeout=MS]"},
+      {L"window", 0, 0, {L"title", L"title-has", L"class", L"has", L"process", L"visible", L"timeout"}, &Driver::DoWindow,
+       L"window [title=T] [title-has=T] [class=C] [has=ID] [process=started|any|IMAGE] [visible=yes|no|any] "
+       L"[timeout=MS]"},
+      {L"window-gone", 0, 0, {L"timeout"}, &Driver::DoWindowGone, L"window-gone [timeout=MS]"},
       {L"windows", 0, 0, {}, &Driver::DoWindows, L"windows"},
       {L"controls", 0, 0, {}, &Driver::DoControls, L"controls"},
       {L"click", 1, 1, {}, &Driver::DoClick, L"click ID"},
@@ -204,6 +206,14 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
   if (o.count(L"title")) query.title = o.at(L"title");
   if (o.count(L"title-has")) query.title_part = o.at(L"title-has");
   if (o.count(L"class")) query.class_name = o.at(L"class");
+  if (o.count(L"has")) {
+    long long id = 0;
+    if (!ParseNumber(o.at(L"has"), &id) || id == 0) {
+      *error = L"has= needs a control ID";
+      return false;
+    }
+    query.control_id = static_cast<int>(id);
+  }
   if (query.title.empty() && query.title_part.empty() && query.class_name.empty()) {
     *error = L"window needs title=, title-has= or class=";
     return false;
@@ -242,6 +252,7 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
   if (!query.title.empty()) window_name_ += L"title " + Quoted(query.title);
   if (!query.title_part.empty()) window_name_ += (window_name_.empty() ? L"" : L", ") + std::wstring(L"title has ") + Quoted(query.title_part);
   if (!query.class_name.empty()) window_name_ += (window_name_.empty() ? L"" : L", ") + std::wstring(L"class ") + query.class_name;
+  if (query.control_id) window_name_ += L", with control " + std::to_wstring(query.control_id);
 
   HWND found = nullptr;
   bool ended = false;
@@ -267,6 +278,19 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
   }
   window_ = found;
   return true;
+}
+
+bool Driver::DoWindowGone(const StepWords& words, std::wstring* error) {
+  if (!window_) {
+    *error = L"no current window (a window step comes first)";
+    return false;
+  }
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  HWND window = window_;
+  if (PollUntil(timeout_ms, [window] { return !::IsWindow(window) || !::IsWindowVisible(window); })) return true;
+  *error = L"the current window (" + window_name_ + L") is still shown";
+  return false;
 }
 
 bool Driver::DoWindows(const StepWords&, std::wstring*) {

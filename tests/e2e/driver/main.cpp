@@ -17,14 +17,17 @@
 //   start [dir=FOLDER] PROGRAM [ARG...]
 //                           CreateProcessW; the program becomes the
 //                           "started process" (options only before PROGRAM)
-//   window [title=T] [title-has=T] [class=C] [process=started|any|IMAGE]
-//          [visible=yes|no|any] [timeout=MS]
+//   window [title=T] [title-has=T] [class=C] [has=ID]
+//          [process=started|any|IMAGE] [visible=yes|no|any] [timeout=MS]
 //                           waits for a top-level window and makes it the
 //                           current window. Title exact (title=) or a part
-//                           of it (title-has=), class exact. process:
+//                           of it (title-has=), class exact, has: holds a
+//                           visible control with that ID. process:
 //                           default the started process, if any, else any
 //                           process; IMAGE names an executable (ZEM.exe).
 //                           visible: default yes (only visible windows)
+//   window-gone [timeout=MS] waits until the current window is destroyed or
+//                           hidden
 //   windows                 lists every top-level window to stdout
 //   controls                lists the current window's descendants
 //   click ID                real mouse click at the control's centre: its

@@ -31,6 +31,7 @@ struct WindowQuery {
   std::wstring title_part;   // title contains this; empty: any
   std::wstring class_name;   // exact class (case-insensitive); empty: any
   Visibility visibility = Visibility::kVisible;
+  int control_id = 0;        // holds a control with this ID not hidden itself; 0: any
   // Accepts the owning process; empty: any process.
   std::function<bool(DWORD process_id)> process_filter;
 };
