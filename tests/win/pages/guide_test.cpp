@@ -207,7 +207,9 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
       EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{bad_path}));
       EXPECT_EQ(page->step(), 1);
       EXPECT_TRUE(Commands().empty());
-      if (c.create_fails) EXPECT_EQ(page->actions, std::vector<std::wstring>{L"create C:\\Locked\\ZEM"});
+      if (c.create_fails) {
+        EXPECT_EQ(page->actions, std::vector<std::wstring>{L"create C:\\Locked\\ZEM"});
+      }
     } else {
       EXPECT_TRUE(page->errors.empty());
       EXPECT_EQ(page->install_folder(), c.folder);
@@ -233,6 +235,7 @@ TEST_F(GuideTest, SeventyMiBFreeIsRefusedOneByteMoreGoesOn) {
     RecordingGuide::FreeBytes()[L"E:"] = c.free_bytes;
     RecordingGuide* page = Open(L"E:\\Apps");
     ASSERT_NE(page, nullptr);
+    page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);  // reads E:
     EXPECT_EQ(page->free_space_mib() > 70.0, c.goes_on);
     page->OnOptionNext();
     // The folder is created before the space check and stays.
@@ -334,7 +337,9 @@ TEST_F(GuideTest, ReportsUpToTheFinishView) {
   for (int k = 1; k <= 56; ++k) {
     Feed(page, setup_msgs::kMsgExtractFile, 1, L"f" + std::to_wstring(k));
     ASSERT_EQ(CEDSetupGuide::last_percent(), k < 56 ? 1 : 2) << k;
-    if (k == 21) EXPECT_EQ(status(), L"抽取：f20");
+    if (k == 21) {
+      EXPECT_EQ(status(), L"抽取：f20");
+    }
   }
   EXPECT_EQ(bar(), 2);
   EXPECT_EQ(ControlText(root(), CEDSetupGuide::kPercentText), L"2%");
