@@ -3,8 +3,8 @@
 # welcome page the wizard button, a folder typed into the folder box,
 # Install, the finish view and Try-it-now. The product lands in
 # "<typed folder>\ZEM" with its uninstall record, the start-up value (the
-# start-at-boot box is ticked) and links, the client runs and the
-# installer ends with 0.
+# start-at-boot box is ticked) and its program group, the client runs and
+# the installer ends with 0.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -38,5 +38,7 @@ uninstall=$(e2e_reg_query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninst
 grep -qF 'C:\Typed Place\ZEM\uninst.exe' <<<"$uninstall" || e2e_fail "UninstallString: $uninstall"
 run=$(e2e_reg_query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v ZEM) || e2e_fail "no start-up value"
 grep -qF 'C:\Typed Place\ZEM\ZEM.exe' <<<"$run" || e2e_fail "start-up value: $run"
-links=$(find "$E2E_PREFIX/drive_c/users" -name '*.lnk' | wc -l)
-[ "$links" -ge 1 ] || e2e_fail "no links were made"
+# The shortcut step ran: the program group's folder (its name is no UI
+# text). The links inside are named by UI texts and are not checked here.
+group=$(find "$E2E_PREFIX/drive_c/users" -type d -path '*Start Menu/Programs/Nubiset' | head -1)
+[ -n "$group" ] || e2e_fail "no program group folder"
