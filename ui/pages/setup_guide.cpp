@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/win/com_ptr.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
@@ -480,6 +481,8 @@ bool CEDSetupGuide::ReadFreeBytes(const std::wstring& drive, uint64_t* free_byte
 }
 
 bool CEDSetupGuide::BrowseForFolder(std::wstring* folder) {
+  // The new dialog style needs COM on this thread for the dialog's life.
+  zem::win::ScopedComInit com;
   std::vector<wchar_t> own_path(MAX_PATH + 1, L'\0');
   ::GetModuleFileNameW(nullptr, own_path.data(), MAX_PATH);
   std::wstring title = UiText(kUiChooseFolder);
