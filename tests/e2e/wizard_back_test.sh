@@ -15,7 +15,7 @@ window title=安装Nubiset has=5017
 click 5027
 window title=安装Nubiset has=5008
 text 5007 一键安装
-window title=安装Nubiset has=5017 visible=no timeout=0
+window title=安装Nubiset has=5017 visible=no timeout=5000
 window title=安装Nubiset has=5008
 click 5008
 window title=安装Nubiset has=5017
