@@ -460,7 +460,8 @@ struct IViewDecorate : IUnknown {
   // the queue: the MSG fields. True when the page consumed it; the key
   // (e.g. VK_ESCAPE 27 as |wparam|) then goes nowhere else (the loop gets
   // WM_NULL). The engine itself consumes only Enter on a button (a click)
-  // and Tab (focus moves); every other key reaches the loop unchanged.
+  // and Tab (focus moves), each when addressed to the focused control;
+  // every other key reaches the loop unchanged.
   virtual bool STDMETHODCALLTYPE PreTranslateKey(HWND hwnd, UINT message, WPARAM wparam,
                                                  LPARAM lparam, DWORD time, LONG x, LONG y) = 0;
   // 6: the window was destroyed (after event 16); nothing is expected.

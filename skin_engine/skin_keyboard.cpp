@@ -50,10 +50,12 @@ bool WindowObject::PreTranslate(MSG* msg) {
   }
   if (!hwnd_ || msg->message != WM_KEYDOWN) return false;
   // The two dialog keys the controls do not handle themselves: Enter
-  // presses the focused button, Tab / Shift+Tab move the focus. Every other
+  // presses the focused button, Tab / Shift+Tab move the focus. Only a key
+  // addressed to the focused control counts: one posted to the window
+  // itself (a key handed on by another loop) is left alone. Every other
   // key reaches the message loop unchanged (a loop may watch for keys).
   HWND focus = ::GetFocus();
-  if (!focus || ::GetParent(focus) != hwnd_) return false;
+  if (!focus || ::GetParent(focus) != hwnd_ || msg->hwnd != focus) return false;
   auto* v = reinterpret_cast<ViewObject*>(::GetWindowLongPtrW(focus, GWLP_USERDATA));
   if (msg->wParam == VK_RETURN && v && (v->kind_ == ViewKind::kButton || v->kind_ == ViewKind::kLink)) {
     ::SendMessageW(focus, BM_CLICK, 0, 0);

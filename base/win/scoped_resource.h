@@ -109,6 +109,12 @@ struct IconTraits {  // LoadImage(IMAGE_ICON) and CreateIcon*
   static void Close(Type h) { ::DestroyIcon(h); }
 };
 
+struct HookTraits {  // SetWindowsHookEx
+  using Type = HHOOK;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::UnhookWindowsHookEx(h); }
+};
+
 using ScopedHandle = ScopedResource<HandleOrNullTraits>;
 using ScopedHandleOrInvalid = ScopedResource<HandleOrInvalidTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleOrInvalidTraits>;
@@ -117,5 +123,6 @@ using ScopedModule = ScopedResource<ModuleTraits>;
 using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedGdiObject = ScopedResource<GdiObjectTraits>;
 using ScopedIcon = ScopedResource<IconTraits>;
+using ScopedHook = ScopedResource<HookTraits>;
 
 }  // namespace zem::win

@@ -1,7 +1,5 @@
 #include "ui/pages/setup_one_key.h"
 
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "base/win/critical_section.h"
@@ -10,6 +8,7 @@
 #include "system/product_names.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
+#include "ui/pages/install_steps.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/tray_icon.h"
 #include "ui/win/skin_engine_loader.h"
@@ -31,10 +30,6 @@ constexpr int kUiDllUnregistering = 696;  // "反注册DLL文件%s"
 constexpr int kUiIncrementalDone = 758;   // "增量安装完成"
 constexpr int kUiShortcutDone = 756;      // "快捷方式%s创建完成"
 constexpr int kUiDeleting = 735;          // "删除%s"
-
-// Animator settings.
-constexpr int kAnimatorFrameRate = 20;
-constexpr int kAnimatorCurve = 6;
 
 // Run-wide counters (user-interface thread only).
 int g_extracted_count = 0;
@@ -63,12 +58,7 @@ void CEDSetupOneKey::ResetRunCountersForTesting() {
 }
 
 int CEDSetupOneKey::ExtractPercent(int k, bool incremental, int add_count) {
-  if (!incremental) {
-    int p = k / 28;
-    if (p < 1) p = 1;
-    if (p > 96) p = 96;
-    return p;
-  }
+  if (!incremental) return FullInstallFilePercent(k);
   int n = add_count;
   int p = 0;  // no add entries: counts as the lowest result
   if (n > 0) p = n < 59 ? (59 / n) * k + 3 : k / (n / 59);
@@ -146,14 +136,7 @@ HRESULT STDMETHODCALLTYPE CEDSetupOneKey::Invoke(BSTR text) {
 void CEDSetupOneKey::OnAttach() {
   ListenTo(kCancelButton);
   ListenTo(kTryNowButton);
-  SkinFactory* factory = CurrentSkinFactory();
-  if (!factory || FAILED(factory->CreateObject(kSkinObjectAnimator, animator_.Receive())) || !animator_) return;
-  ComPtr<SkinAnimation> clock;
-  animator_->QueryInterface(IID_SkinAnimation, reinterpret_cast<void**>(clock.Receive()));
-  if (clock) clock->SetFrameRate(kAnimatorFrameRate);
-  ComPtr<ISkinAnimator> animator;
-  animator_->QueryInterface(IID_ISkinAnimator, reinterpret_cast<void**>(animator.Receive()));
-  if (animator) animator->SetCurve(kAnimatorCurve);
+  animator_ = CreateProgressAnimator();
 }
 
 void CEDSetupOneKey::InitDecorate() {
@@ -162,11 +145,6 @@ void CEDSetupOneKey::InitDecorate() {
   HWND own = WindowHandle();
   if (!own) return;
 
-  std::unique_ptr<setup_msgs::ExtractRequest> request(new (std::nothrow) setup_msgs::ExtractRequest());
-  if (request) {
-    request->folder = install_folder_;
-    request->window = own;
-  }
   std::wstring base = WithTrailingBackslash(install_folder_);
 
   if (incremental_) {
@@ -184,12 +162,7 @@ void CEDSetupOneKey::InitDecorate() {
     }
   }
 
-  if (request && MainDialogWindow()) {
-    Trace("CEDSetupOneKey::InitDecorate", L"extract into " + install_folder_);
-    if (PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) {
-      request.release();  // the main dialog frees it
-    }
-  }
+  RequestProductExtraction(own, install_folder_, "CEDSetupOneKey::InitDecorate");
 
   if (step_ == 1) prompt_open_ = false;
   if (silent_ || handset_) SetupTrayIcon().Start();
@@ -211,10 +184,7 @@ void CEDSetupOneKey::OnProcessSetupMsg(WPARAM wparam) {
   IncomingSetupMsg record(wparam);
   if (!record || quitting_) return;
   if (prompt_open_) {
-    int32_t code = record->code;
-    if (code == setup_msgs::kMsgExtractEnded || code == setup_msgs::kMsgShortcutCreated) {
-      held_completions_.push_back(*record.get());
-    }
+    held_completions_.KeepIfCompletion(*record.get());
     return;
   }
   HandleSetupMsg(*record.get());
@@ -264,13 +234,9 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
   }
 
   if (msg.code == setup_msgs::kMsgExtractFile && msg.value == 0) {
-    zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
-    if (!prompt) {
-      Trace("CEDSetupOneKey::OnProcessSetupMsg", L"retry prompt cannot be opened; skipping " + msg.text);
-      return;
-    }
-    InvokePage(prompt.Get(), MakeNamedCall(L"InstallFail", nullptr, {msg.text.c_str()}).Get());
-    if (ShowPromptModal(prompt.Get()) == kPromptConfirm) {
+    CopyRetryAnswer answer = AskToRetryCopy(*this, msg.text, "CEDSetupOneKey::OnProcessSetupMsg");
+    if (answer == CopyRetryAnswer::kNoPrompt) return;  // the worker skips the file
+    if (answer == CopyRetryAnswer::kRetry) {
       msg.handled = 1;  // the worker writes the file again
       return;
     }
@@ -279,7 +245,7 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
   }
 
   bool rises = g_last_percent < p;
-  if (rises || g_extracted_count % 10 == 0) {
+  if (ProgressShown(g_last_percent, p, g_extracted_count)) {
     SetProgress(p);
     status_text_ = status;
     SetControlText(kStatusText, status);
@@ -288,17 +254,7 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
   g_last_percent = p;
 }
 
-void CEDSetupOneKey::SetProgress(int percent) {
-  if (percent > 100 || !window()) return;
-  if (ISkinView* bar = window()->FindControl(kProgressBar, 1)) {
-    ComPtr<ISkinProgress> progress;
-    bar->QueryInterface(IID_ISkinProgress, reinterpret_cast<void**>(progress.Receive()));
-    if (progress) progress->SetPosition(percent);
-    bar->Redraw(0, 0);
-  }
-  SetControlText(kPercentText, SubstituteNumber(L"%d%%", percent));
-  if (ISkinView* label = window()->FindControl(kPercentText, 1)) label->Redraw(1, 0);
-}
+void CEDSetupOneKey::SetProgress(int percent) { ShowInstallProgress(*this, kProgressBar, kPercentText, percent); }
 
 void CEDSetupOneKey::FinishSetup() {
   HWND own = WindowHandle();
@@ -341,13 +297,9 @@ void CEDSetupOneKey::GoToStepPage(int step) {
   }
 }
 
-std::wstring CEDSetupOneKey::ClientPath() const {
-  return install_folder_ + L"\\" + system::ClientExeName();
-}
+std::wstring CEDSetupOneKey::ClientPath() const { return ClientPathIn(install_folder_); }
 
-std::wstring CEDSetupOneKey::BuildIniPath() const {
-  return install_folder_ + L"\\" + system::kBuildIniName;
-}
+std::wstring CEDSetupOneKey::BuildIniPath() const { return BuildIniPathIn(install_folder_); }
 
 void CEDSetupOneKey::OnBtnFinish() {
   std::wstring client = ClientPath();
@@ -384,7 +336,7 @@ void CEDSetupOneKey::OnBtnTryNow() {
 void CEDSetupOneKey::DoPostExitApp(bool finished) {
   if (Unattended()) SetupTrayIcon().Stop();
   quitting_ = true;
-  held_completions_.clear();
+  held_completions_.Clear();
   if (!finished && InstallWorkerRunning()) {
     Trace("CEDSetupOneKey::DoPostExitApp", L"stopping the install worker");
     StopInstallWorker();
@@ -393,25 +345,13 @@ void CEDSetupOneKey::DoPostExitApp(bool finished) {
 }
 
 bool CEDSetupOneKey::RunCancelPrompt(bool* prompt_missing) {
-  *prompt_missing = false;
-  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
-  if (!prompt) {
-    Trace("CEDSetupOneKey::RunCancelPrompt", L"cancel prompt cannot be opened");
-    *prompt_missing = true;
-    return false;
-  }
-  if (step_ == 1) {
-    prompt_open_ = true;
-    PostToMainDialog(setup_msgs::kCmdPause, 0);
-  }
-  int result = ShowPromptModal(prompt.Get());
-  if (step_ == 1) PostToMainDialog(setup_msgs::kCmdResume, 0);
-  return result == kPromptConfirm;
+  CancelAnswer answer = AskToCancel(*this, step_ == 1, &prompt_open_, "CEDSetupOneKey::RunCancelPrompt");
+  *prompt_missing = answer == CancelAnswer::kNoPrompt;
+  return answer == CancelAnswer::kConfirmed;
 }
 
 void CEDSetupOneKey::ReplayHeldCompletions() {
-  std::vector<SetupMsg> held = std::move(held_completions_);
-  held_completions_.clear();
+  std::vector<SetupMsg> held = held_completions_.Take();
   win::AutoLock guard(PageLock());
   for (SetupMsg& msg : held) {
     if (quitting_ || prompt_open_) break;
@@ -464,9 +404,7 @@ void CEDSetupOneKey::OnCancel() {
   if (progress) prompt_open_ = false;
 }
 
-void CEDSetupOneKey::HidePage() {
-  if (ComPtr<ISkinWindow> own = SkinWindow()) own->Show(0, SW_HIDE);
-}
+void CEDSetupOneKey::HidePage() { HidePageWindow(*this); }
 
 // ---- Machine actions -------------------------------------------------------------------
 
@@ -476,20 +414,12 @@ bool CEDSetupOneKey::RegisterDll(const std::wstring& path) { return system::Regi
 
 bool CEDSetupOneKey::DeleteProductFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != FALSE; }
 
-void CEDSetupOneKey::EnsureVcRuntime() {
-  if (system::IsVcRuntimeInstalled()) return;
-  Trace("CEDSetupOneKey::EnsureVcRuntime", L"installing the VC runtime");
-  system::InstallVcRuntime((install_folder_ + L"\\" + system::kVcRuntimePackageName).c_str());
-}
+void CEDSetupOneKey::EnsureVcRuntime() { InstallVcRuntimeIfMissing(install_folder_, "CEDSetupOneKey::EnsureVcRuntime"); }
 
 void CEDSetupOneKey::StartInstallWorker() {
-  install_.Init(WindowHandle(), install_folder_.c_str(), BuildIniPath().c_str(), handset_ ? 0 : 1,
-                handset_ ? 1 : 0);
-  install_.startupShortcut = 1;
-  install_.desktopShortcut = 1;
-  install_.quickLaunchShortcut = 1;
-  install_.programGroupShortcut = 1;
-  install_.Start();
+  InstallWorkerChoices choices;
+  choices.handset = handset_;
+  pages::StartInstallWorker(install_, WindowHandle(), install_folder_, choices);
 }
 
 void CEDSetupOneKey::LaunchClient(const std::wstring& client_path) {

@@ -36,6 +36,7 @@
 
 #include "base/win/com_ptr.h"
 #include "system/install.h"
+#include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
@@ -154,7 +155,7 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
   int auto_finish_action_ = kAutoNothing;
   zem::win::ComPtr<IUnknown> animator_;
   std::wstring status_text_;
-  std::vector<SetupMsg> held_completions_;
+  HeldCompletions held_completions_;
 };
 
 }  // namespace zem::ui::pages

@@ -70,6 +70,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
        &Driver::DoWindow,
        L"window [title=T] [title-has=T] [class=C] [control=ID] [process=started|any|IMAGE] [visible=yes|no|any] "
        L"[timeout=MS]"},
+      {L"window-gone", 0, 0, {L"timeout"}, &Driver::DoWindowGone, L"window-gone [timeout=MS]"},
       {L"windows", 0, 0, {}, &Driver::DoWindows, L"windows"},
       {L"controls", 0, 0, {}, &Driver::DoControls, L"controls"},
       {L"click", 1, 1, {}, &Driver::DoClick, L"click ID"},
@@ -280,6 +281,19 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
   }
   window_ = found;
   return true;
+}
+
+bool Driver::DoWindowGone(const StepWords& words, std::wstring* error) {
+  if (!window_) {
+    *error = L"no current window (a window step comes first)";
+    return false;
+  }
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  HWND window = window_;
+  if (PollUntil(timeout_ms, [window] { return !::IsWindow(window) || !::IsWindowVisible(window); })) return true;
+  *error = L"the current window (" + window_name_ + L") is still shown";
+  return false;
 }
 
 bool Driver::DoWindows(const StepWords&, std::wstring*) {

@@ -42,6 +42,7 @@ class Driver {
   bool DoTimeout(const StepWords& words, std::wstring* error);
   bool DoStart(const StepWords& words, std::wstring* error);
   bool DoWindow(const StepWords& words, std::wstring* error);
+  bool DoWindowGone(const StepWords& words, std::wstring* error);
   bool DoWindows(const StepWords& words, std::wstring* error);
   bool DoControls(const StepWords& words, std::wstring* error);
   bool DoClick(const StepWords& words, std::wstring* error);

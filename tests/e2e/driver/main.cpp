@@ -26,6 +26,8 @@
 //                           default the started process, if any, else any
 //                           process; IMAGE names an executable (ZEM.exe).
 //                           visible: default yes (only visible windows)
+//   window-gone [timeout=MS] waits until the current window is destroyed or
+//                           hidden
 //   windows                 lists every top-level window to stdout
 //   controls                lists the current window's descendants
 //   click ID                real mouse click at the control's centre: its

@@ -34,9 +34,10 @@ bool Matches(const WindowQuery& query, HWND window) {
     if (!query.title.empty() && title != query.title) return false;
     if (!query.title_part.empty() && title.find(query.title_part) == std::wstring::npos) return false;
   }
-  if (query.control_id != 0) {
+  if (query.control_id) {
+    // The control's own visibility: a hidden window may be asked for too.
     HWND control = FindControl(window, query.control_id);
-    if (!control || !::IsWindowVisible(control)) return false;
+    if (!control || (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) == 0) return false;
   }
   return true;
 }

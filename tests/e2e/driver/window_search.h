@@ -31,7 +31,7 @@ struct WindowQuery {
   std::wstring title_part;   // title contains this; empty: any
   std::wstring class_name;   // exact class (case-insensitive); empty: any
   Visibility visibility = Visibility::kVisible;
-  // Holds a visible descendant with this control ID; 0: any window. Tells
+  // Holds a descendant with this control ID, not hidden itself; 0: any window. Tells
   // apart windows that share a title and class (a page that closes and
   // the page that replaces it).
   int control_id = 0;

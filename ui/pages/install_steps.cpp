@@ -1,0 +1,132 @@
+#include "ui/pages/install_steps.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "base/win/com_ptr.h"
+#include "base/win/trace.h"
+#include "system/environment.h"
+#include "system/product_names.h"
+#include "ui/pages/page_support.h"
+#include "ui/win/skin_engine_loader.h"
+#include "ui/win/view_factory.h"
+
+namespace zem::ui::pages {
+
+using zem::win::ComPtr;
+using zem::win::Trace;
+
+int FullInstallFilePercent(int k) {
+  int p = k / 28;
+  if (p < 1) p = 1;
+  if (p > 96) p = 96;
+  return p;
+}
+
+ComPtr<IUnknown> CreateProgressAnimator() {
+  constexpr int kFrameRate = 20;
+  constexpr int kCurve = 6;
+  ComPtr<IUnknown> object;
+  SkinFactory* factory = CurrentSkinFactory();
+  if (!factory || FAILED(factory->CreateObject(kSkinObjectAnimator, object.Receive())) || !object) {
+    return ComPtr<IUnknown>();
+  }
+  ComPtr<SkinAnimation> clock;
+  object->QueryInterface(IID_SkinAnimation, reinterpret_cast<void**>(clock.Receive()));
+  if (clock) clock->SetFrameRate(kFrameRate);
+  ComPtr<ISkinAnimator> animator;
+  object->QueryInterface(IID_ISkinAnimator, reinterpret_cast<void**>(animator.Receive()));
+  if (animator) animator->SetCurve(kCurve);
+  return object;
+}
+
+void ShowInstallProgress(const page_base2& page, int bar_id, int label_id, int percent) {
+  if (percent > 100 || !page.window()) return;
+  if (ISkinView* bar = page.window()->FindControl(bar_id, 1)) {
+    ComPtr<ISkinProgress> progress;
+    bar->QueryInterface(IID_ISkinProgress, reinterpret_cast<void**>(progress.Receive()));
+    if (progress) progress->SetPosition(percent);
+    bar->Redraw(0, 0);
+  }
+  page.SetControlText(label_id, SubstituteNumber(L"%d%%", percent));
+  if (ISkinView* label = page.window()->FindControl(label_id, 1)) label->Redraw(1, 0);
+}
+
+CopyRetryAnswer AskToRetryCopy(const page_base2& page, const std::wstring& file, const char* who) {
+  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+  if (!prompt) {
+    Trace(who, L"retry prompt cannot be opened; skipping " + file);
+    return CopyRetryAnswer::kNoPrompt;
+  }
+  InvokePage(prompt.Get(), MakeNamedCall(L"InstallFail", nullptr, {file.c_str()}).Get());
+  return page.ShowPromptModal(prompt.Get()) == kPromptConfirm ? CopyRetryAnswer::kRetry : CopyRetryAnswer::kGiveUp;
+}
+
+CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_open, const char* who) {
+  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
+  if (!prompt) {
+    Trace(who, L"cancel prompt cannot be opened");
+    return CancelAnswer::kNoPrompt;
+  }
+  if (in_progress) {
+    *prompt_open = true;
+    PostToMainDialog(setup_msgs::kCmdPause, 0);
+  }
+  int result = page.ShowPromptModal(prompt.Get());
+  if (in_progress) PostToMainDialog(setup_msgs::kCmdResume, 0);
+  return result == kPromptConfirm ? CancelAnswer::kConfirmed : CancelAnswer::kGoOn;
+}
+
+void HeldCompletions::KeepIfCompletion(const SetupMsg& msg) {
+  if (msg.code == setup_msgs::kMsgExtractEnded || msg.code == setup_msgs::kMsgShortcutCreated) held_.push_back(msg);
+}
+
+std::vector<SetupMsg> HeldCompletions::Take() {
+  std::vector<SetupMsg> held = std::move(held_);
+  held_.clear();
+  return held;
+}
+
+bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who) {
+  if (!page_window || !MainDialogWindow()) return false;
+  std::unique_ptr<setup_msgs::ExtractRequest> request(new (std::nothrow) setup_msgs::ExtractRequest());
+  if (!request) return false;
+  request->folder = folder;
+  request->window = page_window;
+  Trace(who, L"extract into " + folder);
+  if (!PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
+  request.release();  // the main dialog frees it
+  return true;
+}
+
+std::wstring ClientPathIn(const std::wstring& folder) { return folder + L"\\" + system::ClientExeName(); }
+
+std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + system::kBuildIniName; }
+
+void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
+  if (system::IsVcRuntimeInstalled()) return;
+  Trace(who, L"installing the VC runtime");
+  system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str());
+}
+
+void StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+                        const InstallWorkerChoices& choices) {
+  worker.Init(page_window, folder.c_str(), BuildIniPathIn(folder).c_str(), choices.handset ? 0 : 1,
+              choices.handset ? 1 : 0);
+  worker.startupShortcut = choices.startup_shortcut ? 1 : 0;
+  worker.desktopShortcut = choices.desktop_shortcut ? 1 : 0;
+  worker.quickLaunchShortcut = choices.quick_launch_shortcut ? 1 : 0;
+  worker.programGroupShortcut = choices.program_group_shortcut ? 1 : 0;
+  worker.Start();
+}
+
+void LaunchClientIn(const std::wstring& folder) {
+  system::LaunchProcess(system::QuoteCommandLineArgument(ClientPathIn(folder)), false);
+}
+
+void HidePageWindow(const page_base2& page) {
+  if (ComPtr<ISkinWindow> own = page.SkinWindow()) own->Show(0, SW_HIDE);
+}
+
+}  // namespace zem::ui::pages

@@ -1,0 +1,102 @@
+// The steps of the product install that the one-click page and the wizard
+// page share: the percent of a full install's extracted file, the progress
+// bar and label, the prompts of the progress view (retry a file in use,
+// cancel) and the machine steps after the extraction (runtime, install
+// worker, the client). Each page keeps its own state and counters; these
+// helpers keep none.
+//
+// Threads: user-interface thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/win/com_ptr.h"
+#include "system/install.h"
+#include "ui/pages/page_support.h"
+#include "ui/win/page_base2.h"
+
+namespace zem::ui::pages {
+
+// The percent a full (not incremental) install shows for its |k|-th
+// extracted file: k / 28, at least 1, at most 96.
+int FullInstallFilePercent(int k);
+
+// The display rule of the progress view: the bar and the status line
+// change when the percent rises, or when the number of files extracted so
+// far is a multiple of 10.
+inline bool ProgressShown(int last_percent, int percent, int extracted_count) {
+  return last_percent < percent || extracted_count % 10 == 0;
+}
+
+// The install pages' animation object (kind 36, 20 frames a second, curve
+// 6); null without an engine.
+zem::win::ComPtr<IUnknown> CreateProgressAnimator();
+
+// Sets the progress bar |bar_id| of |page| to |percent| and redraws it,
+// and the label |label_id| to "<percent>%"; nothing when |percent| > 100.
+void ShowInstallProgress(const page_base2& page, int bar_id, int label_id, int percent);
+
+// Asks with the retry prompt (CEDSetupRetry, "InstallFail" with |file|),
+// modally over |page|.
+enum class CopyRetryAnswer { kRetry, kGiveUp, kNoPrompt };
+CopyRetryAnswer AskToRetryCopy(const page_base2& page, const std::wstring& file, const char* who);
+
+// The cancel prompt (CEDSetupCancel) modally over |page|. When
+// |in_progress| (the progress view shows), |*prompt_open| is set before
+// the prompt runs and the extraction is paused (118) meanwhile, resumed
+// (119) afterwards; the caller resets |*prompt_open| as its page says.
+enum class CancelAnswer { kConfirmed, kGoOn, kNoPrompt };
+CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_open, const char* who);
+
+// Completions (105 extraction ended, 111 shortcut made) that arrive while
+// the cancel prompt is open are not acted on then; a page keeps them here
+// and acts on them once the user chooses to go on, so that the run never
+// stops short of the finish view.
+class HeldCompletions {
+ public:
+  // Keeps a copy of |msg| when it is a completion.
+  void KeepIfCompletion(const SetupMsg& msg);
+  // The kept records, in arrival order; none are kept afterwards.
+  std::vector<SetupMsg> Take();
+  void Clear() { held_.clear(); }
+
+ private:
+  std::vector<SetupMsg> held_;
+};
+
+// Asks the main dialog to extract the product into |folder| with reports
+// to |page_window| (WM_SETUP_CMD 114; the main dialog frees the request).
+// Nothing without a page window or main dialog. True when posted.
+bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who);
+
+// "<folder>\ZEM.exe", "<folder>\build.ini".
+std::wstring ClientPathIn(const std::wstring& folder);
+std::wstring BuildIniPathIn(const std::wstring& folder);
+
+// Installs the VC runtime from "<folder>\vc_red.msi" when it is missing,
+// and waits for it.
+void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who);
+
+// The install worker's configuration for a page.
+struct InstallWorkerChoices {
+  bool handset = false;  // no shortcuts, no registry records
+  bool startup_shortcut = true;
+  bool desktop_shortcut = true;
+  bool quick_launch_shortcut = true;
+  bool program_group_shortcut = true;
+};
+// Configures |worker| for |folder| with reports to |page_window| and starts
+// its thread.
+void StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+                        const InstallWorkerChoices& choices);
+
+// Starts "<folder>\ZEM.exe" without waiting.
+void LaunchClientIn(const std::wstring& folder);
+
+// Hides the page's window (Show(0, SW_HIDE)).
+void HidePageWindow(const page_base2& page);
+
+}  // namespace zem::ui::pages
