@@ -13,9 +13,9 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64 ZEM_WINE_GRAPHICS=x11
 source "$root/tests/e2e/e2e_prefix.sh"
 
-shot() {  # NAME: the whole screen (the windows are in its top-left part)
-  sleep 0.7
-  import -window root -crop 900x640+0+0 "$out/$1.png"
+shot() {  # NAME [SECONDS]: the part of the screen the windows are in
+  sleep "${2:-0.7}"
+  import -window root -crop 1000x560+140+120 +repage "$out/$1.png"
   echo "shot $1"
 }
 
@@ -47,7 +47,7 @@ setup_window 5011 setup.exe 30000 "click 5011"
 drive "window class=ZemSkinWindow control=7001 process=setup.exe"; shot 02_agreement
 drive "window class=ZemSkinWindow control=7001 process=setup.exe" "key Escape"
 setup_window 5007 setup.exe 30000 "tick 5010" "click 5007"
-setup_window 15012 setup.exe 30000 "sleep 800"; shot 03_one_click_progress
+setup_window 15012 setup.exe 30000 "text 15009 f"; shot 03_one_click_progress 0.2
 setup_window 15012 setup.exe 30000 "click 15012"
 drive "window class=ZemSkinWindow control=4011 process=setup.exe"; shot 04_cancel_prompt
 drive "window class=ZemSkinWindow control=4011 process=setup.exe" "click 4011"
@@ -85,11 +85,13 @@ setup_window 5007 ZEMSetup.exe 30000 "click 5008"
 if setup_window 5026 ZEMSetup.exe 10000 >/dev/null 2>&1; then
   shot 09_wizard_folder
   setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"\"" "click 5026"
-  shot 10_wizard_error_balloon
-  sleep 2.5
-  setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"C:\\Apps\"" "click 5026"
-  setup_window 5045 ZEMSetup.exe 120000; shot 11_wizard_finish
-  setup_window 5045 ZEMSetup.exe 30000 "close"
+  shot 10_wizard_error_balloon 0.3
+  sleep 3   # the balloon closes by itself after two seconds
+  setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"C:\\Apps\"" "text 5017 Apps" "click 5026"
+  if setup_window 5045 ZEMSetup.exe 60000 >/dev/null 2>&1; then
+    shot 11_wizard_finish
+    setup_window 5045 ZEMSetup.exe 30000 "close"
+  fi
 fi
 drive "wait-gone ZEMSetup.exe timeout=60000" || true
 
