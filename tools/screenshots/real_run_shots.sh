@@ -77,22 +77,18 @@ in_background "$SETUP_EXE" PlugsMan
 setup_window 5021 ZEMSetup.exe 30000 "text 5021 3"; shot 08_plugin_notice
 drive "wait-gone ZEMSetup.exe timeout=120000"
 
-# 4. The wizard, when the build has it: folder view, the error balloon,
-#    progress and finish.
+# 4. The wizard: folder view and the error balloon (taken while the click
+#    that raised it is still inside the balloon's own loop).
 new_run
 in_background "$SETUP_EXE"
-setup_window 5007 ZEMSetup.exe 30000 "click 5008"
-if setup_window 5026 ZEMSetup.exe 10000 >/dev/null 2>&1; then
-  shot 09_wizard_folder
-  setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"\"" "click 5026"
-  shot 10_wizard_error_balloon 0.3
-  sleep 3   # the balloon closes by itself after two seconds
-  setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"C:\\Apps\"" "text 5017 Apps" "click 5026"
-  if setup_window 5045 ZEMSetup.exe 60000 >/dev/null 2>&1; then
-    shot 11_wizard_finish
-    setup_window 5045 ZEMSetup.exe 30000 "close"
-  fi
-fi
+setup_window 5008 ZEMSetup.exe 60000 "click 5008"
+setup_window 5026; shot 09_wizard_folder
+(setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"\"" "click 5026" >/dev/null) &
+shot 10_wizard_error_balloon 1.2
+wait
+sleep 3  # the balloon closes by itself after two seconds
+setup_window 5026 ZEMSetup.exe 30000 "close"
+setup_window 4010 ZEMSetup.exe 30000 "click 4010"
 drive "wait-gone ZEMSetup.exe timeout=60000" || true
 
 # 5. The uninstaller: confirm, progress (the big product), done.
