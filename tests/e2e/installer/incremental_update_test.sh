@@ -35,8 +35,10 @@ bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$update" "$E2E_SCRATCH/update.
 # as a user would before updating, and the GlyphMotion registration is
 # taken away so that the update's registration shows.
 drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the first install failed"
-drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
-  "wait-gone ZEM.exe" || fail "cannot close the client"
+if client_running; then
+  drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+    "wait-gone ZEM.exe" || fail "cannot close the client"
+fi
 expect_key "$TALVOX"
 e2e_run reg delete "$GLYPH" /f >/dev/null 2>&1
 rm -f "$SETUP_LOG"

@@ -13,8 +13,12 @@ TALVOX='HKCU\Software\Classes\CLSID\{A3F08E21-6C5D-4B97-8E2A-71D4C9B05E62}'
 # user's profile folder.
 install_product() {
   drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the install failed"
-  drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
-    "wait-gone ZEM.exe" || fail "cannot close the client"
+  # The silent install started the client; close it as a user would (the
+  # start itself is the install tests' business).
+  if client_running; then
+    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+      "wait-gone ZEM.exe" || fail "cannot close the client"
+  fi
   mkdir -p "$PROFILE_FOLDER"
   printf 'settings' >"$PROFILE_FOLDER/profile.txt"
   mkdir -p "$DATA_FOLDER/Application Data"
