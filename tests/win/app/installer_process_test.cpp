@@ -53,7 +53,8 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
   environment.push_back(L'\0');
 
   std::wstring command = L"\"" + program + L"\" " + arguments;
-  STARTUPINFOW startup = {sizeof(startup)};
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
   ProcessRun run;
   if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
