@@ -147,18 +147,7 @@ class GuideTest : public PagesTest {
 
   int Feed(RecordingGuide* page, int code, int value = 1, const std::wstring& text = L"") {
     // The extraction worker posts its start and end; the other codes are sent.
-    if (code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded) {
-      SetupMsg* msg = setup_msgs::NewSetupMsg();
-      msg->code = code, msg->value = value, msg->text = text;
-      msg->delivery = setup_msgs::SetupMsgDelivery::kPosted;
-      page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
-      return 0;
-    }
-    SetupMsg msg;
-    msg.code = code, msg.value = value, msg.text = text;
-    msg.delivery = setup_msgs::SetupMsgDelivery::kSent;
-    page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
-    return msg.handled;
+    return testing::FeedSetupMsg(page, code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
   }
 
   ISkinView* root() { return RootView(window_); }

@@ -98,18 +98,7 @@ class OneKeyTest : public PagesTest {
   int Feed(RecordingOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
     // The extraction worker posts its start and end; every other code the
     // page sees here is sent (by a worker or by the page itself).
-    if (code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded) {
-      SetupMsg* msg = setup_msgs::NewSetupMsg();
-      msg->code = code, msg->value = value, msg->text = text;
-      msg->delivery = setup_msgs::SetupMsgDelivery::kPosted;
-      page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
-      return 0;
-    }
-    SetupMsg msg;
-    msg.code = code, msg.value = value, msg.text = text;
-    msg.delivery = setup_msgs::SetupMsgDelivery::kSent;
-    page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
-    return msg.handled;
+    return testing::FeedSetupMsg(page, code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
   }
 
   ISkinView* root() { return RootView(window_); }

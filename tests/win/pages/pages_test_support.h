@@ -15,6 +15,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "skin_api/skin_interfaces.h"
+#include "ui/pages/page_support.h"
 #include "ui/pages/setup_retry.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
@@ -113,5 +114,24 @@ class ScratchHklm {
 
 // Sets HKLM\...\Uninstall\ZEM "UninstallString".
 void SetRegisteredUninstaller(const std::wstring& value);
+
+// Hands |page| one record the way its sender delivers it: |posted|, on the
+// heap (the page frees it); otherwise sent, owned here. Returns the handled
+// field the page left in a sent record (0 for a posted one).
+template <typename Page>
+int FeedSetupMsg(Page* page, bool posted, int code, int value, const std::wstring& text) {
+  if (posted) {
+    SetupMsg* msg = setup_msgs::NewSetupMsg();
+    msg->code = code, msg->value = value, msg->text = text;
+    msg->delivery = setup_msgs::SetupMsgDelivery::kPosted;
+    page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
+    return 0;
+  }
+  SetupMsg msg;
+  msg.code = code, msg.value = value, msg.text = text;
+  msg.delivery = setup_msgs::SetupMsgDelivery::kSent;
+  page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
+  return msg.handled;
+}
 
 }  // namespace zem::ui::pages::testing

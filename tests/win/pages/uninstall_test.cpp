@@ -108,17 +108,8 @@ class UninstallPageTest : public PagesTest {
   void Feed(CEDSetupUninstall* page, int code, int value = 1, const std::wstring& text = L"") {
     // The uninstall worker posts its reports; folder removal sends the
     // per-file 113 and 114.
-    if (code != setup_msgs::kMsgFileRemoved && code != setup_msgs::kMsgFileRemovedAlt) {
-      SetupMsg* msg = setup_msgs::NewSetupMsg();
-      msg->code = code, msg->value = value, msg->text = text;
-      msg->delivery = setup_msgs::SetupMsgDelivery::kPosted;
-      page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(msg));
-      return;
-    }
-    SetupMsg msg;
-    msg.code = code, msg.value = value, msg.text = text;
-    msg.delivery = setup_msgs::SetupMsgDelivery::kSent;
-    page->OnProcessSetupMsg(reinterpret_cast<WPARAM>(&msg));
+    testing::FeedSetupMsg(page, code != setup_msgs::kMsgFileRemoved && code != setup_msgs::kMsgFileRemovedAlt,
+                          code, value, text);
   }
 
   // Whether a quit reached the main dialog (no pumping of its own).
