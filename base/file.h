@@ -29,6 +29,9 @@ class File {
   static File OpenRead(const std::wstring& path);
   // Creates the file, or truncates it when it exists, for writing.
   static File Create(const std::wstring& path, Share share);
+  // The same, open for reading as well as writing (ReadAt sees what was
+  // written through this File). With Share::kRead others may read it.
+  static File CreateForUpdate(const std::wstring& path, Share share);
 
   bool IsOpen() const { return handle_ != kInvalid; }
 
@@ -37,16 +40,22 @@ class File {
   // file or a read error (the caller treats both as a short read).
   size_t Read(void* buffer, size_t size);
 
-  // Reads up to |size| bytes at |offset| without moving the current
-  // position; the count read, as for Read.
+  // Reads up to |size| bytes at |offset|; the count read, as for Read.
+  // The positional calls (ReadAt, WriteAllAt) may leave the current
+  // position anywhere on Windows: do not mix them with Read/WriteAll on one
+  // File. Several threads may use them at once on one File.
   size_t ReadAt(uint64_t offset, void* buffer, size_t size);
 
   // Writes the whole buffer at the current position. False on any failure.
   bool WriteAll(const void* buffer, size_t size);
 
-  // Writes the whole buffer at |offset| without moving the current position.
-  // Several threads may call this at once for ranges that do not overlap.
+  // Writes the whole buffer at |offset|. Threads that write at once must
+  // write ranges that do not overlap; a reader of a range must wait until
+  // its writer has returned.
   bool WriteAllAt(uint64_t offset, const void* buffer, size_t size);
+
+  // Cuts the file (or extends it with zeros) to |length| bytes.
+  bool Truncate(uint64_t length);
 
   // The file's 64-bit length.
   bool Length(uint64_t* length) const;

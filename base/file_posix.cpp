@@ -32,6 +32,12 @@ File File::Create(const std::wstring& path, Share share) {
   return File(fd < 0 ? kInvalid : fd);
 }
 
+File File::CreateForUpdate(const std::wstring& path, Share share) {
+  (void)share;
+  int fd = ::open(Narrow(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return File(fd < 0 ? kInvalid : fd);
+}
+
 size_t File::Read(void* buffer, size_t size) {
   if (!IsOpen()) return 0;
   auto* p = static_cast<char*>(buffer);
@@ -84,6 +90,10 @@ bool File::WriteAllAt(uint64_t offset, const void* buffer, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool File::Truncate(uint64_t length) {
+  return IsOpen() && ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(length)) == 0;
 }
 
 bool File::Length(uint64_t* length) const {

@@ -3,13 +3,12 @@
 #include <lzma.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include "base/file.h"
+#include "package/codec_resources.h"
 
 namespace zem::package {
 namespace {
@@ -165,7 +164,7 @@ bool DecodeBlock(const uint8_t* block, size_t size,
     SetError(error, LzmaMessage(ret));
     return false;
   }
-  std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kDecodePiece]);
+  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kDecodePiece);
   if (!piece) {
     SetError(error, "out of memory");
     return false;
@@ -202,142 +201,212 @@ bool DecodeBlock(const uint8_t* block, size_t size,
   return true;
 }
 
-bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
-                        uint32_t* total, const DecodeOptions& options, std::string* error) {
-  *total = 0;
-  File out = File::Create(out_path, File::Share::kRead);
-  if (!out.IsOpen()) {
-    SetError(error, "cannot create the output file");
-    return false;
-  }
-  std::vector<ChunkInfo> chunks;
-  if (!ReadChunkTable(stream, size, &chunks, error)) return false;
+namespace {
 
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::mutex error_lock;
-  size_t error_chunk = SIZE_MAX;
-  std::string first_error;
+constexpr size_t kEncodePiece = 1 << 20;
 
-  auto fail = [&](size_t index, const std::string& text) {
-    failed = true;
-    std::lock_guard<std::mutex> guard(error_lock);
-    if (index < error_chunk) {
-      error_chunk = index;
-      first_error = text;
-    }
-  };
-  auto worker = [&] {
-    for (;;) {
-      if (failed) return;
-      if (options.should_stop && options.should_stop()) {
-        fail(SIZE_MAX - 1, "stopped");
-        return;
-      }
-      size_t index = next++;
-      if (index >= chunks.size()) return;
-      const ChunkInfo& chunk = chunks[index];
-      std::string chunk_error;
-      bool write_failed = false;
-      bool ok = DecodeBlock(
-          stream + chunk.block_offset, chunk.block_size,
-          [&](const uint8_t* data, size_t n, uint64_t offset) {
-            if (failed) return false;  // another chunk failed: give up early
-            write_failed = !out.WriteAllAt(chunk.output_offset + offset, data, n);
-            return !write_failed;
-          },
-          &chunk_error);
-      if (!ok) {
-        fail(index, "chunk " + std::to_string(index + 1) + ": " +
-                        (write_failed ? std::string("writing the output failed") : chunk_error));
-      }
-    }
-  };
+size_t BlockCapacity(size_t slice) { return slice / 20 * 21 + 65536; }
 
-  unsigned threads = std::min<size_t>(ThreadCount(options.threads), chunks.size());
-  std::vector<std::thread> pool;
-  for (unsigned i = 1; i < threads; ++i) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
-
-  bool closed = out.Close();
-  if (failed) {
-    SetError(error, first_error);
-    return false;
-  }
-  if (!closed) {
-    SetError(error, "writing the output failed");
-    return false;
-  }
-  *total = chunks.empty() ? 0
-                          : static_cast<uint32_t>(chunks.back().output_offset + chunks.back().uncompressed);
+// The encoder's settings for a slice of |size| bytes. The header states
+// 32 MiB; a slice never reaches further back than its own length, so the
+// match finder needs no more than that.
+bool EncoderOptions(size_t size, lzma_options_lzma* options) {
+  *options = {};
+  if (lzma_lzma_preset(options, 6)) return false;
+  options->dict_size = static_cast<uint32_t>(
+      std::max<size_t>(LZMA_DICT_SIZE_MIN, std::min<size_t>(kLzmaDictionarySize, size)));
+  options->lc = 3;
+  options->lp = 0;
+  options->pb = 2;
+  options->mode = LZMA_MODE_NORMAL;
+  options->nice_len = 32;
+  options->mf = LZMA_MF_BT4;
+  options->depth = 32;
+  options->ext_flags = 0;  // no end marker
   return true;
 }
 
-bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
-                 std::string* error) {
-  block->clear();
-  if (size == 0 || size > kChunkSize) {
-    SetError(error, "slice size out of range");
-    return false;
-  }
-  lzma_options_lzma options = {};
-  if (lzma_lzma_preset(&options, 6)) {
-    SetError(error, "LZMA preset unavailable");
-    return false;
-  }
-  // The header states 32 MiB; a slice never reaches further back than its
-  // own length, so the match finder needs no more than that.
-  options.dict_size = static_cast<uint32_t>(
-      std::max<size_t>(LZMA_DICT_SIZE_MIN, std::min<size_t>(kLzmaDictionarySize, size)));
-  options.lc = 3;
-  options.lp = 0;
-  options.pb = 2;
-  options.mode = LZMA_MODE_NORMAL;
-  options.nice_len = 32;
-  options.mf = LZMA_MF_BT4;
-  options.depth = 32;
-  options.ext_flags = 0;  // no end marker
-
-  lzma_filter filters[3];
+// Fills |filters| (three entries) for one pass; |options| must outlive them.
+void EncoderFilters(bool x86_filter, lzma_options_lzma* options, lzma_filter* filters) {
   int count = 0;
   if (x86_filter) filters[count++] = {LZMA_FILTER_X86, nullptr};
-  filters[count++] = {LZMA_FILTER_LZMA1EXT, &options};
+  filters[count++] = {LZMA_FILTER_LZMA1EXT, options};
   filters[count] = {LZMA_VLI_UNKNOWN, nullptr};
+}
 
+enum class PassEnd { kDone, kTooLarge, kFailed };
+
+// Supplies the next |size| bytes of the slice into |buffer|.
+using PassSource = std::function<bool(uint8_t* buffer, size_t size)>;
+// Takes the next |size| bytes of the block.
+using PassSink = std::function<bool(const uint8_t* data, size_t size)>;
+
+// One compression of a slice of |size| bytes into a complete block (header
+// included), pulled from |source| and pushed to |sink| in pieces. Gives up
+// with kTooLarge as soon as the block would exceed |limit| bytes.
+PassEnd EncodePass(size_t size, bool x86_filter, const PassSource& source, const PassSink& sink,
+                   uint64_t limit, uint64_t* block_size, std::string* error) {
+  *block_size = 0;
+  if (size == 0 || size > kChunkSize) {
+    SetError(error, "slice size out of range");
+    return PassEnd::kFailed;
+  }
+  lzma_options_lzma options;
+  if (!EncoderOptions(size, &options)) {
+    SetError(error, "LZMA preset unavailable");
+    return PassEnd::kFailed;
+  }
+  lzma_filter filters[3];
+  EncoderFilters(x86_filter, &options, filters);
   LzmaCoder coder;
   lzma_stream* strm = coder.get();
   lzma_ret ret = lzma_raw_encoder(strm, filters);
   if (ret != LZMA_OK) {
     SetError(error, LzmaMessage(ret));
-    return false;
+    return PassEnd::kFailed;
   }
-  size_t capacity = size / 20 * 21 + 65536;
-  try {
-    block->resize(capacity);
-  } catch (const std::bad_alloc&) {
+  std::unique_ptr<uint8_t[]> in_piece = AllocateBuffer(kEncodePiece);
+  std::unique_ptr<uint8_t[]> out_piece = AllocateBuffer(kEncodePiece);
+  if (!in_piece || !out_piece) {
     SetError(error, "out of memory");
-    return false;
+    return PassEnd::kFailed;
   }
-  uint8_t* header = block->data();
+  uint8_t header[kBlockHeaderSize];
   header[0] = x86_filter ? 1 : 0;
   header[1] = kLzmaPropertiesByte;
   Write32(header + 2, kLzmaDictionarySize);
   Write64(header + 6, size);
-  strm->next_in = data;
-  strm->avail_in = size;
-  strm->next_out = header + kBlockHeaderSize;
-  strm->avail_out = capacity - kBlockHeaderSize;
-  ret = lzma_code(strm, LZMA_FINISH);
-  if (ret != LZMA_STREAM_END) {
+  if (limit < kBlockHeaderSize) return PassEnd::kTooLarge;
+  if (!sink(header, kBlockHeaderSize)) {
+    SetError(error, "writing the output failed");
+    return PassEnd::kFailed;
+  }
+  uint64_t produced = kBlockHeaderSize;
+  size_t fed = 0;
+  for (;;) {
+    if (strm->avail_in == 0 && fed < size) {
+      size_t want = std::min(kEncodePiece, size - fed);
+      if (!source(in_piece.get(), want)) {
+        SetError(error, "reading the input failed");
+        return PassEnd::kFailed;
+      }
+      strm->next_in = in_piece.get();
+      strm->avail_in = want;
+      fed += want;
+    }
+    strm->next_out = out_piece.get();
+    strm->avail_out = kEncodePiece;
+    ret = lzma_code(strm, fed == size ? LZMA_FINISH : LZMA_RUN);
+    size_t got = kEncodePiece - strm->avail_out;
+    if (got > 0) {
+      if (produced + got > limit) return PassEnd::kTooLarge;
+      if (!sink(out_piece.get(), got)) {
+        SetError(error, "writing the output failed");
+        return PassEnd::kFailed;
+      }
+      produced += got;
+    }
+    if (ret == LZMA_STREAM_END) break;
+    if (ret != LZMA_OK) {
+      SetError(error, LzmaMessage(ret));
+      return PassEnd::kFailed;
+    }
+  }
+  *block_size = produced;
+  return PassEnd::kDone;
+}
+
+// A pass over a slice in memory into |block|, which grows as bytes come.
+bool EncodeToMemory(const uint8_t* data, size_t size, bool x86_filter,
+                    std::vector<uint8_t>* block, std::string* error) {
+  block->clear();
+  size_t taken = 0;
+  PassSource source = [&](uint8_t* buffer, size_t n) {
+    std::copy(data + taken, data + taken + n, buffer);
+    taken += n;
+    return true;
+  };
+  PassSink sink = [&](const uint8_t* bytes, size_t n) {
+    try {
+      block->insert(block->end(), bytes, bytes + n);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  uint64_t block_size = 0;
+  switch (EncodePass(size, x86_filter, source, sink, BlockCapacity(size), &block_size, error)) {
+    case PassEnd::kDone:
+      return true;
+    case PassEnd::kTooLarge:
+      SetError(error, "compressed block too large");
+      break;
+    case PassEnd::kFailed:
+      break;
+  }
+  block->clear();
+  block->shrink_to_fit();
+  return false;
+}
+
+// Moves |size| bytes inside |file| from |from| down to |to| (to < from).
+bool MoveDown(File& file, uint64_t from, uint64_t to, uint64_t size) {
+  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kEncodePiece);
+  if (!piece) return false;
+  for (uint64_t done = 0; done < size;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(kEncodePiece, size - done));
+    if (file.ReadAt(from + done, piece.get(), n) != n) return false;
+    if (!file.WriteAllAt(to + done, piece.get(), n)) return false;
+    done += n;
+  }
+  return true;
+}
+
+// A slice read from the input, encoded both ways at once in memory.
+struct MemorySlice {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  std::vector<uint8_t> block;
+  std::string error;
+  bool ok = false;
+};
+
+}  // namespace
+
+uint64_t EncoderMemoryUsage(size_t slice_size) {
+  lzma_options_lzma options;
+  if (!EncoderOptions(std::max<size_t>(slice_size, 1), &options)) return UINT64_MAX;
+  lzma_filter filters[3];
+  EncoderFilters(true, &options, filters);
+  uint64_t usage = lzma_raw_encoder_memusage(filters);
+  return usage == UINT64_MAX ? UINT64_MAX : usage + 2 * kEncodePiece;
+}
+
+unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t memory_budget) {
+  if (slice_size == 0) return 1;
+  if (memory_budget == 0) memory_budget = kDefaultEncodeMemoryBudget;
+  const uint64_t encoder = EncoderMemoryUsage(static_cast<size_t>(slice_size));
+  if (encoder == UINT64_MAX) return 0;
+  // A slice encoded both ways at once holds its bytes, two encoders and two
+  // blocks of up to the capacity.
+  const uint64_t per_slice = slice_size + 2 * (encoder + BlockCapacity(static_cast<size_t>(slice_size)));
+  uint64_t slices = std::min<uint64_t>(std::max(1u, ThreadCount(threads) / 2),
+                                       memory_budget / per_slice);
+  // A 32-bit process has 2 GiB of address space for everything: one slice
+  // at a time, whatever the budget says.
+  if (sizeof(void*) < 8) slices = std::min<uint64_t>(slices, 1);
+  return static_cast<unsigned>(slices);
+}
+
+bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
+                 std::string* error) {
+  try {
+    return EncodeToMemory(data, size, x86_filter, block, error);
+  } catch (const std::exception&) {
     block->clear();
-    SetError(error, ret == LZMA_OK || ret == LZMA_BUF_ERROR ? "compressed block too large"
-                                                            : LzmaMessage(ret));
+    SetError(error, "out of memory");
     return false;
   }
-  block->resize(capacity - strm->avail_out);
-  block->shrink_to_fit();
-  return true;
 }
 
 bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
@@ -345,9 +414,15 @@ bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t
   std::vector<uint8_t> filtered;
   std::string filtered_error;
   bool filtered_ok = false;
-  std::thread trial([&] { filtered_ok = EncodeBlock(data, size, true, &filtered, &filtered_error); });
+  std::thread trial;
+  auto filtered_pass = [&] { filtered_ok = EncodeBlock(data, size, true, &filtered, &filtered_error); };
+  const bool parallel = StartThread(&trial, filtered_pass);
   bool plain_ok = EncodeBlock(data, size, false, block, error);
-  trial.join();
+  if (parallel) {
+    trial.join();
+  } else {
+    filtered_pass();  // no second thread: one pass after the other
+  }
   if (!plain_ok || !filtered_ok) {
     if (plain_ok) SetError(error, filtered_error);
     block->clear();
@@ -357,14 +432,159 @@ bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t
   return true;
 }
 
-bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
-                        const EncodeOptions& options, std::string* error) {
+namespace {
+
+// Both passes of every slice one after the other, streamed from the input
+// file straight into the output file: memory holds one encoder and two
+// pieces. The first pass of a slice writes its block where it belongs; the
+// second writes behind it and gives up as soon as it cannot win; when it
+// wins, its block is moved down. The pass that won the previous slice goes
+// first, so the second is usually the loser and gives up early.
+bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOptions& options,
+                          std::string* error) {
+  uint64_t at = 0;
+  uint64_t pos = 0;
+  bool first_filtered = true;
+  while (at < length) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
+    auto source_from = [&in, at](uint64_t* taken) {
+      return [&in, at, taken](uint8_t* buffer, size_t n) {
+        bool ok = in.ReadAt(at + *taken, buffer, n) == n;
+        *taken += n;
+        return ok;
+      };
+    };
+    auto sink_at = [&out](uint64_t start, uint64_t* put) {
+      return [&out, start, put](const uint8_t* data, size_t n) {
+        bool ok = out.WriteAllAt(start + *put, data, n);
+        *put += n;
+        return ok;
+      };
+    };
+    if (options.should_stop && options.should_stop()) {
+      SetError(error, "stopped");
+      return false;
+    }
+    uint64_t taken = 0, put = 0, first_size = 0;
+    PassEnd end = EncodePass(size, first_filtered, source_from(&taken), sink_at(pos + 4, &put),
+                             BlockCapacity(size), &first_size, error);
+    if (end != PassEnd::kDone) {
+      if (end == PassEnd::kTooLarge) SetError(error, "compressed block too large");
+      return false;
+    }
+    if (options.should_stop && options.should_stop()) {
+      SetError(error, "stopped");
+      return false;
+    }
+    // The unfiltered block wins a tie.
+    const bool second_filtered = !first_filtered;
+    const uint64_t second_limit = second_filtered ? first_size - 1 : first_size;
+    const uint64_t second_start = pos + 4 + first_size;
+    taken = 0;
+    put = 0;
+    uint64_t second_size = 0;
+    end = EncodePass(size, second_filtered, source_from(&taken), sink_at(second_start, &put),
+                     second_limit, &second_size, error);
+    if (end == PassEnd::kFailed) return false;
+    uint64_t block_size = first_size;
+    if (end == PassEnd::kDone) {
+      if (!MoveDown(out, second_start, pos + 4, second_size)) {
+        SetError(error, "writing the output failed");
+        return false;
+      }
+      block_size = second_size;
+      first_filtered = second_filtered;
+    }
+    uint8_t length_field[4];
+    Write32(length_field, static_cast<uint32_t>(block_size));
+    if (!out.WriteAllAt(pos, length_field, 4)) {
+      SetError(error, "writing the output failed");
+      return false;
+    }
+    pos += 4 + block_size;
+    at += size;
+    if (options.progress) options.progress(at, length);
+  }
+  // A losing pass of the last slice may have written past the end.
+  if (!out.Truncate(pos)) {
+    SetError(error, "writing the output failed");
+    return false;
+  }
+  return true;
+}
+
+// |group| slices at a time, each read into memory and encoded both ways at
+// once.
+bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
+                          const EncodeOptions& options, std::string* error) {
+  uint64_t done = 0;
+  uint64_t pos = 0;
+  while (done < length) {
+    if (options.should_stop && options.should_stop()) {
+      SetError(error, "stopped");
+      return false;
+    }
+    std::vector<MemorySlice> slices;
+    for (uint64_t at = done; slices.size() < group && at < length;) {
+      MemorySlice slice;
+      slice.size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
+      slice.data = AllocateBuffer(slice.size);
+      if (!slice.data) {
+        SetError(error, "out of memory");
+        return false;
+      }
+      if (in.ReadAt(at, slice.data.get(), slice.size) != slice.size) {
+        SetError(error, "reading the input failed");
+        return false;
+      }
+      at += slice.size;
+      slices.push_back(std::move(slice));
+    }
+    auto encode = [](MemorySlice* s) {
+      s->ok = EncodeBlockBestFilter(s->data.get(), s->size, &s->block, &s->error);
+    };
+    std::vector<std::thread> pool(slices.size());
+    std::vector<bool> on_thread(slices.size(), false);
+    for (size_t i = 1; i < slices.size(); ++i) {
+      MemorySlice* s = &slices[i];
+      on_thread[i] = StartThread(&pool[i], [s, encode] { encode(s); });
+    }
+    encode(&slices[0]);
+    for (size_t i = 1; i < slices.size(); ++i) {
+      if (on_thread[i]) {
+        pool[i].join();
+      } else {
+        encode(&slices[i]);  // no thread for it: encode it here
+      }
+    }
+    for (MemorySlice& slice : slices) {
+      if (!slice.ok) {
+        SetError(error, "encoding failed: " + slice.error);
+        return false;
+      }
+      uint8_t length_field[4];
+      Write32(length_field, static_cast<uint32_t>(slice.block.size()));
+      if (!out.WriteAllAt(pos, length_field, 4) ||
+          !out.WriteAllAt(pos + 4, slice.block.data(), slice.block.size())) {
+        SetError(error, "writing the output failed");
+        return false;
+      }
+      pos += 4 + slice.block.size();
+      done += slice.size;
+      if (options.progress) options.progress(done, length);
+    }
+  }
+  return true;
+}
+
+bool EncodeFile(const std::wstring& in_path, const std::wstring& out_path,
+                const EncodeOptions& options, std::string* error) {
   File in = File::OpenRead(in_path);
   if (!in.IsOpen()) {
     SetError(error, "cannot open the input file");
     return false;
   }
-  File out = File::Create(out_path, File::Share::kRead);
+  File out = File::CreateForUpdate(out_path, File::Share::kRead);
   if (!out.IsOpen()) {
     SetError(error, "cannot create the output file");
     return false;
@@ -378,66 +598,28 @@ bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_pat
     SetError(error, "input of " + std::to_string(length) + " bytes is longer than a package can hold");
     return false;
   }
-  // Two threads per slice (the filtered and the unfiltered trial), so
-  // threads / 2 slices are encoded at once.
-  size_t group = std::max<unsigned>(1, ThreadCount(options.threads) / 2);
-  uint64_t done = 0;
-  while (done < length) {
-    if (options.should_stop && options.should_stop()) {
-      SetError(error, "stopped");
-      return false;
-    }
-    struct Slice {
-      std::unique_ptr<uint8_t[]> data;
-      size_t size = 0;
-      std::vector<uint8_t> block;
-      std::string error;
-      bool ok = false;
-    };
-    std::vector<Slice> slices;
-    for (uint64_t at = done; slices.size() < group && at < length;) {
-      Slice slice;
-      slice.size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
-      slice.data.reset(new (std::nothrow) uint8_t[slice.size]);
-      if (!slice.data) {
-        SetError(error, "out of memory");
-        return false;
-      }
-      if (in.Read(slice.data.get(), slice.size) != slice.size) {
-        SetError(error, "reading the input failed");
-        return false;
-      }
-      at += slice.size;
-      slices.push_back(std::move(slice));
-    }
-    std::vector<std::thread> pool;
-    for (size_t i = 1; i < slices.size(); ++i) {
-      Slice* s = &slices[i];
-      pool.emplace_back([s] { s->ok = EncodeBlockBestFilter(s->data.get(), s->size, &s->block, &s->error); });
-    }
-    slices[0].ok = EncodeBlockBestFilter(slices[0].data.get(), slices[0].size, &slices[0].block,
-                                         &slices[0].error);
-    for (auto& t : pool) t.join();
-    for (Slice& slice : slices) {
-      if (!slice.ok) {
-        SetError(error, "encoding failed: " + slice.error);
-        return false;
-      }
-      uint8_t length_field[4];
-      Write32(length_field, static_cast<uint32_t>(slice.block.size()));
-      if (!out.WriteAll(length_field, 4) || !out.WriteAll(slice.block.data(), slice.block.size())) {
-        SetError(error, "writing the output failed");
-        return false;
-      }
-      done += slice.size;
-      if (options.progress) options.progress(done, length);
-    }
-  }
-  if (!out.Close()) {
+  const uint64_t slice = std::min<uint64_t>(length, kChunkSize);
+  const unsigned group = SlicesEncodedAtOnce(slice, options.threads, options.memory_budget);
+  bool ok = length == 0 ||
+            (group == 0 ? EncodeOnePassAtATime(in, out, length, options, error)
+                        : EncodeSlicesInMemory(in, out, length, group, options, error));
+  if (!out.Close() && ok) {
     SetError(error, "writing the output failed");
     return false;
   }
-  return true;
+  return ok;
+}
+
+}  // namespace
+
+bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
+                        const EncodeOptions& options, std::string* error) {
+  try {
+    return EncodeFile(in_path, out_path, options, error);
+  } catch (const std::exception&) {
+    SetError(error, "out of memory");
+    return false;
+  }
 }
 
 }  // namespace zem::package

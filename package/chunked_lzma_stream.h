@@ -26,6 +26,10 @@ inline constexpr uint64_t kMaxEncodeInput = 0xF0000000;
 inline constexpr size_t kBlockHeaderSize = 14;
 inline constexpr uint8_t kLzmaPropertiesByte = 0x5D;  // lc 3, lp 0, pb 2
 inline constexpr uint32_t kLzmaDictionarySize = 1u << 25;
+// Memory the encoder may plan for when nothing else is said. One encoder
+// for a full slice takes about 370 MB, so this keeps full slices to one
+// compression at a time; small inputs still get both passes at once.
+inline constexpr uint64_t kDefaultEncodeMemoryBudget = 384ull << 20;
 
 struct ChunkInfo {
   size_t block_offset = 0;     // offset of the block (after its length field) in the stream
@@ -58,7 +62,8 @@ struct DecodeOptions {
 };
 
 // Decodes a whole stream held in memory into |out_path| (created or
-// truncated; others may read it meanwhile). On success |*total| is the
+// truncated; others may read it meanwhile). See StreamDecoder
+// (package/stream_decoder.h) for reading the contents while they decode. On success |*total| is the
 // decoded length. On failure |*total| is 0, the output file is closed and
 // whatever was written stays on disk for the caller to delete.
 bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
@@ -70,23 +75,43 @@ bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& 
 bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
                  std::string* error);
 
-// Encodes a slice both ways at once and keeps the smaller block; on a tie the
-// unfiltered one.
+// Encodes a slice both ways at once (one pass on a thread of its own, or
+// one after the other when no thread can be had) and keeps the smaller
+// block; on a tie the unfiltered one.
 bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
                            std::string* error);
 
+// Memory one compression of a slice of |slice_size| bytes takes (the
+// encoder with its match finder, and its I/O pieces).
+uint64_t EncoderMemoryUsage(size_t slice_size);
+
+// How EncodeFileToStream goes about slices of |slice_size| bytes with
+// |threads| (0: one per processor) and |memory_budget| bytes (0: the
+// default): N >= 1 slices read into memory and encoded both ways at once,
+// N at a time (two threads per slice); or 0, when one such slice does not
+// fit the budget: every compression runs alone, streamed from the input
+// file into the output file. A 32-bit process never takes more than one
+// slice at a time.
+unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t memory_budget);
+
 struct EncodeOptions {
-  // Checked between groups of chunks; returning true fails the encode.
+  // Checked between slices and between the two compressions of a slice;
+  // returning true fails the encode.
   std::function<bool()> should_stop;
   // Called after each chunk is written with the input bytes done so far.
   std::function<void(uint64_t done, uint64_t total)> progress;
-  // Threads used at once (two per chunk); 0 means one per processor.
+  // Threads used at most; 0 means one per processor.
   unsigned threads = 0;
+  // Bytes the encoders may plan for; 0 means kDefaultEncodeMemoryBudget.
+  // At least one compression always runs, whatever the budget.
+  uint64_t memory_budget = 0;
 };
 
 // Encodes |in_path| into a stream at |out_path| (created or truncated).
 // Inputs longer than kMaxEncodeInput fail; an empty input gives an empty
-// stream. On failure the partial output stays on disk.
+// stream. On failure the partial output stays on disk. The output is the
+// same whatever the threads and the budget. Never throws: running out of
+// memory or threads fails the encode or makes it use fewer threads.
 bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
                         const EncodeOptions& options = {}, std::string* error = nullptr);
 

@@ -8,6 +8,7 @@
 #include "base/utf.h"
 #include "package/catalog_walk.h"
 #include "package/chunked_lzma_stream.h"
+#include "package/codec_resources.h"
 
 namespace zem::package {
 namespace {
@@ -62,9 +63,11 @@ bool FillCatalogFromFolder(const std::wstring& source, PackageCatalog* catalog,
   return FillFolder(source, source, &catalog->root, 0, error);
 }
 
-PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_path,
-                       const std::wstring& data_path, const std::wstring& temp_file,
-                       const PackHooks& hooks) {
+namespace {
+
+PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
+                 const std::wstring& data_path, const std::wstring& temp_file,
+                 const PackHooks& hooks) {
   PackOutcome outcome;
   PackageCatalog catalog;
   if (!FillCatalogFromFolder(source, &catalog, &outcome.error)) return outcome;
@@ -74,9 +77,13 @@ PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_p
   }
   if (hooks.on_catalog_filled) hooks.on_catalog_filled(CountFiles(catalog.root));
 
+  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kReadPiece);
+  if (!piece) {
+    outcome.error = "out of memory";
+    return outcome;
+  }
   File contents = File::Create(temp_file, File::Share::kExclusive);
   bool contents_ok = contents.IsOpen();
-  std::unique_ptr<uint8_t[]> piece(new uint8_t[kReadPiece]);
 
   WalkSteps steps;
   steps.should_stop = hooks.should_stop;
@@ -131,11 +138,28 @@ PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_p
   encode.should_stop = hooks.should_stop;
   encode.progress = hooks.on_encode_progress;
   encode.threads = hooks.threads;
+  encode.memory_budget = hooks.memory_budget;
   std::string encode_error;
   outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);
   if (!outcome.ok) outcome.error = "encoding the data stream failed: " + encode_error;
   RemoveFile(temp_file);
   return outcome;
+}
+
+}  // namespace
+
+PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_path,
+                       const std::wstring& data_path, const std::wstring& temp_file,
+                       const PackHooks& hooks) {
+  try {
+    return Pack(source, catalog_path, data_path, temp_file, hooks);
+  } catch (const std::exception&) {
+    // The contents file may be left half written; it is ours to remove.
+    RemoveFile(temp_file);
+    PackOutcome outcome;
+    outcome.error = "out of memory";
+    return outcome;
+  }
 }
 
 }  // namespace zem::package

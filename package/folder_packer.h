@@ -41,6 +41,9 @@ struct PackHooks {
   std::function<void(uint64_t done, uint64_t total)> on_encode_progress;
   // Threads for encoding; 0 means one per processor.
   unsigned threads = 0;
+  // Memory the encoders may plan for; 0 means the default (see
+  // EncodeOptions in package/chunked_lzma_stream.h).
+  uint64_t memory_budget = 0;
 };
 
 struct PackOutcome {
@@ -53,7 +56,8 @@ struct PackOutcome {
 };
 
 // Packs |source| into |catalog_path| and |data_path|, with |temp_file| as
-// the contents file (created, and deleted at the end).
+// the contents file (created, and deleted at the end). Never throws:
+// running out of memory or threads ends the run with ok false and an error.
 PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_path,
                        const std::wstring& data_path, const std::wstring& temp_file,
                        const PackHooks& hooks = {});

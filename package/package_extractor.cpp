@@ -7,6 +7,8 @@
 #include "base/file_system.h"
 #include "package/catalog_walk.h"
 #include "package/chunked_lzma_stream.h"
+#include "package/codec_resources.h"
+#include "package/stream_decoder.h"
 
 namespace zem::package {
 
@@ -33,46 +35,78 @@ size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created) {
   return left;
 }
 
-ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
-                              const std::wstring& destination, const std::wstring& temp_file,
-                              const ExtractHooks& hooks) {
+namespace {
+
+ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, size_t size,
+                       const std::wstring& destination, const std::wstring& temp_file,
+                       const ExtractHooks& hooks) {
   ExtractOutcome outcome;
+  auto stop_requested = [&hooks] { return hooks.should_stop && hooks.should_stop(); };
+  // One handle for both sides: the decoder writes through it while the walk
+  // reads the files whose bytes are complete.
+  File contents = File::CreateForUpdate(temp_file, File::Share::kRead);
+  if (!contents.IsOpen()) {
+    outcome.status = ExtractStatus::kDecodeFailed;
+    outcome.error = "cannot create the temporary contents file";
+    return outcome;
+  }
   DecodeOptions decode;
   decode.should_stop = hooks.should_stop;
   decode.threads = hooks.decode_threads;
-  if (!DecodeStreamToFile(data, size, temp_file, &outcome.decoded_total, decode, &outcome.error)) {
-    if (hooks.should_stop && hooks.should_stop()) {
-      outcome.status = ExtractStatus::kStopped;
-      return outcome;
-    }
+  StreamDecoder decoder;
+  if (!decoder.Start(data, size, &contents, decode, &outcome.error)) {
+    contents.Close();
     RemoveFile(temp_file);
     outcome.status = ExtractStatus::kDecodeFailed;
     return outcome;
   }
+  const uint32_t total = decoder.Total();
 
-  File contents = File::OpenRead(temp_file);
-  if (!contents.IsOpen()) {
-    outcome.status = ExtractStatus::kContentsUnreadable;
-    outcome.error = "cannot reopen the decoded contents";
+  // What this run wrote goes again when the contents turn out not to decode.
+  auto fail_decode = [&] {
+    decoder.Cancel();
+    decoder.Finish(outcome.error.empty() ? &outcome.error : nullptr);
+    contents.Close();
     RemoveFile(temp_file);
+    RemoveCreatedPaths(outcome.created);
+    outcome.created.clear();
+    outcome.status = ExtractStatus::kDecodeFailed;
     return outcome;
-  }
+  };
+  auto stopped = [&] {
+    decoder.Cancel();
+    decoder.Finish(nullptr);
+    outcome.status = ExtractStatus::kStopped;
+    return outcome;  // the temporary file stays for the caller's clean-up
+  };
 
   std::vector<std::wstring> created_folders;
   CreateFolderTree(NativePath(destination + L"\\"), &created_folders);
   for (std::wstring& folder : created_folders) outcome.created.push_back({std::move(folder), true});
 
   PackageCatalog catalog;
-  if (!ParseCatalog(catalog_text, &catalog, &outcome.error)) {
+  std::string catalog_error;
+  if (!ParseCatalog(catalog_text, &catalog, &catalog_error)) {
+    // A stream that does not decode counts first, as it would have had the
+    // whole decode come before the catalog.
+    if (!decoder.Finish(&outcome.error)) {
+      if (stop_requested()) return stopped();
+      contents.Close();
+      RemoveFile(temp_file);
+      outcome.status = ExtractStatus::kDecodeFailed;
+      return outcome;
+    }
+    outcome.error = catalog_error;
     outcome.status = ExtractStatus::kCatalogInvalid;
     contents.Close();
     RemoveFile(temp_file);
     return outcome;
   }
 
+  bool decode_failed = false;
   uint64_t offset = 0;
   WalkSteps steps;
-  steps.should_stop = hooks.should_stop;
+  steps.should_stop = [&] { return decode_failed || stop_requested(); };
   steps.pause_gate = hooks.pause_gate;
   steps.folder_step = [&](CatalogFolder& folder) {
     if (!IsContainedRelativePath(folder.path)) {
@@ -85,7 +119,7 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
   };
   steps.file_step = [&](CatalogFolder& parent, CatalogFile& file) {
     uint32_t length = file.length;
-    if (offset + length > outcome.decoded_total || length == 0) return;
+    if (offset + length > total || length == 0) return;
     std::wstring relative = FileRelativePath(parent, file);
     if (!IsContainedRelativePath(relative)) {
       ++outcome.entries_refused;
@@ -93,16 +127,25 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
       offset += length;
       return;
     }
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length]);
-    if (!bytes) return;
-    if (contents.ReadAt(offset, bytes.get(), length) != length) return;
+    if (!decoder.WaitFor(offset + length)) {
+      decode_failed = true;  // the walk ends before the next entry
+      return;
+    }
+    // A buffer that cannot be had counts as a failed write: reported, and
+    // tried again when the receiver asks.
+    std::unique_ptr<uint8_t[]> bytes = AllocateBuffer(length);
+    if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) return;  // short read
     std::wstring path = FileDestinationPath(destination, parent, file);
     const bool existed = PathExists(path);
     bool written;
     for (;;) {
-      written = WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms);
+      written = bytes && WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms);
       bool retry = hooks.on_file && hooks.on_file(file, path, written);
       if (written || !retry) break;
+      if (!bytes) {
+        bytes = AllocateBuffer(length);
+        if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) bytes.reset();
+      }
     }
     if (!existed && PathExists(path)) outcome.created.push_back({path, false});
     if (written) {
@@ -114,14 +157,30 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
     offset += length;
   };
 
-  if (!WalkCatalog(catalog, steps)) {
-    outcome.status = ExtractStatus::kStopped;
-    return outcome;  // the temporary file stays for the caller's clean-up
-  }
+  const bool walked = WalkCatalog(catalog, steps);
+  if (stop_requested()) return stopped();
+  // Every chunk must decode, also those past the last file's bytes.
+  if (!walked || !decoder.Finish(&outcome.error)) return fail_decode();
   contents.Close();
   RemoveFile(temp_file);
+  outcome.decoded_total = total;
   outcome.status = ExtractStatus::kDone;
   return outcome;
+}
+
+}  // namespace
+
+ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
+                              const std::wstring& destination, const std::wstring& temp_file,
+                              const ExtractHooks& hooks) {
+  try {
+    return Extract(catalog_text, data, size, destination, temp_file, hooks);
+  } catch (const std::exception&) {
+    ExtractOutcome outcome;
+    outcome.status = ExtractStatus::kDecodeFailed;
+    outcome.error = "out of memory";
+    return outcome;
+  }
 }
 
 }  // namespace zem::package

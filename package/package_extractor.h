@@ -1,8 +1,19 @@
 // Extracting a package (catalog text + data stream) into a folder.
 //
-// The sequence: decode the data stream into a temporary contents file,
-// create the destination with its parents, parse the catalog, then walk it,
-// writing each non-empty file from the contents at the running offset.
+// The sequence: start decoding the data stream into a temporary contents
+// file (on threads of its own, see StreamDecoder), create the destination
+// with its parents, parse the catalog, then walk it, writing each non-empty
+// file from the contents at the running offset as soon as its bytes are
+// decoded; later chunks decode meanwhile.
+//
+// A stream that turns out not to decode (a corrupt chunk after files were
+// written, or a chunk past the last file's bytes) fails the extraction
+// after the fact: the walk ends before its next entry, every file and
+// folder this run created is removed again (as RemoveCreatedPaths does),
+// the temporary file is deleted, and the status is kDecodeFailed. on_file
+// has then been called for the files written before the failure; they are
+// gone when ExtractPackage returns. A corrupt framing fails before anything
+// is created.
 // Files whose bytes lie past the decoded contents, and files of length 0,
 // are skipped without a word. A catalog entry whose path would leave the
 // destination ("..", a drive or stream colon, ...) is refused: nothing is
@@ -23,13 +34,15 @@
 namespace zem::package {
 
 struct ExtractHooks {
-  // Checked between chunks while decoding and before each folder and file
-  // while walking. May be empty.
+  // Checked between chunks while decoding (on the decoding threads) and
+  // before each folder and file while walking. May be empty; must be safe to
+  // call from any thread.
   std::function<bool()> should_stop;
   // Called before each file; blocks while extraction is paused. May be empty.
   std::function<void()> pause_gate;
   // Called after each attempt to write a non-empty file. When |written| is
-  // false, returning true writes the same bytes again (and calls again).
+  // false, returning true writes the same bytes again (and calls again). A
+  // file whose buffer cannot be allocated counts as not written.
   // May be empty.
   std::function<bool(const CatalogFile& file, const std::wstring& path, bool written)> on_file;
   // Called for each refused folder or file with its catalog path. May be empty.
@@ -71,6 +84,7 @@ struct ExtractOutcome {
 
 // Extracts into |destination| (no trailing separator needed), decoding via
 // |temp_file|, which is created, and deleted again unless the run stopped.
+// Never throws.
 ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* data, size_t size,
                               const std::wstring& destination, const std::wstring& temp_file,
                               const ExtractHooks& hooks = {});

@@ -102,6 +102,11 @@ void CCompressDirBody::SetTempFile(const std::wstring& path) {
   temp_file_override_ = path;
 }
 
+void CCompressDirBody::SetPackMemoryBudget(uint64_t bytes) {
+  if (IsRunning()) return;
+  pack_memory_budget_ = bytes;
+}
+
 std::wstring CCompressDirBody::TempFile() const {
   if (!temp_file_override_.empty()) return temp_file_override_;
   return JoinPath(TempFolder(), kTempFileName);
@@ -148,6 +153,7 @@ void CCompressDirBody::Pack() {
     if (StopRequested()) return;
     PostSetupMsg(window_, kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
   };
+  hooks.memory_budget = pack_memory_budget_;
   hooks.on_contents_written = [this](bool written) {
     if (!StopRequested()) PostSetupMsg(window_, kMsgPackContentsWritten, written ? 1 : 0, L"");
   };

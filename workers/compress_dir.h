@@ -10,7 +10,11 @@
 // receiver set "handled", the same bytes are written again and reported
 // again. 105 is posted at the end with 1 (the walk completed) or 0 (the
 // stream did not decode, the contents could not be reopened, the catalog
-// does not parse).
+// does not parse). Files are written while later chunks still decode, so a
+// chunk that fails to decode can come after some 104s: the worker then
+// removes every file and folder the run created before it posts 105 with
+// 0, and the page sees 103, those 104s, then 105 with 0 (the files those
+// 104s named are gone by then).
 //
 // Packing (StartPack): 100 posted at the start, 101 per file read (text: the
 // file name, value: bytes read), 106 when the contents file is complete
@@ -97,6 +101,11 @@ class CCompressDirBody : public CBaseThread {
   void SetTempFile(const std::wstring& path);
   std::wstring TempFile() const;
 
+  // Memory the encoders of the next pack may plan for (0: the default; see
+  // EncodeOptions in package/chunked_lzma_stream.h). Ignored while a run is
+  // active.
+  void SetPackMemoryBudget(uint64_t bytes);
+
   RunOutcome LastOutcome() const { return last_outcome_; }
   const package::ExtractOutcome& LastExtract() const { return last_extract_; }
   const package::PackOutcome& LastPack() const { return last_pack_; }
@@ -130,6 +139,7 @@ class CCompressDirBody : public CBaseThread {
   uint32_t data_length_ = 0;
   HWND window_ = nullptr;
   std::wstring temp_file_override_;
+  uint64_t pack_memory_budget_ = 0;
   std::wstring temp_file_;  // the contents file of the current or last run
 
   win::ScopedHandle pause_event_;

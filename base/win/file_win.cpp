@@ -31,6 +31,13 @@ File File::Create(const std::wstring& path, Share share) {
   return File(V(h));
 }
 
+File File::CreateForUpdate(const std::wstring& path, Share share) {
+  DWORD mode = share == Share::kRead ? FILE_SHARE_READ : 0;
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, mode, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return File(V(h));
+}
+
 size_t File::Read(void* buffer, size_t size) {
   if (!IsOpen()) return 0;
   auto* p = static_cast<char*>(buffer);
@@ -88,6 +95,13 @@ bool File::WriteAllAt(uint64_t offset, const void* buffer, size_t size) {
     size -= wrote;
   }
   return true;
+}
+
+bool File::Truncate(uint64_t length) {
+  if (!IsOpen()) return false;
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return ::SetFileInformationByHandle(H(handle_), FileEndOfFileInfo, &end, sizeof(end)) != FALSE;
 }
 
 bool File::Length(uint64_t* length) const {

@@ -9,6 +9,7 @@
 namespace zem::package {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::Wide;
@@ -96,6 +97,72 @@ TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
         << error;
     EXPECT_EQ(out, text);
   }
+}
+
+// Full slices fit the default budget only one compression at a time;
+// small ones get both passes at once; more memory and threads allow more
+// slices, except in a 32-bit process.
+TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
+  const uint64_t big = 8ull << 30;
+  const unsigned wide = sizeof(void*) >= 8 ? 4 : 1;
+  struct Case {
+    uint64_t slice;
+    unsigned threads;
+    uint64_t budget;
+    unsigned expected;
+  } cases[] = {
+      {kChunkSize, 2, 0, 0},
+      {kChunkSize, 16, 0, 0},
+      {kChunkSize, 2, 1, 0},
+      {kChunkSize, 2, big, 1},
+      {kChunkSize, 8, big, wide},
+      {kChunkSize, 1, big, 1},
+      {5304026, 2, 0, 1},  // the setup module's size
+      {5304026, 8, 0, sizeof(void*) >= 8 ? 2u : 1u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SlicesEncodedAtOnce(c.slice, c.threads, c.budget), c.expected)
+        << c.slice << " bytes, " << c.threads << " threads, budget " << c.budget;
+  }
+  EXPECT_GT(EncoderMemoryUsage(kChunkSize), 300ull << 20);
+  EXPECT_LT(EncoderMemoryUsage(kChunkSize), kDefaultEncodeMemoryBudget);
+}
+
+// One compression at a time (streamed through the files) and both at once
+// (in memory) write the same stream: the same filter wins, a winning
+// second pass is moved into place, and nothing is left behind the last
+// block.
+TEST(ChunkedLzmaStream, EveryEncodingPlanWritesTheSameStream) {
+  ScratchDir dir;
+  const std::string code = CallHeavyCode(300000);
+  const std::string text = testing::PatternBytes(300000, 5);
+  for (const std::string& contents : {code, text, text + code, code + text}) {
+    WriteBytes(dir.path() / "in.bin", contents);
+    std::string streams[2];
+    const uint64_t budgets[2] = {1, 8ull << 30};
+    for (int i = 0; i < 2; ++i) {
+      EncodeOptions options;
+      options.memory_budget = budgets[i];
+      options.threads = 4;
+      std::string error;
+      const fs::path out = dir.path() / ("s" + std::to_string(i) + ".bin");
+      ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(out), options, &error)) << error;
+      streams[i] = ReadBytes(out);
+    }
+    EXPECT_TRUE(streams[0] == streams[1]) << streams[0].size() << " vs " << streams[1].size();
+    uint32_t total = 0;
+    ASSERT_TRUE(Decode(streams[0], dir, &total));
+    EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents);
+  }
+  // Code keeps the filter, text does not: both ways of winning were taken.
+  WriteBytes(dir.path() / "in.bin", code);
+  EncodeOptions one_at_a_time;
+  one_at_a_time.memory_budget = 1;
+  ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "c.bin"), one_at_a_time));
+  EXPECT_EQ(ReadBytes(dir.path() / "c.bin")[4], 1);
+  WriteBytes(dir.path() / "in.bin", text);
+  ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "t.bin"), one_at_a_time));
+  EXPECT_EQ(ReadBytes(dir.path() / "t.bin")[4], 0);
 }
 
 TEST(ChunkedLzmaStream, ChunkBoundaries) {

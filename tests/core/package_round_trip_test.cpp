@@ -1,7 +1,11 @@
 // Packing folders and extracting packages, end to end through the files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "base/file_system.h"
 #include "base/utf.h"
@@ -252,6 +256,68 @@ TEST(PackageExtract, FailuresAndStops) {
   EXPECT_EQ(stopped.status, ExtractStatus::kStopped);
   EXPECT_TRUE(fs::exists(temp));
   EXPECT_FALSE(fs::exists(work.path() / "o3" / "d" / "x"));
+}
+
+// Files are written while later chunks still decode. When a later chunk
+// turns out corrupt, the files already written (and reported) are removed
+// again, with the folders the run made; what was there before stays.
+TEST(PackageExtract, ALaterChunkThatDoesNotDecodeTakesBackTheFilesWritten) {
+  ScratchDir work;
+  std::string contents(kChunkSize + 1000ull, 'c');
+  for (size_t i = 0; i < contents.size(); i += 4093) contents[i] = static_cast<char>(i);
+  Package package = HandMade(work,
+                             "<p n=\"\\d\\\"><f n=\"first\" l=\"1000\"></f></p>"
+                             "<f n=\"big\" l=\"" + std::to_string(kChunkSize - 1000) + "\"></f>"
+                             "<f n=\"tail\" l=\"1000\"></f>",
+                             contents);
+  std::vector<ChunkInfo> chunks;
+  ASSERT_TRUE(ReadChunkTable(reinterpret_cast<const uint8_t*>(package.data.data()),
+                             package.data.size(), &chunks, nullptr));
+  ASSERT_EQ(chunks.size(), 2u);
+  // Same framing, garbage LZMA data in the second block.
+  for (size_t i = chunks[1].block_offset + kBlockHeaderSize;
+       i < chunks[1].block_offset + chunks[1].block_size; ++i) {
+    package.data[i] = static_cast<char>(0xFF);
+  }
+
+  const fs::path dest = work.path() / "dest";
+  WriteBytes(dest / "mine.txt", "mine");
+  // The second chunk starts decoding only once "first" was written, so the
+  // page has seen it before the failure.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool first_written = false;
+  int decoder_checks = 0;
+  std::vector<std::string> reported;
+  ExtractHooks hooks;
+  hooks.decode_threads = 1;
+  const std::thread::id walker = std::this_thread::get_id();
+  hooks.should_stop = [&] {
+    if (std::this_thread::get_id() == walker) return false;
+    std::unique_lock<std::mutex> guard(lock);
+    if (++decoder_checks == 2) {
+      changed.wait_for(guard, std::chrono::seconds(30), [&] { return first_written; });
+    }
+    return false;
+  };
+  hooks.on_file = [&](const CatalogFile& file, const std::wstring&, bool written) {
+    std::lock_guard<std::mutex> guard(lock);
+    reported.push_back(WideToUtf8(file.name) + (written ? " 1" : " 0"));
+    if (file.name == L"first") first_written = true;
+    changed.notify_all();
+    return false;
+  };
+  ExtractOutcome outcome = Extract(package, work, dest, hooks);
+  EXPECT_EQ(outcome.status, ExtractStatus::kDecodeFailed);
+  EXPECT_FALSE(outcome.error.empty());
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.front(), "first 1");
+  EXPECT_TRUE(outcome.created.empty());
+  EXPECT_FALSE(fs::exists(dest / "d"));
+  EXPECT_FALSE(fs::exists(dest / "big"));
+  EXPECT_FALSE(fs::exists(dest / "tail"));
+  EXPECT_EQ(ReadBytes(dest / "mine.txt"), "mine");
+  EXPECT_FALSE(fs::exists(work.path() / "extract.tmp"));
 }
 
 TEST(PackFolder, UnreadableSourceAndNamesThatCannotStandInACatalog) {

@@ -62,6 +62,7 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
   hooks.on_encode_progress = [&](uint64_t done, uint64_t total) {
     sink.OnEncodeProgress(done, total);
   };
+  hooks.memory_budget = sink.memory_budget();
   package::PackOutcome outcome =
       package::PackFolder(source, catalog_path, data_path, temp.path(), hooks);
   sink.OnReport(102, outcome.ok ? 1 : 0, L"");

@@ -51,7 +51,10 @@ const char* const kRunOptionsHelp =
     "  --retry N       answer a failed file write with a retry, up to N times\n"
     "                  in the whole run (default 0: failed files are skipped)\n"
     "  --pause-ms MS   pause the worker for MS milliseconds after the first\n"
-    "                  file report, then resume\n";
+    "                  file report, then resume\n"
+    "  --memory MIB    pack: memory the encoders may plan for (default 384; at\n"
+    "                  least one compression always runs). More memory lets\n"
+    "                  several compressions run at once; the output is the same\n";
 
 struct CommandHelp {
   const char* name;
@@ -264,6 +267,9 @@ bool ParseRunOptions(const std::string& command, const std::vector<std::string>&
     } else if (arg == "--pause-ms") {
       if (!number(&i, "--pause-ms", 3600000, &value)) return false;
       options->pause_ms = value;
+    } else if (arg == "--memory") {
+      if (!number(&i, "--memory", 1 << 20, &value)) return false;
+      options->memory_budget = static_cast<uint64_t>(value) << 20;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       std::fprintf(stderr, "zempack %s: unknown option '%s'\n", command.c_str(), arg.c_str());
       return false;

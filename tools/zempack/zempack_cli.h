@@ -26,6 +26,7 @@ struct RunOptions {
   bool verbose = false;     // print every report: "CODE VALUE TEXT"
   uint32_t retry = 0;       // failed 104s answered with handled = 1, per run
   int64_t pause_ms = -1;    // pause this long after the first 104 (-1: never)
+  uint64_t memory_budget = 0;  // pack: bytes the encoders may plan for (0: default)
 };
 
 // One file of the catalog walk: where it goes and how long it is.
@@ -52,6 +53,7 @@ class ReportSink {
   // True once, right after the first 104, when a pause was asked for.
   bool TakePauseRequest();
   int64_t pause_ms() const { return options_.pause_ms; }
+  uint64_t memory_budget() const { return options_.memory_budget; }
   // Clears the progress line before other output.
   void FinishProgress();
 
