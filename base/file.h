@@ -27,8 +27,10 @@ class File {
 
   // Opens an existing file for reading; others may read it too.
   static File OpenRead(const std::wstring& path);
-  // Creates the file, or truncates it when it exists, for writing.
-  static File Create(const std::wstring& path, Share share);
+  // Creates the file, or truncates it when it exists, for writing. When
+  // |existed| is given it says, after a successful open, whether the file
+  // was there already (no separate lookup needed).
+  static File Create(const std::wstring& path, Share share, bool* existed = nullptr);
   // The same, open for reading as well as writing (ReadAt sees what was
   // written through this File). With Share::kRead others may read it.
   static File CreateForUpdate(const std::wstring& path, Share share);

@@ -25,10 +25,17 @@ File File::OpenRead(const std::wstring& path) {
   return File(fd < 0 ? kInvalid : fd);
 }
 
-File File::Create(const std::wstring& path, Share share) {
+File File::Create(const std::wstring& path, Share share, bool* existed) {
   // POSIX has no share modes; an exclusive open is a plain open here.
   (void)share;
-  int fd = ::open(Narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string name = Narrow(path);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool was_there = false;
+  if (fd < 0 && errno == EEXIST) {
+    was_there = true;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  if (existed && fd >= 0) *existed = was_there;
   return File(fd < 0 ? kInvalid : fd);
 }
 

@@ -13,13 +13,15 @@
 namespace zem::package {
 
 bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
-                        unsigned retry_delay_ms) {
-  File file = File::Create(path, File::Share::kExclusive);
+                        unsigned retry_delay_ms, bool* created) {
+  bool existed = true;
+  File file = File::Create(path, File::Share::kExclusive, &existed);
   if (!file.IsOpen()) {
     SleepMilliseconds(retry_delay_ms);
-    file = File::Create(path, File::Share::kExclusive);
+    file = File::Create(path, File::Share::kExclusive, &existed);
     if (!file.IsOpen()) return false;
   }
+  if (!existed && created) *created = true;
   bool written = file.WriteAll(data, size);
   return file.Close() && written;
 }
@@ -136,10 +138,12 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
     std::unique_ptr<uint8_t[]> bytes = AllocateBuffer(length);
     if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) return;  // short read
     std::wstring path = FileDestinationPath(destination, parent, file);
-    const bool existed = PathExists(path);
+    // Whether this run made the file comes from the open itself: under Wine
+    // every lookup of a name that does not exist yet reads the folder.
+    bool created = false;
     bool written;
     for (;;) {
-      written = bytes && WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms);
+      written = bytes && WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms, &created);
       bool retry = hooks.on_file && hooks.on_file(file, path, written);
       if (written || !retry) break;
       if (!bytes) {
@@ -147,7 +151,7 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
         if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) bytes.reset();
       }
     }
-    if (!existed && PathExists(path)) outcome.created.push_back({path, false});
+    if (created) outcome.created.push_back({path, false});
     if (written) {
       ++outcome.files_written;
       outcome.bytes_written += length;

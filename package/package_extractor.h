@@ -98,8 +98,9 @@ size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 
 // Writes |size| bytes to |path| (created or truncated, no sharing). When the
 // first open fails, waits |retry_delay_ms| and tries once more. True when
-// the whole buffer was written.
+// the whole buffer was written. |*created| (may be null) is set to true when
+// this call made the file (it did not exist before), else left alone.
 bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
-                        unsigned retry_delay_ms);
+                        unsigned retry_delay_ms, bool* created = nullptr);
 
 }  // namespace zem::package

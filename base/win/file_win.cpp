@@ -24,10 +24,12 @@ File File::OpenRead(const std::wstring& path) {
   return File(V(h));
 }
 
-File File::Create(const std::wstring& path, Share share) {
+File File::Create(const std::wstring& path, Share share, bool* existed) {
   DWORD mode = share == Share::kRead ? FILE_SHARE_READ : 0;
   HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, mode, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_ALWAYS succeeds with ERROR_ALREADY_EXISTS when it truncated.
+  if (existed && h != INVALID_HANDLE_VALUE) *existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
   return File(V(h));
 }
 
