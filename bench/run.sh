@@ -5,9 +5,14 @@
 #   bench/run.sh [RUNS]        (default 3)
 # Figures:
 #   extract  zempack extract  vs  tar -xJf            target time ratio <= 0.70, peak <= 160 MB
-#   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10, output no larger
+#   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10, output no larger,
+#            peak <= 400 MB with the default memory budget; also packed once with
+#            --memory 4096 (both compressions of a slice at once) to show the
+#            output is the same and what the budget costs in time
 #   wine     zempack.exe extract under Wine vs native zempack extract   target <= 1.5
-#            (when the win64 build has zempack.exe)
+#            (when the win64 build has zempack.exe). The prefix's wineserver is
+#            kept running meanwhile (wineserver -p), so Wine's own boot is not
+#            counted; starting the process is.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
@@ -39,6 +44,12 @@ fresh() { rm -rf "$1"; }
 # One untimed pack first, so that every extraction run has a package.
 "$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin" >/dev/null
 echo "payload: $(find "$payload" -type f | wc -l) files, $(du -sb "$payload" | cut -f1) bytes; $runs runs each"
+wine_prefix=$root/build/wine-prefix
+if [ -x "$zempack_exe" ]; then
+  bash "$root/scripts/wine-run.sh" --prepare
+  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -p
+  trap 'WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+fi
 for ((r = 1; r <= runs; r++)); do
   echo "run $r/$runs"
   fresh "$work/x-tar"; mkdir -p "$work/x-tar"
@@ -47,6 +58,9 @@ for ((r = 1; r <= runs; r++)); do
   measure zempack-extract "$zempack" extract "$work/catalog.xml" "$work/data.bin" "$work/x-zem"
   measure xz-6 sh -c "xz -6 -T1 -c '$work/payload.tar' >'$work/out.xz'"
   measure zempack-pack "$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin"
+  if [ "$r" = 1 ]; then
+    measure zempack-pack-4g "$zempack" pack --memory 4096 "$payload" "$work/catalog-4g.xml" "$work/data-4g.bin"
+  fi
   if [ -x "$zempack_exe" ]; then
     fresh "$work/x-wine"
     measure zempack.exe-extract "$root/scripts/wine-run.sh" "$zempack_exe" extract \
@@ -78,7 +92,14 @@ printf '%-34s %8sMB %10s %8s <= 160 MB %s\n' "extract peak memory" "$((zem_peak 
   "$(verdict "$((zem_peak / 1024))" 160)"
 r=$(ratio "$zp" "$xp"); printf '%-34s %9ss %9ss %8s <= 1.10 %s\n' "pack time (vs xz -6 -T1 on tar)" "$zp" "$xp" "$r" "$(verdict "$r" 1.10)"
 r=$(ratio "$zsize" "$xsize"); printf '%-34s %10s %10s %8s <= 1.00 %s\n' "pack output bytes" "$zsize" "$xsize" "$r" "$(verdict "$r" 1.00)"
-printf '%-34s %8sMB %8sMB\n' "pack / xz peak memory" "$(($(median zempack-pack 3) / 1024))" "$(($(median xz-6 3) / 1024))"
+pack_peak=$(($(median zempack-pack 3) / 1024))
+printf '%-34s %8sMB %8sMB %8s <= 400 MB %s\n' "pack / xz peak memory" "$pack_peak" "$(($(median xz-6 3) / 1024))" "-" \
+  "$(verdict "$pack_peak" 400)"
+if [ -f "$work/data-4g.bin" ]; then
+  same=$(cmp -s "$work/data.bin" "$work/data-4g.bin" && echo "same output" || echo "OUTPUT DIFFERS")
+  printf '%-34s %9ss %8sMB  (one run; %s)\n' "pack --memory 4096" "$(median zempack-pack-4g 2)" \
+    "$(($(median zempack-pack-4g 3) / 1024))" "$same"
+fi
 if [ -x "$zempack_exe" ]; then
   we=$(median zempack.exe-extract 2); ne=$(median zempack-extract-2 2)
   r=$(ratio "$we" "$ne"); printf '%-34s %9ss %9ss %8s <= 1.50 %s\n' "zempack.exe under Wine (vs native)" "$we" "$ne" "$r" "$(verdict "$r" 1.50)"
