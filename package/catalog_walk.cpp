@@ -32,7 +32,9 @@ bool IsEscapingComponent(const std::wstring& component) {
   return true;
 }
 
-wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+wchar_t AsciiUpper(wchar_t c) {
+  return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
 
 // A component that Windows opens as a device instead of a file: one of the
 // reserved names, in any letter case, before the first dot (so "nul.txt"
@@ -49,7 +51,8 @@ bool IsDeviceComponent(const std::wstring& component) {
   if (base.size() != 4) return false;
   if (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0) return false;
   const wchar_t digit = base[3];
-  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+         digit == L'\u00B3';
 }
 
 }  // namespace

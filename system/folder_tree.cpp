@@ -85,12 +85,14 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   // without its trailing backslashes so that the entry found is the link's
   // own, not its target's.
   std::wstring root = folder;
-  while (root.size() > 1 && (root.back() == L'\\' || root.back() == L'/') && root[root.size() - 2] != L':') {
+  while (root.size() > 1 && (root.back() == L'\\' || root.back() == L'/') &&
+         root[root.size() - 2] != L':') {
     root.pop_back();
   }
   WIN32_FIND_DATAW entry = {};
   const bool is_plain_name = root.find_first_of(L"*?") == std::wstring::npos;
-  win::ScopedFindHandle find(is_plain_name ? ::FindFirstFileW(root.c_str(), &entry) : INVALID_HANDLE_VALUE);
+  win::ScopedFindHandle find(is_plain_name ? ::FindFirstFileW(root.c_str(), &entry)
+                                           : INVALID_HANDLE_VALUE);
   if (find.IsValid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
       (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     find.Reset();

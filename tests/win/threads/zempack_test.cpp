@@ -279,17 +279,19 @@ TEST_F(ZempackTest, RefusedEntriesAndUsage) {
 // reset; zempack, packing and extracting (with a pause of its own) beside
 // it, leaves it so.
 TEST_F(ZempackTest, RunsLeaveAPausedInstallerPaused) {
-  zem::win::ScopedHandle paused(::CreateEventW(nullptr, TRUE, FALSE, L"_CCompressDir_PAUSE_SUPPORT_"));
+  zem::win::ScopedHandle paused(
+      ::CreateEventW(nullptr, TRUE, FALSE, L"_CCompressDir_PAUSE_SUPPORT_"));
   ASSERT_TRUE(paused);
   ::ResetEvent(paused.Get());
   RunResult pack = PackSource();
   ASSERT_EQ(pack.exit_code, 0u) << pack.err;
-  EXPECT_EQ(::WaitForSingleObject(paused.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "pack set it";
+  auto still_reset = [&] { return ::WaitForSingleObject(paused.Get(), 0) == WAIT_TIMEOUT; };
+  EXPECT_TRUE(still_reset()) << "pack set it";
   RunResult extract =
       RunZempack(work_, L"extract --pause-ms 100 " + Quote(work_.Join(L"p.xml")) + L" " +
                      Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out")));
   ASSERT_EQ(extract.exit_code, 0u) << extract.err;
-  EXPECT_EQ(::WaitForSingleObject(paused.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "extract set it";
+  EXPECT_TRUE(still_reset()) << "extract set it";
 }
 
 // No temporary folder (TMP and TEMP too long for a path): both commands
@@ -301,14 +303,16 @@ TEST_F(ZempackTest, WithoutATemporaryFolderNothingIsWritten) {
   const std::vector<std::wstring> environment = {L"TMP=" + too_long, L"TEMP=" + too_long};
   const std::wstring current = work_.Join(L"current");
   ASSERT_TRUE(::CreateDirectoryW(current.c_str(), nullptr));
-  RunResult extract =
-      RunZempack(work_, L"extract " + Quote(work_.Join(L"p.xml")) + L" " + Quote(work_.Join(L"p.dat")) +
-                     L" " + Quote(work_.Join(L"out")), environment, current);
+  RunResult extract = RunZempack(work_,
+                                 L"extract " + Quote(work_.Join(L"p.xml")) + L" " +
+                                     Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out")),
+                                 environment, current);
   EXPECT_EQ(extract.exit_code, 1u) << extract.err;
   EXPECT_NE(extract.err.find("temporary"), std::string::npos) << extract.err;
   EXPECT_FALSE(zem::test::Exists(work_.Join(L"out")));
-  RunResult pack = RunZempack(work_, L"pack " + Quote(work_.Join(L"src")) + L" " + Quote(work_.Join(L"q.xml")) +
-                                         L" " + Quote(work_.Join(L"q.dat")),
+  RunResult pack = RunZempack(work_,
+                              L"pack " + Quote(work_.Join(L"src")) + L" " +
+                                  Quote(work_.Join(L"q.xml")) + L" " + Quote(work_.Join(L"q.dat")),
                               environment, current);
   EXPECT_EQ(pack.exit_code, 1u) << pack.err;
   EXPECT_FALSE(zem::test::Exists(work_.Join(L"q.xml")));
