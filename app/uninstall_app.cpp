@@ -74,7 +74,11 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.
   const bool held_installation = system::HoldsProductInstallation(install_folder);
-  const std::wstring setup_module = JoinPath(TempFolder(), kUninstallSetupModuleFolderName);
+  // No temporary folder, no setup module (UnpackSetupModule refuses an
+  // empty folder): the bare name would be taken in the current folder.
+  const std::wstring temp = TempFolder();
+  const std::wstring setup_module =
+      temp.empty() ? std::wstring() : JoinPath(temp, kUninstallSetupModuleFolderName);
   int exit_code = kExitFailed;
   if (UnpackSetupModule(resources, setup_module) && LoadSkinEngineFrom(setup_module)) {
     ui::pages::RunContext context = ui::pages::DefaultRunContext();

@@ -14,7 +14,8 @@
 //      own single-instance mutex (the installer that started the original
 //      may still hold the installer's), unpacks the setup module into a
 //      temporary folder of its own ("%TEMP%\uninstsetupmodule", never the
-//      installer's "setupmodule"), loads the engine and runs the hidden
+//      installer's "setupmodule"; without a temporary folder the run
+//      ends with 1603), loads the engine and runs the hidden
 //      main dialog with the uninstall page, which removes the installation
 //      in the folder the original ran from;
 //   4. cleans up like the installer and, being the copy, has its own file

@@ -32,6 +32,29 @@ bool IsEscapingComponent(const std::wstring& component) {
   return true;
 }
 
+wchar_t AsciiUpper(wchar_t c) {
+  return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+// A component that Windows opens as a device instead of a file: one of the
+// reserved names, in any letter case, before the first dot (so "nul.txt"
+// and "CON.tar.gz" too) and with the spaces before that dot or the end
+// stripped ("CON ." and "aux." as well). The superscript digits count for
+// COM and LPT as Windows counts them.
+bool IsDeviceComponent(const std::wstring& component) {
+  size_t end = component.find(L'.');
+  if (end == std::wstring::npos) end = component.size();
+  while (end > 0 && component[end - 1] == L' ') --end;
+  std::wstring base;
+  for (size_t i = 0; i < end; ++i) base += AsciiUpper(component[i]);
+  if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
+  if (base.size() != 4) return false;
+  if (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0) return false;
+  const wchar_t digit = base[3];
+  return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+         digit == L'\u00B3';
+}
+
 }  // namespace
 
 bool WalkCatalog(PackageCatalog& catalog, const WalkSteps& steps) {
@@ -58,7 +81,8 @@ bool IsContainedRelativePath(const std::wstring& relative) {
   while (start <= relative.size()) {
     size_t end = start;
     while (end < relative.size() && !IsSeparator(relative[end])) ++end;
-    if (IsEscapingComponent(relative.substr(start, end - start))) return false;
+    const std::wstring component = relative.substr(start, end - start);
+    if (IsEscapingComponent(component) || IsDeviceComponent(component)) return false;
     start = end + 1;
   }
   return true;

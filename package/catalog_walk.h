@@ -43,8 +43,11 @@ std::wstring FileRelativePath(const CatalogFolder& parent, const CatalogFile& fi
 
 // True when a relative catalog path stays inside the destination it is
 // joined to: no component that walks up or that the platform strips to
-// nothing ("..", ".", "...", "  "), no drive or stream colon. Both slashes
-// count as separators, as they do on Windows.
+// nothing ("..", ".", "...", "  "), no component that names a device
+// (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, also with an
+// extension or trailing dots and spaces: "nul.txt", "CON .", "aux."), no
+// drive or stream colon. Both slashes count as separators, as they do on
+// Windows.
 bool IsContainedRelativePath(const std::wstring& relative);
 
 }  // namespace zem::package

@@ -80,6 +80,26 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
                       const std::wstring& keep_file_name, const std::wstring& excluded_folders) {
   if (folder.empty()) return false;
   win::Trace("DeleteFolderTree", folder);
+  // A root that is itself a directory link is handled like a link met in
+  // the walk: removed as a link, never entered. The root is looked up
+  // without its trailing backslashes so that the entry found is the link's
+  // own, not its target's.
+  std::wstring root = folder;
+  while (root.size() > 1 && (root.back() == L'\\' || root.back() == L'/') &&
+         root[root.size() - 2] != L':') {
+    root.pop_back();
+  }
+  WIN32_FIND_DATAW entry = {};
+  const bool is_plain_name = root.find_first_of(L"*?") == std::wstring::npos;
+  win::ScopedFindHandle find(is_plain_name ? ::FindFirstFileW(root.c_str(), &entry)
+                                           : INVALID_HANDLE_VALUE);
+  if (find.IsValid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    find.Reset();
+    ReportFolder(notify_window, folder, RemoveLink(root, entry));
+    return true;
+  }
+  find.Reset();
   DeleteTree(folder, notify_window, profile_flag, keep_file_name, excluded_folders);
   return true;
 }

@@ -28,7 +28,9 @@
 // never entered. A directory link is removed as a link, never through its
 // target, and reported like a folder (1 removed, 0 not); a link of a kind
 // that cannot be removed safely stays (0). What a link points to is never
-// touched.
+// touched. This holds for the root too: when |folder| itself is a
+// directory link, only the link goes (one folder report, nothing else is
+// walked or reported) and its target keeps everything in it.
 //
 // Threads: runs on the caller's thread; because file reports are sent, the
 // window's thread must keep handling messages and never wait for the

@@ -19,9 +19,16 @@ CCompressDirBody::~CCompressDirBody() = default;
 
 bool CCompressDirBody::EnsurePauseEvent() {
   if (!pause_event_.IsValid()) {
-    pause_event_.Reset(::CreateEventW(nullptr, TRUE, TRUE, kPauseEventName));
+    pause_event_.Reset(
+        ::CreateEventW(nullptr, TRUE, TRUE, private_pause_event_ ? nullptr : kPauseEventName));
   }
   return pause_event_.IsValid();
+}
+
+void CCompressDirBody::UsePrivatePauseEvent() {
+  if (IsRunning() || private_pause_event_) return;
+  private_pause_event_ = true;
+  pause_event_.Reset();  // the shared event, if this worker had opened it
 }
 
 int CCompressDirBody::StartRun() {
@@ -29,8 +36,8 @@ int CCompressDirBody::StartRun() {
   last_outcome_ = RunOutcome::kNone;
   last_extract_ = ExtractOutcome();
   last_pack_ = PackOutcome();
-  // The event is named and may exist already in any state: a new run
-  // starts unpaused.
+  // The shared event may exist already in any state: a new run starts
+  // unpaused.
   if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
   return Start();
 }
@@ -109,7 +116,11 @@ void CCompressDirBody::SetPackMemoryBudget(uint64_t bytes) {
 
 std::wstring CCompressDirBody::TempFile() const {
   if (!temp_file_override_.empty()) return temp_file_override_;
-  return JoinPath(TempFolder(), kTempFileName);
+  // Without a temporary folder there is no contents file: "temp.bin" alone
+  // would land in whatever the current folder is.
+  const std::wstring folder = TempFolder();
+  if (folder.empty()) return std::wstring();
+  return JoinPath(folder, kTempFileName);
 }
 
 int32_t CCompressDirBody::Run() {
@@ -128,6 +139,12 @@ int32_t CCompressDirBody::Run() {
 
 void CCompressDirBody::Extract() {
   PostSetupMsg(window_, kMsgExtractStarted, 1, L"");
+  if (temp_file_.empty()) {
+    last_extract_.status = ExtractStatus::kDecodeFailed;
+    last_extract_.error = "no temporary folder";
+    last_outcome_ = RunOutcome::kFailed;
+    return;
+  }
   ExtractHooks hooks;
   hooks.should_stop = [this] { return StopRequested(); };
   hooks.pause_gate = [this] { WaitWhilePaused(); };
@@ -160,6 +177,11 @@ void CCompressDirBody::Pack() {
   if (source_folder_.empty()) {
     // "" + "\*.*" would list the root of the current drive.
     last_pack_.error = "no source folder";
+    last_outcome_ = RunOutcome::kFailed;
+    return;
+  }
+  if (temp_file_.empty()) {
+    last_pack_.error = "no temporary folder";
     last_outcome_ = RunOutcome::kFailed;
     return;
   }

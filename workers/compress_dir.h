@@ -8,25 +8,30 @@
 // non-empty file written; one 104 is sent per file written or failed (text:
 // the file name, value 1 written / 0 failed). When a write failed and the
 // receiver set "handled", the same bytes are written again and reported
-// again. 105 is posted at the end with 1 (the walk completed) or 0 (the
-// stream did not decode, the contents could not be reopened, the catalog
-// does not parse). Files are written while later chunks still decode, so a
-// chunk that fails to decode can come after some 104s: the worker then
-// removes every file and folder the run created before it posts 105 with
-// 0, and the page sees 103, those 104s, then 105 with 0 (the files those
-// 104s named are gone by then).
+// again. 105 is posted at the end with 1 (the walk completed) or 0 (no
+// temporary folder, the stream did not decode, the contents could not be
+// reopened, the catalog does not parse). Without a temporary folder nothing
+// is decoded or written anywhere. Files are written while later chunks
+// still decode, so a chunk that fails to decode can come after some 104s:
+// the worker then removes every file and folder the run created before it
+// posts 105 with 0, and the page sees 103, those 104s, then 105 with 0 (the
+// files those 104s named are gone by then).
 //
 // Packing (StartPack): 100 posted at the start, 101 per file read (text: the
 // file name, value: bytes read), 106 when the contents file is complete
-// (value 1/0), 102 at the end (value 1 when the data stream was written).
+// (value 1/0), 102 at the end (value 1 when the data stream was written;
+// 0 at once, with nothing read or written, without a temporary folder).
 // Each file's bytes go to the contents file as they are read, so memory
 // holds one piece of one file whatever the size of the tree.
 //
 // Pause: the walk waits on the named manual-reset event
 // "_CCompressDir_PAUSE_SUPPORT_" before each file (decoding is not paused;
 // a pause set meanwhile takes effect before the first file). Pause() resets
-// it, Resume() sets it; being named, it is shared by every holder of the
-// name. Stop (CBaseThread) sets it so that a paused worker notices.
+// it, Resume() sets it, and so does every start; being named, it is shared
+// by every holder of the name. Stop (CBaseThread) sets it so that a paused
+// worker notices. A worker told UsePrivatePauseEvent() does all of this on
+// an unnamed event of its own instead and never opens the shared one (for
+// tools, which must not resume a paused installer).
 //
 // Stop: honoured between chunks while decoding and before each folder and
 // file while walking; a file being written is finished first. After a stop
@@ -92,6 +97,12 @@ class CCompressDirBody : public CBaseThread {
   void Pause();
   void Resume();
 
+  // From now on this worker pauses on an unnamed event of its own, so its
+  // starts, Pause, Resume and Stop leave the shared named event (and any
+  // installer paused on it) alone. Call before starting; ignored while a
+  // run is active. There is no way back to the shared event.
+  void UsePrivatePauseEvent();
+
   // After a stopped extraction: deletes the temporary contents file if it
   // exists. Does nothing while a run is active.
   void CancelCleanup();
@@ -99,6 +110,9 @@ class CCompressDirBody : public CBaseThread {
   // The contents file used by the next run; empty restores the default.
   // Ignored while a run is active.
   void SetTempFile(const std::wstring& path);
+  // The contents file the next run would use: the override, else the
+  // system temporary folder + "\temp.bin"; empty when that folder cannot be
+  // determined (a run then fails at once).
   std::wstring TempFile() const;
 
   // Memory the encoders of the next pack may plan for (0: the default; see
@@ -142,6 +156,7 @@ class CCompressDirBody : public CBaseThread {
   uint64_t pack_memory_budget_ = 0;
   std::wstring temp_file_;  // the contents file of the current or last run
 
+  bool private_pause_event_ = false;
   win::ScopedHandle pause_event_;
 
   // Results, written by the worker, read by the owner after the run ended.

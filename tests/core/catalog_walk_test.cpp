@@ -111,6 +111,30 @@ TEST(CatalogWalk, ContainedRelativePaths) {
       {L"\\C:\\Windows\\x", false},
       {L"\\file.txt:stream", false},
       {L"\\a\\ \\b", false},
+      // Names Windows opens as devices, whatever follows the first dot and
+      // with the trailing dots and spaces it strips.
+      {L"\\CON", false},
+      {L"\\con", false},
+      {L"\\bin\\nul.txt", false},
+      {L"\\CON.tar.gz", false},
+      {L"\\CON .\\x", false},
+      {L"\\aux.", false},
+      {L"\\Prn", false},
+      {L"\\x/AUX.dll", false},
+      {L"\\com1", false},
+      {L"\\COM9.log", false},
+      {L"\\lPt5", false},
+      {L"\\LPT9 .txt", false},
+      {L"\\COM\u00B9", false},
+      // Names that only look like them.
+      {L"\\COM0", true},
+      {L"\\LPT0.txt", true},
+      {L"\\CONSOLE", true},
+      {L"\\com10", true},
+      {L"\\nullable.txt", true},
+      {L"\\ CON", true},
+      {L"\\auxiliary\\a", true},
+      {L"\\xCON.txt", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsContainedRelativePath(c.path), c.contained) << WideToUtf8(c.path);

@@ -204,6 +204,27 @@ TEST(PackageExtract, RefusesPathsThatLeaveTheDestination) {
   EXPECT_FALSE(fs::exists(work.path() / "a" / "up"));
 }
 
+TEST(PackageExtract, RefusesDeviceNames) {
+  ScratchDir work;
+  Package package = HandMade(work,
+                             "<p n=\"\\nul\\\"><f n=\"inside\" l=\"2\"></f></p>"
+                             "<f n=\"aux.dll\" l=\"3\"></f><f n=\"next.dll\" l=\"2\"></f>"
+                             "<f n=\"CON .\" l=\"1\"></f><f n=\"COM0\" l=\"2\"></f>",
+                             "AAxxxBByCC");
+  std::vector<std::string> refused;
+  ExtractHooks hooks;
+  hooks.on_refused = [&](const std::wstring& path) { refused.push_back(WideToUtf8(path)); };
+  const fs::path dest = work.path() / "dest";
+  ExtractOutcome outcome = Extract(package, work, dest, hooks);
+  ASSERT_EQ(outcome.status, ExtractStatus::kDone);
+  EXPECT_EQ(refused, (std::vector<std::string>{"\\nul\\", "\\nul\\inside", "\\aux.dll", "\\CON ."}));
+  EXPECT_EQ(outcome.entries_refused, 4u);
+  // Each refused entry's bytes are passed over.
+  EXPECT_EQ(ReadBytes(dest / "next.dll"), "BB");
+  EXPECT_EQ(ReadBytes(dest / "COM0"), "CC");
+  EXPECT_EQ(Snapshot(dest), (std::map<std::wstring, std::string>{{L"next.dll", "BB"}, {L"COM0", "CC"}}));
+}
+
 TEST(PackageExtract, FailedWriteIsReportedAndRetriedOnRequest) {
   ScratchDir work;
   Package package = HandMade(work, "<f n=\"blocked\" l=\"3\"></f><f n=\"after\" l=\"2\"></f>", "XYZab");

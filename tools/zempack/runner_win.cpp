@@ -3,7 +3,9 @@
 // receives the worker's WM_SETUP_MSG reports (posted and sent), hands them
 // to the shared ReportSink (printing, retry answers, progress bar) and
 // carries out the pause the sink asks for: Pause, a timer, Resume, as the
-// main dialog does with commands 118 and 119.
+// main dialog does with commands 118 and 119. The worker pauses on an event
+// of its own, never on the installer's named one: running zempack beside an
+// installer paused at its cancel prompt must not resume that installer.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -72,8 +74,11 @@ void DispatchPending() {
 class TempContentsFile {
  public:
   TempContentsFile() {
+    // No temporary folder: no file (GetTempFileNameW would take an empty
+    // folder as the current one).
+    const std::wstring folder = TempFolder();
     wchar_t name[MAX_PATH] = {};
-    if (::GetTempFileNameW(TempFolder().c_str(), L"zpk", 0, name) != 0) path_ = name;
+    if (!folder.empty() && ::GetTempFileNameW(folder.c_str(), L"zpk", 0, name) != 0) path_ = name;
   }
   ~TempContentsFile() {
     if (!path_.empty() && PathExists(path_)) RemoveFile(path_);
@@ -110,7 +115,6 @@ bool RunWorker(ReportSink& sink, workers::CCompressDir& worker, StartFn start) {
   worker.WaitForEnd(INFINITE);
   DispatchPending();  // the end report is posted before the thread ends
   if (context.pause_timer) ::KillTimer(window.Get(), kResumeTimer);
-  worker.Resume();  // leave the shared pause event signalled
   ::SetWindowLongPtrW(window.Get(), GWLP_USERDATA, 0);
   return true;
 }
@@ -126,6 +130,7 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
     return outcome;
   }
   workers::CCompressDir worker;
+  worker.UsePrivatePauseEvent();  // an installer paused meanwhile stays paused
   worker.SetTempFile(temp.path());
   worker.SetPackMemoryBudget(sink.memory_budget());
   if (!RunWorker(sink, worker, [&](HWND window) {
@@ -147,6 +152,7 @@ package::ExtractOutcome RunExtract(const std::string& catalog_text, const std::s
     return outcome;
   }
   workers::CCompressDir worker;
+  worker.UsePrivatePauseEvent();  // an installer paused meanwhile stays paused
   worker.SetTempFile(temp.path());
   if (!RunWorker(sink, worker, [&](HWND window) {
         return worker.StartExtract(reinterpret_cast<const uint8_t*>(data.data()),

@@ -230,7 +230,9 @@ int32_t ReportSink::OnReport(int32_t code, int32_t value, const std::wstring& te
 
 void WarnRefused(ReportSink& sink, const std::wstring& relative) {
   sink.FinishProgress();
-  std::fprintf(stderr, "zempack extract: warning: refused %s: the path leaves the destination\n",
+  std::fprintf(stderr,
+               "zempack extract: warning: refused %s: the path leaves the destination or names a "
+               "device\n",
                WideToUtf8(relative).c_str());
 }
 

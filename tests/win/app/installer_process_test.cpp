@@ -9,6 +9,7 @@
 #include "app/exit_codes.h"
 #include "app/install_app.h"
 #include "base/file_system.h"
+#include "base/utf.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/scratch_folder.h"
 
@@ -32,9 +33,11 @@ struct ProcessRun {
 };
 
 // Runs |program| with |arguments|, TEMP/TMP = |temp| and the trace going to
-// |temp|\setup.log; waits up to a minute.
+// |log_folder|\setup.log (|temp| when empty), in |current_folder| when
+// given; waits up to a minute.
 ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& arguments,
-                        const std::wstring& temp) {
+                               const std::wstring& temp, const std::wstring& current_folder = L"",
+                               const std::wstring& log_folder = L"") {
   std::wstring environment;
   for (const wchar_t* block = ::GetEnvironmentStringsW(); *block; block += wcslen(block) + 1) {
     std::wstring entry = block;
@@ -45,7 +48,7 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
     environment += entry;
     environment.push_back(L'\0');
   }
-  const std::wstring log = temp + L"\\setup.log";
+  const std::wstring log = (log_folder.empty() ? temp : log_folder) + L"\\setup.log";
   for (const std::wstring& entry : {L"TEMP=" + temp, L"TMP=" + temp, L"ZEM_SETUP_LOG=" + log}) {
     environment += entry;
     environment.push_back(L'\0');
@@ -58,7 +61,8 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
   PROCESS_INFORMATION info = {};
   ProcessRun run;
   if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, &environment[0], nullptr, &startup, &info)) {
+                        CREATE_UNICODE_ENVIRONMENT, &environment[0],
+                        current_folder.empty() ? nullptr : current_folder.c_str(), &startup, &info)) {
     ADD_FAILURE() << "cannot start the installer: " << ::GetLastError();
     return run;
   }
@@ -117,6 +121,33 @@ TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AfterUn
   EXPECT_NE(run.log.find("skin engine loaded"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("install_conf.xml is missing"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
+}
+
+// No temporary folder (TEMP and TMP too long for a path): the installer
+// and the uninstaller end with 1603 before unpacking anything, and nothing
+// lands in the folder they were started in. The uninstaller runs from a
+// copy in a folder of its own that holds no installation, so even a run
+// that went on would remove nothing.
+TEST_F(InstallerProcessTest, WithoutATemporaryFolderTheRunEndsWith1603) {
+  const std::wstring too_long = L"C:\\" + std::wstring(MAX_PATH + 40, L'x');
+  const std::wstring current = temp_.Join(L"current");
+  const std::wstring product = temp_.Join(L"product");
+  ASSERT_TRUE(CreateFolderTree(current));
+  ASSERT_TRUE(CreateFolderTree(product));
+  const std::wstring uninstaller = product + L"\\uninst.exe";
+  ASSERT_TRUE(::CopyFileW(WindowsPath(ZEM_TEST_UNINSTALLER_EXE).c_str(), uninstaller.c_str(), FALSE));
+  for (const std::wstring& program : {WindowsPath(ZEM_TEST_SETUP_EXE), uninstaller}) {
+    ProcessRun run = RunInstallerProcess(program, L"NOSHOW", too_long, current, temp_.path());
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << zem::WideToUtf8(program) << run.log;
+    EXPECT_NE(run.log.find("no temporary folder"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("unpacked into"), std::string::npos) << run.log;
+    std::vector<std::wstring> left;
+    EnumerateFolder(current, [&](const std::wstring& name, bool) {
+      if (name != L"." && name != L"..") left.push_back(name);
+    });
+    EXPECT_EQ(left, std::vector<std::wstring>{}) << zem::WideToUtf8(program);
+    RemoveFile(temp_.Join(L"setup.log"));
+  }
 }
 
 }  // namespace

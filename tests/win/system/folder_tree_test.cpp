@@ -311,5 +311,48 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
   EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
 }
 
+// The root handed over is itself a link: the link may go, what it points
+// to stays whole, whether the root is written with a trailing backslash or
+// not.
+TEST(DeleteFolderTreeTest, ARootThatIsALinkIsNeverEntered) {
+  for (const wchar_t* suffix : {L"", L"\\"}) {
+    ScratchFolder scratch;
+    const std::wstring target = scratch.Join(L"target");
+    const std::wstring link = scratch.Join(L"install");
+    MakeTree(target, {L"precious.txt", L"sub\\precious2.txt", L"uninst.exe"});
+    if (!MakeDirectoryLink(link, target)) {
+      RemoveDirectoryLink(link);
+      GTEST_SKIP() << "no directory links on this system";
+    }
+    WIN32_FIND_DATAW entry = {};
+    {
+      win::ScopedFindHandle find(::FindFirstFileW(link.c_str(), &entry));
+      ASSERT_TRUE(find.IsValid());
+    }
+    ASSERT_TRUE(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool removable = IsReparseTagNameSurrogate(entry.dwReserved0);
+
+    ReportWindow window;
+    EXPECT_TRUE(DeleteFolderTree(link + suffix, window.hwnd(), 0, L"uninst.exe", kProtected));
+    window.PumpMessages();
+
+    EXPECT_TRUE(Exists(target + L"\\precious.txt"));
+    EXPECT_TRUE(Exists(target + L"\\sub\\precious2.txt"));
+    EXPECT_TRUE(Exists(target + L"\\uninst.exe"));
+    // Removed as a link when its kind says it names another place, else it
+    // stays; one folder report either way, nothing from behind it.
+    DWORD attributes = ::GetFileAttributesW(link.c_str());
+    EXPECT_EQ(attributes == INVALID_FILE_ATTRIBUTES, removable);
+    if (!removable) {
+      EXPECT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+    EXPECT_EQ(window.reports(),
+              (std::vector<Report>{{workers::kMsgFileRemoved, removable ? 1 : 0, link + suffix, true}}))
+        << testing::Describe(window.reports());
+    RemoveDirectoryLink(link);
+    EXPECT_TRUE(Exists(target + L"\\precious.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace zem::system

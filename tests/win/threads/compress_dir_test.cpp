@@ -465,6 +465,154 @@ TEST_F(CompressDirTest, StopWhileTheWorkerIsBlockedInItsSend) {
   EXPECT_FALSE(test::Exists(temp_file_));
 }
 
+// A worker on a pause event of its own (as zempack uses it) beside an
+// installer paused at its cancel prompt: the installer's event stays reset
+// through the worker's start, pause, resume and stop, and the installer's
+// own resume does not reach the worker.
+TEST_F(CompressDirTest, APrivatePauseEventLeavesTheSharedOneAlone) {
+  BuildFlat(3);
+  Pack();
+  win::ScopedHandle shared(::CreateEventW(nullptr, TRUE, FALSE, CCompressDir::kPauseEventName));
+  ASSERT_TRUE(shared);
+  ::ResetEvent(shared.Get());
+  auto shared_reset = [&] { return ::WaitForSingleObject(shared.Get(), 0) == WAIT_TIMEOUT; };
+
+  ReportWindow window;
+  ObservedCompressDir worker;
+  worker.UsePrivatePauseEvent();
+  window.on_report = [&](const Report& report) -> int32_t {
+    if (report.code == workers::kMsgExtractFile) worker.Pause();
+    return 0;
+  };
+  auto file_reports = [&] {
+    int count = 0;
+    for (const Report& r : window.reports) count += r.code == workers::kMsgExtractFile;
+    return count;
+  };
+  ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
+  ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 2; }));
+  EXPECT_TRUE(shared_reset());
+  ::SetEvent(shared.Get());  // the installer resumes
+  PumpFor(300);
+  EXPECT_TRUE(worker.IsRunning());
+  EXPECT_EQ(file_reports(), 1);
+  ::ResetEvent(shared.Get());
+
+  window.on_report = nullptr;
+  worker.Resume();
+  RunToEnd(worker);
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
+  ExpectExtracted(destination_);
+  EXPECT_TRUE(shared_reset());
+
+  // Stopped while paused: the stop wakes only the worker's own event.
+  window.reports.clear();
+  window.on_report = [&](const Report& report) -> int32_t {
+    if (report.code == workers::kMsgExtractFile) worker.Pause();
+    return 0;
+  };
+  const int gates_before = worker.gates;
+  ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
+  ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= gates_before + 2; }));
+  EXPECT_EQ(worker.Stop(), CBaseThread::kOk);
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kStopped);
+  EXPECT_TRUE(shared_reset());
+  worker.CancelCleanup();
+
+  // The installer's own worker keeps the shared event: its start resumes.
+  CCompressDir installer_worker;
+  ASSERT_EQ(StartExtract(installer_worker, nullptr), CBaseThread::kOk);
+  ASSERT_TRUE(installer_worker.WaitForEnd(60000));
+  EXPECT_FALSE(shared_reset());
+}
+
+// Sets TMP and TEMP, the first places the temporary folder is looked up,
+// to a value too long for a path, so that no temporary folder can be
+// determined; restores them (and the current folder it moves to) on exit.
+class NoTemporaryFolder {
+ public:
+  explicit NoTemporaryFolder(const std::wstring& current_folder) {
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+      wchar_t value[32768];
+      DWORD n = ::GetEnvironmentVariableW(name, value, 32768);
+      saved_.push_back({name, n != 0 && n < 32768, std::wstring(value, n < 32768 ? n : 0)});
+      ::SetEnvironmentVariableW(name, (L"C:\\" + std::wstring(MAX_PATH + 40, L'x')).c_str());
+    }
+    wchar_t current[MAX_PATH + 1] = {};
+    ::GetCurrentDirectoryW(MAX_PATH + 1, current);
+    saved_current_ = current;
+    ::SetCurrentDirectoryW(current_folder.c_str());
+  }
+  ~NoTemporaryFolder() {
+    ::SetCurrentDirectoryW(saved_current_.c_str());
+    for (const Saved& s : saved_) {
+      ::SetEnvironmentVariableW(s.name.c_str(), s.was_set ? s.value.c_str() : nullptr);
+    }
+  }
+  NoTemporaryFolder(const NoTemporaryFolder&) = delete;
+  NoTemporaryFolder& operator=(const NoTemporaryFolder&) = delete;
+
+ private:
+  struct Saved {
+    std::wstring name;
+    bool was_set;
+    std::wstring value;
+  };
+  std::vector<Saved> saved_;
+  std::wstring saved_current_;
+};
+
+// Without a temporary folder both runs fail at once: nothing is decoded or
+// written, neither in the current folder ("temp.bin" alone) nor anywhere
+// else.
+TEST_F(CompressDirTest, WithoutATemporaryFolderRunsFailAndWriteNothing) {
+  BuildFlat(2);
+  Pack();
+  const std::wstring current = work_.Join(L"current");
+  ASSERT_TRUE(::CreateDirectoryW(current.c_str(), nullptr));
+  auto current_is_empty = [&] {
+    WIN32_FIND_DATAW found = {};
+    win::ScopedFindHandle find(::FindFirstFileW((current + L"\\*").c_str(), &found));
+    if (!find.IsValid()) return false;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") {
+        ADD_FAILURE() << "left in the current folder: " << WideToUtf8(name);
+        return false;
+      }
+    } while (::FindNextFileW(find.Get(), &found));
+    return true;
+  };
+
+  NoTemporaryFolder no_temp(current);
+  ASSERT_EQ(TempFolder(), L"");
+  ReportWindow window;
+  CCompressDir worker;
+  EXPECT_EQ(worker.TempFile(), L"");
+  ASSERT_EQ(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog, destination_,
+                                window.hwnd()),
+            CBaseThread::kOk);
+  RunToEnd(worker);
+  EXPECT_EQ(Lines(window.reports),
+            (std::vector<std::string>{Line(103, 1, L"", false), Line(105, 0, L"", false)}));
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kFailed);
+  EXPECT_EQ(worker.LastExtract().status, ExtractStatus::kDecodeFailed);
+  EXPECT_FALSE(test::Exists(work_.Join(L"out")));
+  EXPECT_TRUE(current_is_empty());
+
+  window.reports.clear();
+  const std::wstring catalog = work_.Join(L"n.xml");
+  const std::wstring data = work_.Join(L"n.dat");
+  ASSERT_EQ(worker.StartPack(source_, catalog, data, window.hwnd()), CBaseThread::kOk);
+  RunToEnd(worker);
+  EXPECT_EQ(Lines(window.reports),
+            (std::vector<std::string>{Line(100, 1, L"", false), Line(102, 0, L"", false)}));
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kFailed);
+  EXPECT_FALSE(test::Exists(catalog));
+  EXPECT_FALSE(test::Exists(data));
+  EXPECT_TRUE(current_is_empty());
+}
+
 TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   BuildFlat(2);
   Pack();

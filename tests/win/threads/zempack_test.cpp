@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/utf.h"
@@ -48,9 +49,31 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// The environment of this process with |overrides| ("NAME=value") in place
+// of the variables they name, as a CreateProcessW block.
+std::wstring EnvironmentWith(const std::vector<std::wstring>& overrides) {
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    bool replaced = false;
+    for (const std::wstring& o : overrides) {
+      const size_t name_end = o.find(L'=') + 1;
+      replaced = replaced || _wcsnicmp(text.c_str(), o.c_str(), name_end) == 0;
+    }
+    if (!replaced) block += text + L'\0';
+  }
+  ::FreeEnvironmentStringsW(strings);
+  for (const std::wstring& o : overrides) block += o + L'\0';
+  return block + L'\0';
+}
+
 // Runs zempack with |args|, standard output and error going to files in
-// |work|.
-RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
+// |work|; with |environment| ("NAME=value" overrides) and in
+// |current_folder| when given.
+RunResult RunZempack(const ScratchFolder& work, const std::wstring& args,
+                     const std::vector<std::wstring>& environment = {},
+                     const std::wstring& current_folder = L"") {
   RunResult result;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   // Fresh names per run: a finished child's inherited handles can outlive
@@ -73,7 +96,9 @@ RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
     startup.hStdError = err.Get();
     std::wstring command = L"\"" + ZempackPath() + L"\" " + args;
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    std::wstring block = EnvironmentWith(environment);
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                          &block[0], current_folder.empty() ? nullptr : current_folder.c_str(),
                           &startup, &process)) {
       ADD_FAILURE() << "cannot start " << zem::WideToUtf8(command);
       return result;
@@ -91,6 +116,19 @@ RunResult RunZempack(const ScratchFolder& work, const std::wstring& args) {
 }
 
 std::wstring Quote(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Every name in |folder| but "." and "..".
+std::vector<std::wstring> Listing(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found = {};
+  zem::win::ScopedFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (!find.IsValid()) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(find.Get(), &found));
+  return names;
+}
 
 class ZempackTest : public ::testing::Test {
  protected:
@@ -181,20 +219,33 @@ TEST_F(ZempackTest, RetryAnswersFailedWritesThenSkips) {
 }
 
 TEST_F(ZempackTest, RefusedEntriesAndUsage) {
+  ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"src\\after.txt"), "after"));
   ASSERT_EQ(PackSource().exit_code, 0u);
   std::string catalog;
   ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"p.xml"), &catalog));
-  size_t at = catalog.find("n=\"held.txt\"");
-  ASSERT_NE(at, std::string::npos);
-  catalog.replace(at, 12, "n=\"..\\held.txt\"");
+  // One entry that walks up, one that names a device.
+  for (const auto& rename : {std::make_pair("n=\"held.txt\"", "n=\"..\\held.txt\""),
+                             std::make_pair("n=\"inner.txt\"", "n=\"Aux.txt\"")}) {
+    size_t at = catalog.find(rename.first);
+    ASSERT_NE(at, std::string::npos) << rename.first;
+    catalog.replace(at, std::string(rename.first).size(), rename.second);
+  }
   ASSERT_TRUE(zem::test::WriteBytes(work_.Join(L"evil.xml"), catalog));
   RunResult extract = RunZempack(work_, L"extract " + Quote(work_.Join(L"evil.xml")) + L" " +
                                      Quote(work_.Join(L"p.dat")) + L" " +
                                      Quote(work_.Join(L"out")));
   EXPECT_EQ(extract.exit_code, 3u);
-  EXPECT_NE(extract.err.find("refused"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("\\..\\held.txt"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("\\sub\\Aux.txt"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("2 entries refused"), std::string::npos) << extract.err;
   EXPECT_FALSE(zem::test::Exists(work_.Join(L"held.txt")));
-  EXPECT_TRUE(zem::test::Exists(work_.Join(L"out\\sub\\inner.txt")));
+  // Nothing was written in the refused entry's folder (a lookup by the
+  // device name itself would reach the device).
+  EXPECT_TRUE(zem::test::Exists(work_.Join(L"out\\sub")));
+  EXPECT_EQ(Listing(work_.Join(L"out\\sub")), std::vector<std::wstring>{});
+  std::string after;
+  ASSERT_TRUE(zem::test::ReadBytes(work_.Join(L"out\\after.txt"), &after));
+  EXPECT_EQ(after, "after");
 
   struct Case {
     const wchar_t* args;
@@ -222,6 +273,51 @@ TEST_F(ZempackTest, RefusedEntriesAndUsage) {
       EXPECT_NE(all.find(c.in_stdout), std::string::npos) << zem::WideToUtf8(c.args) << all;
     }
   }
+}
+
+// An installer paused at its cancel prompt holds the shared pause event
+// reset; zempack, packing and extracting (with a pause of its own) beside
+// it, leaves it so.
+TEST_F(ZempackTest, RunsLeaveAPausedInstallerPaused) {
+  zem::win::ScopedHandle paused(
+      ::CreateEventW(nullptr, TRUE, FALSE, L"_CCompressDir_PAUSE_SUPPORT_"));
+  ASSERT_TRUE(paused);
+  ::ResetEvent(paused.Get());
+  RunResult pack = PackSource();
+  ASSERT_EQ(pack.exit_code, 0u) << pack.err;
+  auto still_reset = [&] { return ::WaitForSingleObject(paused.Get(), 0) == WAIT_TIMEOUT; };
+  EXPECT_TRUE(still_reset()) << "pack set it";
+  RunResult extract =
+      RunZempack(work_, L"extract --pause-ms 100 " + Quote(work_.Join(L"p.xml")) + L" " +
+                     Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out")));
+  ASSERT_EQ(extract.exit_code, 0u) << extract.err;
+  EXPECT_TRUE(still_reset()) << "extract set it";
+}
+
+// No temporary folder (TMP and TEMP too long for a path): both commands
+// fail, and nothing is decoded or written in the current folder or the
+// destination.
+TEST_F(ZempackTest, WithoutATemporaryFolderNothingIsWritten) {
+  ASSERT_EQ(PackSource().exit_code, 0u);
+  const std::wstring too_long = L"C:\\" + std::wstring(MAX_PATH + 40, L'x');
+  const std::vector<std::wstring> environment = {L"TMP=" + too_long, L"TEMP=" + too_long};
+  const std::wstring current = work_.Join(L"current");
+  ASSERT_TRUE(::CreateDirectoryW(current.c_str(), nullptr));
+  RunResult extract = RunZempack(work_,
+                                 L"extract " + Quote(work_.Join(L"p.xml")) + L" " +
+                                     Quote(work_.Join(L"p.dat")) + L" " + Quote(work_.Join(L"out")),
+                                 environment, current);
+  EXPECT_EQ(extract.exit_code, 1u) << extract.err;
+  EXPECT_NE(extract.err.find("temporary"), std::string::npos) << extract.err;
+  EXPECT_FALSE(zem::test::Exists(work_.Join(L"out")));
+  RunResult pack = RunZempack(work_,
+                              L"pack " + Quote(work_.Join(L"src")) + L" " +
+                                  Quote(work_.Join(L"q.xml")) + L" " + Quote(work_.Join(L"q.dat")),
+                              environment, current);
+  EXPECT_EQ(pack.exit_code, 1u) << pack.err;
+  EXPECT_FALSE(zem::test::Exists(work_.Join(L"q.xml")));
+  EXPECT_FALSE(zem::test::Exists(work_.Join(L"q.dat")));
+  EXPECT_EQ(Listing(current), std::vector<std::wstring>{});
 }
 
 }  // namespace
