@@ -8,6 +8,8 @@
 #   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10, output no larger
 #   wine     zempack.exe extract under Wine vs native zempack extract   target <= 1.5
 #            (when the win64 build has zempack.exe)
+# Then bench/install_bench.sh RUNS: the whole install and removal against
+# msiexec, and the installer's start-up (see there).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
@@ -84,3 +86,6 @@ if [ -x "$zempack_exe" ]; then
   r=$(ratio "$we" "$ne"); printf '%-34s %9ss %9ss %8s <= 1.50 %s\n' "zempack.exe under Wine (vs native)" "$we" "$ne" "$r" "$(verdict "$r" 1.50)"
 fi
 echo "raw runs: $results"
+echo
+echo "== install benchmark (bench/install_bench.sh $runs)"
+bash "$root/bench/install_bench.sh" "$runs"
