@@ -11,6 +11,8 @@
 #   uninstall  uninst.exe NOSHOW         vs msiexec /quiet /x   target time ratio <= 1.00
 #   size       the installer .exe        vs the .msi            target ratio <= 0.50
 #   start-up   ZEMSetup.exe (no switch) to its visible welcome page   target <= 0.5 s
+#              (beside it the same for the driver's small test dialog:
+#              what any program's start costs under this Wine)
 # Every measured run gets a fresh copy of the end-to-end template prefix
 # (null graphics driver); the copy, and a warm-up that starts the prefix's
 # wineserver and Wine's own system programs, come before the clock starts.
@@ -210,6 +212,9 @@ run_msi() {
 
 run_startup() {
   prefix_up
+  # Wine's own floor first: the driver's small test dialog, start to shown.
+  timed floor-startup "poll 5" "start $(e2e_winpath "$ZEM_BUILD_DIR/tests/e2e/driver/zemdrive_testwin.exe")" \
+    "window title=\"zemdrive test window\" class=#32770" "elapsed shown" "key Escape" "exit 3"
   # The welcome page (its one-click button 5007 shown); then the title-bar
   # close, and the prefix is ended with whatever still runs in it.
   timed zem-startup "poll 5" "start $setup_win" "window class=ZemSkinWindow control=5007 timeout=60000" \
@@ -244,6 +249,7 @@ r=$(ratio "$zi" "$mi"); printf '%-40s %9ss %9ss %8s <= 0.60 %s\n' "install (NOSH
 r=$(ratio "$zu" "$mu"); printf '%-40s %9ss %9ss %8s <= 1.00 %s\n' "uninstall (uninst NOSHOW vs /quiet /x)" "$zu" "$mu" "$r" "$(verdict "$r" 1.00)"
 r=$(ratio "$zsize" "$msize"); printf '%-40s %10s %10s %8s <= 0.50 %s\n' "installer bytes (.exe vs .msi)" "$zsize" "$msize" "$r" "$(verdict "$r" 0.50)"
 printf '%-40s %9ss %10s %8s <= 0.5 s %s\n' "start to visible welcome page" "$zw" "-" "-" "$(verdict "$zw" 0.5)"
+printf '%-40s %9ss %10s   (a small dialog program, start to shown)\n' "  Wine's start-up floor" "$(median floor-startup-shown)" "-"
 printf '%-40s %9ss %9ss\n' "  install, until the program exited" "$(median zem-install-exit)" "$(median msi-install-exit)"
 printf '%-40s %9ss %9ss\n' "  uninstall, until the program exited" "$(median zem-uninstall-exit)" "$(median msi-uninstall-exit)"
 printf '%-40s %9ss %10s\n' "  uninstall, until Au_.exe ended" "$(median zem-uninstall-copy-gone)" "-"
