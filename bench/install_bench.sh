@@ -135,17 +135,24 @@ prefix_down() {
 }
 
 # timed NAME STEP...: runs the steps in the current prefix and appends
-# "NAME-LABEL ms" for each elapsed step.
+# "NAME-LABEL ms" for each elapsed step. Under load, Wine now and then fails
+# a CreateProcess with an internal error before the program runs at all:
+# such a run is repeated (at most twice) and says so.
 timed() {
-  local name=$1 file out
+  local name=$1 file out try
   shift
   file=$E2E_SCRATCH/steps-$name.txt
   out=$E2E_SCRATCH/out-$name.txt
   printf '%s\n' "timeout 600000" "$@" >"$file"
-  if ! e2e_drive "@$(e2e_winpath "$file")" >"$out" 2>&1; then
+  for try in 1 2 3; do
+    e2e_drive "@$(e2e_winpath "$file")" >"$out" 2>&1 && break
+    if [ "$try" -lt 3 ] && grep -q 'failed: cannot start .*Internal error' "$out"; then
+      echo "install bench: $name: Wine could not start the program ($(grep -o 'Internal error ([0-9]*)' "$out")); again"
+      continue
+    fi
     cat "$out" >&2
     fail "$name: the run failed"
-  fi
+  done
   tr -d '\r' <"$out" | sed -n "s/^elapsed \([^ ]*\) \([0-9.]*\) ms$/$name-\1 \2/p" >>"$results"
 }
 
