@@ -13,6 +13,8 @@
 #            (when the win64 build has zempack.exe). The prefix's wineserver is
 #            kept running meanwhile (wineserver -p), so Wine's own boot is not
 #            counted; starting the process is.
+# Then bench/install_bench.sh RUNS: the whole install and removal against
+# msiexec, and the installer's start-up (see there).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
@@ -105,3 +107,7 @@ if [ -x "$zempack_exe" ]; then
   r=$(ratio "$we" "$ne"); printf '%-34s %9ss %9ss %8s <= 1.50 %s\n' "zempack.exe under Wine (vs native)" "$we" "$ne" "$r" "$(verdict "$r" 1.50)"
 fi
 echo "raw runs: $results"
+WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+echo
+echo "== install benchmark (bench/install_bench.sh $runs)"
+bash "$root/bench/install_bench.sh" "$runs"

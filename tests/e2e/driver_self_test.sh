@@ -42,6 +42,16 @@ exit 4
 SCRIPT
 e2e_drive "@$(e2e_winpath "$E2E_SCRATCH/keys.txt")"
 
+# Timing: elapsed reports the time since the last start, after a faster
+# polling interval; the second report is the later one.
+e2e_drive "poll 5" "start $testwin \"timed window\"" "window title=\"timed window\"" "elapsed shown" \
+  "key Escape" "exit 3" elapsed >"$E2E_SCRATCH/timed"
+shown=$(sed -n 's/^elapsed shown \([0-9]*\.[0-9]\) ms\r\?$/\1/p' "$E2E_SCRATCH/timed")
+ended=$(sed -n 's/^elapsed - \([0-9]*\.[0-9]\) ms\r\?$/\1/p' "$E2E_SCRATCH/timed")
+[ -n "$shown" ] && [ -n "$ended" ] || { cat "$E2E_SCRATCH/timed"; e2e_fail "elapsed printed no times"; }
+awk -v a="$shown" -v b="$ended" 'BEGIN { exit !(a > 0 && a <= b) }' ||
+  e2e_fail "elapsed went backwards: shown $shown ms, ended $ended ms"
+
 # Failures: STATUS, a part of the stderr line, then the steps. Each starts a
 # dialog of its own (left running when the step fails; cleanup ends it).
 expect() {
@@ -70,9 +80,12 @@ expect 1 'zemdrive_testwin.exe is still running' "start $testwin" "wait-gone zem
 expect 1 'no process nothing.exe within 100 ms' "wait-process nothing.exe timeout=100"
 expect 1 'no current window' "start $testwin" "click 1001"
 expect 1 'cannot start Z:\nowhere.exe' 'start Z:\nowhere.exe'
+expect 1 'no program was started' "elapsed"
+expect 1 'poll needs milliseconds from 1 to 1000' "poll 0"
 # Bad scripts run nothing.
 expect 2 'step 2 (bogus): unknown step "bogus"' "start $testwin" bogus
 expect 2 'usage: click ID' "click"
+expect 2 'usage: elapsed [LABEL]' "elapsed a b"
 expect 2 'usage: key NAME' "key Escape 1003"
 expect 2 'unclosed quote' 'window title="x'
 expect 2 'timeout= needs milliseconds' "exit 0 timeout=soon"

@@ -25,7 +25,6 @@ struct Driver::StepKind {
 namespace {
 
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
-constexpr DWORD kPollMs = 50;
 
 bool ParseNumber(const std::wstring& text, long long* value) {
   if (text.empty()) return false;
@@ -37,15 +36,21 @@ bool ParseNumber(const std::wstring& text, long long* value) {
   return true;
 }
 
-// Calls |done| until it returns true or |timeout_ms| passed (it is always
-// called once more at the end); the last answer.
-bool PollUntil(DWORD timeout_ms, const std::function<bool()>& done) {
+// Calls |done| every |poll_ms| until it returns true or |timeout_ms|
+// passed (it is always called once more at the end); the last answer.
+bool PollUntil(DWORD timeout_ms, DWORD poll_ms, const std::function<bool()>& done) {
   ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
   while (true) {
     if (done()) return true;
     if (::GetTickCount64() >= deadline) return done();
-    ::Sleep(kPollMs);
+    ::Sleep(poll_ms);
   }
+}
+
+long long PerformanceCounter() {
+  LARGE_INTEGER now = {};
+  ::QueryPerformanceCounter(&now);
+  return now.QuadPart;
 }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
@@ -65,6 +70,7 @@ StepWords SortStartWords(const std::vector<std::wstring>& words) {
 const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
   static const StepKind kKinds[] = {
       {L"timeout", 1, 1, {}, &Driver::DoTimeout, L"timeout MS"},
+      {L"poll", 1, 1, {}, &Driver::DoPoll, L"poll MS"},
       {L"start", 1, kAnyCount, {L"dir"}, &Driver::DoStart, L"start [dir=FOLDER] PROGRAM [ARG...]"},
       {L"window", 0, 0, {L"title", L"title-has", L"class", L"control", L"process", L"visible", L"timeout"},
        &Driver::DoWindow,
@@ -90,6 +96,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"wait-gone", 1, 1, {L"timeout"}, &Driver::DoWaitGone, L"wait-gone IMAGE [timeout=MS]"},
       {L"wait-process", 1, 1, {L"timeout"}, &Driver::DoWaitProcess, L"wait-process IMAGE [timeout=MS]"},
       {L"sleep", 1, 1, {}, &Driver::DoSleep, L"sleep MS"},
+      {L"elapsed", 0, 1, {}, &Driver::DoElapsed, L"elapsed [LABEL]"},
       {L"hold", 1, 1, {}, &Driver::DoHold, L"hold FILE"},
       {L"release", 0, 0, {}, &Driver::DoRelease, L"release"},
   };
@@ -192,13 +199,25 @@ bool Driver::DoTimeout(const StepWords& words, std::wstring* error) {
   return true;
 }
 
+bool Driver::DoPoll(const StepWords& words, std::wstring* error) {
+  long long value = 0;
+  if (!ParseNumber(words.args[0], &value) || value < 1 || value > 1000) {
+    *error = L"poll needs milliseconds from 1 to 1000";
+    return false;
+  }
+  poll_ms_ = static_cast<DWORD>(value);
+  return true;
+}
+
 bool Driver::DoStart(const StepWords& words, std::wstring* error) {
   auto dir = words.options.find(L"dir");
   std::vector<std::wstring> arguments(words.args.begin() + 1, words.args.end());
   ChildProcess child;
+  long long started = PerformanceCounter();
   if (!ChildProcess::Start(words.args[0], arguments, dir == words.options.end() ? L"" : dir->second, &child, error))
     return false;
   child_ = std::move(child);
+  start_counter_ = started;
   window_ = nullptr;
   return true;
 }
@@ -259,7 +278,7 @@ bool Driver::DoWindow(const StepWords& words, std::wstring* error) {
 
   HWND found = nullptr;
   bool ended = false;
-  PollUntil(timeout_ms, [&] {
+  PollUntil(timeout_ms, poll_ms_, [&] {
     if (by_image) image_ids = FindProcessesByImage(process);
     found = FindTopLevelWindow(query);
     if (found) return true;
@@ -291,7 +310,8 @@ bool Driver::DoWindowGone(const StepWords& words, std::wstring* error) {
   DWORD timeout_ms = 0;
   if (!Timeout(words, &timeout_ms, error)) return false;
   HWND window = window_;
-  if (PollUntil(timeout_ms, [window] { return !::IsWindow(window) || !::IsWindowVisible(window); })) return true;
+  if (PollUntil(timeout_ms, poll_ms_, [window] { return !::IsWindow(window) || !::IsWindowVisible(window); }))
+    return true;
   *error = L"the current window (" + window_name_ + L") is still shown";
   return false;
 }
@@ -334,7 +354,8 @@ bool Driver::SetTick(const StepWords& words, bool ticked, std::wstring* error) {
   }
   if ((state == BST_CHECKED) == ticked) return true;
   if (!ClickControl(control, error)) return false;
-  bool done = PollUntil(timeout_ms, [&] { return ReadCheckState(control, &state) && (state == BST_CHECKED) == ticked; });
+  bool done = PollUntil(timeout_ms, poll_ms_,
+                        [&] { return ReadCheckState(control, &state) && (state == BST_CHECKED) == ticked; });
   if (!done) *error = std::wstring(L"the box is still ") + (ticked ? L"unticked" : L"ticked") + L" after a click";
   return done;
 }
@@ -353,7 +374,7 @@ bool Driver::DoChecked(const StepWords& words, std::wstring* error) {
   if (!Timeout(words, &timeout_ms, error) || !CurrentControl(words.args[0], &control, error)) return false;
   LRESULT state = 0;
   bool answered = false;
-  bool done = PollUntil(timeout_ms, [&] {
+  bool done = PollUntil(timeout_ms, poll_ms_, [&] {
     answered = ReadCheckState(control, &state);
     return answered && (state == BST_CHECKED) == (want == L"yes");
   });
@@ -367,7 +388,7 @@ bool Driver::DoText(const StepWords& words, std::wstring* error) {
   DWORD timeout_ms = 0;
   if (!Timeout(words, &timeout_ms, error) || !CurrentControl(words.args[0], &control, error)) return false;
   std::wstring text;
-  bool done = PollUntil(timeout_ms, [&] {
+  bool done = PollUntil(timeout_ms, poll_ms_, [&] {
     return ReadWindowText(control, &text) && text.find(words.args[1]) != std::wstring::npos;
   });
   if (!done) *error = L"the text is " + Quoted(text) + L", without " + Quoted(words.args[1]);
@@ -395,7 +416,7 @@ bool Driver::DoWaitControl(const StepWords& words, std::wstring* error) {
   }
   DWORD timeout_ms = 0;
   if (!Timeout(words, &timeout_ms, error) || !NeedWindow(error)) return false;
-  bool done = PollUntil(timeout_ms, [&] {
+  bool done = PollUntil(timeout_ms, poll_ms_, [&] {
     HWND control = ::IsWindow(window_) ? FindControl(window_, static_cast<int>(id)) : nullptr;
     if (state == L"absent") return control == nullptr;
     if (!control) return false;
@@ -477,7 +498,7 @@ bool Driver::DoWaitGone(const StepWords& words, std::wstring* error) {
   if (!Timeout(words, &timeout_ms, error)) return false;
   bool snapshot = true;
   std::vector<DWORD> ids;
-  bool done = PollUntil(timeout_ms, [&] {
+  bool done = PollUntil(timeout_ms, poll_ms_, [&] {
     ids = FindProcessesByImage(words.args[0], &snapshot);
     return snapshot && ids.empty();
   });
@@ -491,7 +512,7 @@ bool Driver::DoWaitGone(const StepWords& words, std::wstring* error) {
 bool Driver::DoWaitProcess(const StepWords& words, std::wstring* error) {
   DWORD timeout_ms = 0;
   if (!Timeout(words, &timeout_ms, error)) return false;
-  bool done = PollUntil(timeout_ms, [&] { return !FindProcessesByImage(words.args[0]).empty(); });
+  bool done = PollUntil(timeout_ms, poll_ms_, [&] { return !FindProcessesByImage(words.args[0]).empty(); });
   if (!done) *error = L"no process " + words.args[0] + L" within " + std::to_wstring(timeout_ms) + L" ms";
   return done;
 }
@@ -503,6 +524,19 @@ bool Driver::DoSleep(const StepWords& words, std::wstring* error) {
     return false;
   }
   ::Sleep(static_cast<DWORD>(ms));
+  return true;
+}
+
+bool Driver::DoElapsed(const StepWords& words, std::wstring* error) {
+  if (start_counter_ < 0) {
+    *error = L"no program was started";
+    return false;
+  }
+  LARGE_INTEGER frequency = {};
+  ::QueryPerformanceFrequency(&frequency);
+  long long tenths = (PerformanceCounter() - start_counter_) * 10000 / frequency.QuadPart;
+  std::wstring label = words.args.empty() ? L"-" : words.args[0];
+  Print(L"elapsed " + label + L" " + std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" ms");
   return true;
 }
 

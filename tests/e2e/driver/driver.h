@@ -1,9 +1,10 @@
 // The step runner of zemdrive.exe (see main.cpp for the step syntax).
 //
 // A Driver holds what a run remembers between steps: the program it started
-// (the "started process"), the current window (set by the window step, the
-// one that control steps act in) and the default time limit. It lives on
-// one thread; steps run one after the other and a failed step ends the run.
+// (the "started process") and when it started it, the current window (set
+// by the window step, the one that control steps act in), the default time
+// limit and the polling interval. It lives on one thread; steps run one
+// after the other and a failed step ends the run.
 #pragma once
 
 #include <cstdio>
@@ -40,6 +41,7 @@ class Driver {
   void Print(const std::wstring& line);
 
   bool DoTimeout(const StepWords& words, std::wstring* error);
+  bool DoPoll(const StepWords& words, std::wstring* error);
   bool DoStart(const StepWords& words, std::wstring* error);
   bool DoWindow(const StepWords& words, std::wstring* error);
   bool DoWindowGone(const StepWords& words, std::wstring* error);
@@ -61,6 +63,7 @@ class Driver {
   bool DoWaitGone(const StepWords& words, std::wstring* error);
   bool DoWaitProcess(const StepWords& words, std::wstring* error);
   bool DoSleep(const StepWords& words, std::wstring* error);
+  bool DoElapsed(const StepWords& words, std::wstring* error);
   bool DoHold(const StepWords& words, std::wstring* error);
   bool DoRelease(const StepWords& words, std::wstring* error);
 
@@ -71,6 +74,10 @@ class Driver {
   HWND window_ = nullptr;
   std::wstring window_name_;  // how the current window was asked for, for messages
   DWORD default_timeout_ms_ = 10000;
+  DWORD poll_ms_ = 50;  // interval of every wait's polling
+  // Performance counter just before the last "start" created its process;
+  // negative before the first.
+  long long start_counter_ = -1;
   // A file "hold" keeps open without sharing until "release" (or the end).
   win::ScopedHandleOrInvalid held_file_;
 };

@@ -8,12 +8,13 @@
 // place; text that is not ASCII belongs in such a file, as arguments pass
 // through the locale's encoding on their way into Wine. A step line is a step name and words, split at spaces; "double
 // quotes" group words ("" inside quotes is one quote); backslashes are
-// plain. Options are key=value words. Waits poll every 50 ms up to their
-// time limit: timeout=MS on the step, else the default (10000 ms, changed
-// by the timeout step). IDs are decimal or 0x-hex control IDs, looked up
+// plain. Options are key=value words. Waits poll every 50 ms (changed by
+// the poll step) up to their time limit: timeout=MS on the step, else the
+// default (10000 ms, changed by the timeout step). IDs are decimal or 0x-hex control IDs, looked up
 // among all descendants of the current window (a visible one first).
 //
 //   timeout MS              default time limit of later steps
+//   poll MS                 polling interval of later waits (1..1000)
 //   start [dir=FOLDER] PROGRAM [ARG...]
 //                           CreateProcessW; the program becomes the
 //                           "started process" (options only before PROGRAM)
@@ -67,6 +68,10 @@
 //   wait-process IMAGE [timeout=MS]
 //                           waits until a process named IMAGE runs
 //   sleep MS
+//   elapsed [LABEL]         prints "elapsed LABEL MS ms": the time since the
+//                           last start step created its process (performance
+//                           counter, 0.1 ms), e.g. right after a window or
+//                           exit step; "-" without LABEL
 //   hold FILE               keeps FILE open without sharing (created when
 //                           missing) until "release" or the end
 //   release
