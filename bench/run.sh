@@ -43,13 +43,16 @@ measure() {
 }
 fresh() { rm -rf "$1"; }
 
-# One untimed pack first, so that every extraction run has a package.
-"$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin" >/dev/null
+# One untimed pack first, so that every extraction run has a package
+# (kept from an earlier run when neither the payload nor zempack changed).
+if ! [ "$work/data.bin" -nt "$stamp" ] || ! [ "$work/data.bin" -nt "$zempack" ]; then
+  "$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin" >/dev/null
+fi
 echo "payload: $(find "$payload" -type f | wc -l) files, $(du -sb "$payload" | cut -f1) bytes; $runs runs each"
 wine_prefix=$root/build/wine-prefix
 if [ -x "$zempack_exe" ]; then
   bash "$root/scripts/wine-run.sh" --prepare
-  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -p
+  WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -p || true  # fails when one runs already
   trap 'WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
 for ((r = 1; r <= runs; r++)); do
