@@ -434,6 +434,13 @@ bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t
 
 namespace {
 
+// True, with |error| saying so, when the caller asked the encode to stop.
+bool StopAsked(const EncodeOptions& options, std::string* error) {
+  if (!options.should_stop || !options.should_stop()) return false;
+  SetError(error, "stopped");
+  return true;
+}
+
 // Both passes of every slice one after the other, streamed from the input
 // file straight into the output file: memory holds one encoder and two
 // pieces. The first pass of a slice writes its block where it belongs; the
@@ -461,10 +468,7 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
         return ok;
       };
     };
-    if (options.should_stop && options.should_stop()) {
-      SetError(error, "stopped");
-      return false;
-    }
+    if (StopAsked(options, error)) return false;
     uint64_t taken = 0, put = 0, first_size = 0;
     PassEnd end = EncodePass(size, first_filtered, source_from(&taken), sink_at(pos + 4, &put),
                              BlockCapacity(size), &first_size, error);
@@ -472,10 +476,7 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
       if (end == PassEnd::kTooLarge) SetError(error, "compressed block too large");
       return false;
     }
-    if (options.should_stop && options.should_stop()) {
-      SetError(error, "stopped");
-      return false;
-    }
+    if (StopAsked(options, error)) return false;
     // The unfiltered block wins a tie.
     const bool second_filtered = !first_filtered;
     const uint64_t second_limit = second_filtered ? first_size - 1 : first_size;
@@ -520,10 +521,7 @@ bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
   uint64_t done = 0;
   uint64_t pos = 0;
   while (done < length) {
-    if (options.should_stop && options.should_stop()) {
-      SetError(error, "stopped");
-      return false;
-    }
+    if (StopAsked(options, error)) return false;
     std::vector<MemorySlice> slices;
     for (uint64_t at = done; slices.size() < group && at < length;) {
       MemorySlice slice;
