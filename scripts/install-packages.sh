@@ -2,6 +2,9 @@
 # Installs the Debian packages this project builds and tests with, and adds
 # deb-src entries (derived from the machine's own apt sources) so that the
 # MinGW dependencies can be cross-built from Debian's source packages.
+# The 32-bit Windows build runs under Debian's 32-bit Wine loader
+# (wine32:i386) in the same 64-bit prefix, as on 64-bit Windows, so the i386
+# architecture is added to dpkg first.
 # Idempotent: does nothing when everything is already there.
 set -euo pipefail
 
@@ -10,13 +13,20 @@ PACKAGES=(
   liblzma-dev libpugixml-dev libgtest-dev googletest
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  wine64
+  wine64 wine32:i386
   msitools wixl
   xvfb xauth imagemagick fonts-wqy-microhei
 )
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+need_update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "adding the i386 architecture (for wine32:i386)"
+  $SUDO dpkg --add-architecture i386
+  need_update=1
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,7 +39,6 @@ done
 # one-line "deb " entry as "deb-src ", into one file of our own.
 srcfile=/etc/apt/sources.list.d/zem-deb-src.sources
 srclist=/etc/apt/sources.list.d/zem-deb-src.list
-need_update=0
 if [ ! -e "$srcfile" ] && [ ! -e "$srclist" ]; then
   tmp=$(mktemp)
   for f in /etc/apt/sources.list.d/*.sources; do
