@@ -11,6 +11,10 @@
 #   uninstall  uninst.exe NOSHOW         vs msiexec /quiet /x   target time ratio <= 1.00
 #   size       the installer .exe        vs the .msi            target ratio <= 0.50
 #   start-up   ZEMSetup.exe (no switch) to its visible welcome page   target <= 0.5 s
+# The 32-bit installer (the release build) of the same product, with the
+# 32-bit demo programs, is measured the same way beside the 64-bit one, on a
+# machine that can run 32-bit code (scripts/probe-win32.sh; otherwise one
+# loud line says why it is left out).
 #              (beside it the same for the driver's small test dialog:
 #              what any program's start costs under this Wine)
 # Every measured run gets a fresh copy of the end-to-end template prefix
@@ -31,7 +35,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
-bash "$root/scripts/build.sh" native win64 >/dev/null
+bash "$root/scripts/build.sh" native win64 win32 >/dev/null
+source "$root/scripts/probe-win32.sh"
+targets=(win64)
+if zem_probe_win32 "$root"; then
+  targets+=(win32)
+else
+  echo "!! SKIPPED: the 32-bit installer's figures: $ZEM_WIN32_PROBE_WHY"
+fi
 
 export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64
 unset ZEM_WINE_GRAPHICS ZEM_SETUP_LOG
@@ -40,7 +51,6 @@ source "$root/tests/e2e/e2e_prefix.sh"
 
 work=$root/build/bench/install
 product=$work/product
-setup_exe=$work/ZEMSetup-bench.exe
 msi=$work/product.msi
 logs=$work/logs
 mkdir -p "$work"
@@ -51,36 +61,43 @@ fail() { echo "install bench: $*" >&2; exit 1; }
 
 # --- the product folder, the installer and the MSI (remade when an input changed)
 stamp=$(bash "$root/bench/ensure_payload.sh" "$root/build/bench/payload" full)
-demo=$ZEM_BUILD_DIR/app/product
 newer_than() { # FILE INPUT...: true when FILE is missing or an input is newer
   [ -e "$1" ] || return 0
   local file=$1
   shift
   [ -n "$(find "$@" -newer "$file" -print -quit)" ]
 }
-if newer_than "$product/.made" "$stamp" "$demo"; then
-  echo "install bench: making the product folder"
-  rm -rf "$product"
-  mkdir -p "$product"
-  cp -a "$root/build/bench/payload/." "$product/"
-  # The demo product's programs, build.ini and the real uninstaller win over
-  # payload files of the same name.
-  cp -a "$demo/." "$product/"
-  touch "$product/.made"
-fi
-product_files=$(find "$product" -type f ! -name .made | wc -l)
-
-if newer_than "$setup_exe" "$product/.made" "$ZEM_BUILD_DIR/app/ZEMSetup.exe" "$ZEM_BUILD_DIR/staged/setup_module"; then
-  echo "install bench: building the installer"
-  # .made would be packed too: keep it aside while packing.
-  mv "$product/.made" "$work/.made"
-  if ! bash "$root/scripts/make-installer.sh" "$product" "$setup_exe" --target win64 >"$work/make-installer.log" 2>&1; then
-    mv "$work/.made" "$product/.made"
-    cat "$work/make-installer.log" >&2
-    fail "make-installer.sh failed"
+# product_folder TARGET: the payload plus that build's demo product (each
+# build's programs have its bitness); setup_exe_of TARGET: its installer.
+product_folder() { if [ "$1" = win64 ]; then echo "$product"; else echo "$work/product-$1"; fi; }
+setup_exe_of() { if [ "$1" = win64 ]; then echo "$work/ZEMSetup-bench.exe"; else echo "$work/ZEMSetup-bench-$1.exe"; fi; }
+for target in "${targets[@]}"; do
+  folder=$(product_folder "$target")
+  exe=$(setup_exe_of "$target")
+  demo=$root/build/$target/app/product
+  if newer_than "$folder/.made" "$stamp" "$demo"; then
+    echo "install bench: making the product folder ($target)"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp -a "$root/build/bench/payload/." "$folder/"
+    # The demo product's programs, build.ini and the real uninstaller win
+    # over payload files of the same name.
+    cp -a "$demo/." "$folder/"
+    touch "$folder/.made"
   fi
-  mv "$work/.made" "$product/.made"
-fi
+  if newer_than "$exe" "$folder/.made" "$root/build/$target/app/ZEMSetup.exe" "$root/build/$target/staged/setup_module"; then
+    echo "install bench: building the installer ($target)"
+    # .made would be packed too: keep it aside while packing.
+    mv "$folder/.made" "$work/.made"
+    if ! bash "$root/scripts/make-installer.sh" "$folder" "$exe" --target "$target" >"$work/make-installer.log" 2>&1; then
+      mv "$work/.made" "$folder/.made"
+      cat "$work/make-installer.log" >&2
+      fail "make-installer.sh failed ($target)"
+    fi
+    mv "$work/.made" "$folder/.made"
+  fi
+done
+product_files=$(find "$product" -type f ! -name .made | wc -l)
 
 if newer_than "$msi" "$product/.made"; then
   echo "install bench: building the MSI (wixl)"
@@ -114,7 +131,6 @@ fi
 # --- measuring
 results=$work/results.txt
 : >"$results"
-setup_win=$(e2e_winpath "$setup_exe")
 msi_win=$(e2e_winpath "$msi")
 program_files='drive_c/Program Files/ZEM'
 keeper_pid=
@@ -165,10 +181,10 @@ keep_log() {
   fi
 }
 
-# check_installed KEEP_BUILD_INI: every product file is in the install folder
-# with the right contents for a sample.
+# check_installed KEEP_BUILD_INI [PRODUCT]: every product file is in the
+# install folder with the right contents for a sample.
 check_installed() {
-  local folder=$E2E_PREFIX/$program_files missing name
+  local folder=$E2E_PREFIX/$program_files missing name product=${2:-$product}
   [ -d "$folder" ] || fail "nothing installed in $folder"
   missing=$(comm -23 <(cd "$product" && find . -type f ! -name .made | sort) <(cd "$folder" && find . -type f | sort))
   if [ "$1" = no ]; then missing=$(grep -vx './build.ini' <<<"$missing" || true); fi
@@ -190,15 +206,22 @@ check_removed() {
   [ "$2" = no ] || fail "$1: the install folder is still there (empty)"
 }
 
-run_ours() { # RUN
+# The names of a target's figures: zem-… for the 64-bit installer, zem32-…
+# for the 32-bit one.
+figure() { if [ "$1" = win64 ]; then echo zem; else echo zem32; fi; }
+
+run_ours() { # RUN TARGET
+  local name setup_win
+  name=$(figure "$2")
+  setup_win=$(e2e_winpath "$(setup_exe_of "$2")")
   prefix_up
   log_env install
-  timed zem-install "poll 10" "start $setup_win NOSHOW" "exit 0" "elapsed exit" \
+  timed "$name-install" "poll 10" "start $setup_win NOSHOW" "exit 0" "elapsed exit" \
     "wait-gone regsvr32.exe" "wait-gone msiexec.exe" "elapsed settled"
   keep_log install "$1"
-  echo "zem-files $(check_installed no)" >>"$results"
+  echo "$name-files $(check_installed no "$(product_folder "$2")")" >>"$results"
   log_env uninstall
-  timed zem-uninstall "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW" "exit 0" "elapsed exit" \
+  timed "$name-uninstall" "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW" "exit 0" "elapsed exit" \
     "wait-gone Au_.exe" "elapsed copy-gone" "wait-gone cmd.exe" "wait-gone regsvr32.exe" "elapsed settled"
   keep_log uninstall "$1"
   check_removed "uninst.exe NOSHOW" yes
@@ -218,16 +241,22 @@ run_msi() {
 }
 
 run_startup() {
-  prefix_up
-  # Wine's own floor first: the driver's small test dialog, start to shown.
-  timed floor-startup "poll 5" "start $(e2e_winpath "$ZEM_BUILD_DIR/tests/e2e/driver/zemdrive_testwin.exe")" \
-    "window title=\"zemdrive test window\" class=#32770" "elapsed shown" "key Escape" "exit 3"
-  # The welcome page (its one-click button 5007 shown); then the title-bar
-  # close, and the prefix is ended with whatever still runs in it.
-  timed zem-startup "poll 5" "start $setup_win" "window class=ZemSkinWindow control=5007 timeout=60000" \
-    "elapsed welcome" "close"
-  [ ! -e "$E2E_PREFIX/$program_files" ] || fail "start-up run: something was installed"
-  prefix_down
+  local target setup_win
+  for target in "${targets[@]}"; do
+    prefix_up
+    if [ "$target" = win64 ]; then
+      # Wine's own floor first: the driver's small test dialog, start to shown.
+      timed floor-startup "poll 5" "start $(e2e_winpath "$ZEM_BUILD_DIR/tests/e2e/driver/zemdrive_testwin.exe")" \
+        "window title=\"zemdrive test window\" class=#32770" "elapsed shown" "key Escape" "exit 3"
+    fi
+    # The welcome page (its one-click button 5007 shown); then the title-bar
+    # close, and the prefix is ended with whatever still runs in it.
+    setup_win=$(e2e_winpath "$(setup_exe_of "$target")")
+    timed "$(figure "$target")-startup" "poll 5" "start $setup_win" \
+      "window class=ZemSkinWindow control=5007 timeout=60000" "elapsed welcome" "close"
+    [ ! -e "$E2E_PREFIX/$program_files" ] || fail "start-up run: something was installed"
+    prefix_down
+  done
 }
 
 echo "install bench: product $product_files files, $(du -sb --exclude=.made "$product" | cut -f1) bytes; $runs runs each"
@@ -235,7 +264,8 @@ for ((r = 1; r <= runs; r++)); do
   echo "install bench: run $r/$runs"
   # Alternate which side goes first, so that a slow spell of the machine
   # does not always fall on the same one.
-  if ((r % 2)); then run_ours "$r"; run_msi; else run_msi; run_ours "$r"; fi
+  if ((r % 2)); then run_ours "$r" win64; run_msi; else run_msi; run_ours "$r" win64; fi
+  if [ ${#targets[@]} -gt 1 ]; then run_ours "$r" win32; fi
   run_startup
 done
 
@@ -249,7 +279,7 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r != "nan" && r <= t) ? "mee
 zi=$(median zem-install-settled); mi=$(median msi-install-settled)
 zu=$(median zem-uninstall-settled); mu=$(median msi-uninstall-settled)
 zw=$(median zem-startup-welcome)
-zsize=$(stat -c %s "$setup_exe"); msize=$(stat -c %s "$msi")
+zsize=$(stat -c %s "$(setup_exe_of win64)"); msize=$(stat -c %s "$msi")
 echo
 printf '%-40s %10s %10s %8s %s\n' measure ZEMSetup msiexec ratio target
 r=$(ratio "$zi" "$mi"); printf '%-40s %9ss %9ss %8s <= 0.60 %s\n' "install (NOSHOW vs /quiet /i)" "$zi" "$mi" "$r" "$(verdict "$r" 0.60)"
@@ -262,4 +292,15 @@ printf '%-40s %9ss %9ss\n' "  uninstall, until the program exited" "$(median zem
 printf '%-40s %9ss %10s\n' "  uninstall, until Au_.exe ended" "$(median zem-uninstall-copy-gone)" "-"
 printf '%-40s %10s %10s   (product: %s)\n' "  files installed" "$(awk '$1 == "zem-files" { print $2; exit }' "$results")" \
   "$(awk '$1 == "msi-files" { print $2; exit }' "$results")" "$product_files"
+if [ ${#targets[@]} -gt 1 ]; then
+  echo
+  printf '%-40s %10s %10s %8s\n' "the 32-bit installer beside the 64-bit" "32-bit" "64-bit" ratio
+  for m in install-settled uninstall-settled startup-welcome; do
+    a=$(median "zem32-$m"); b=$(median "zem-$m")
+    printf '%-40s %9ss %9ss %8s\n' "$m" "$a" "$b" "$(ratio "$a" "$b")"
+  done
+  a=$(stat -c %s "$(setup_exe_of win32)"); b=$zsize
+  printf '%-40s %10s %10s %8s\n' "installer bytes" "$a" "$b" "$(ratio "$a" "$b")"
+  printf '%-40s %10s\n' "files installed (32-bit)" "$(awk '$1 == "zem32-files" { print $2; exit }' "$results")"
+fi
 echo "raw runs (ms): $results"

@@ -13,6 +13,10 @@
 #            (when the win64 build has zempack.exe). The prefix's wineserver is
 #            kept running meanwhile (wineserver -p), so Wine's own boot is not
 #            counted; starting the process is.
+#   wine32   the 32-bit zempack.exe (the release build's) packs and extracts the
+#            payload once within its address space under Wine, on a machine that
+#            can run 32-bit code: its output must be byte-identical to the
+#            native pack, its tree to the payload
 # Then bench/install_bench.sh RUNS: the whole install and removal against
 # msiexec, and the installer's start-up (see there).
 set -euo pipefail
@@ -21,6 +25,7 @@ runs=${1:-3}
 bash "$root/scripts/build.sh" native >/dev/null
 zempack=$root/build/native/tools/zempack/zempack
 zempack_exe=$root/build/win64/tools/zempack/zempack.exe
+zempack_exe32=$root/build/win32/tools/zempack/zempack.exe
 
 work=$root/build/bench
 payload=$work/payload
@@ -74,6 +79,25 @@ for ((r = 1; r <= runs; r++)); do
     measure zempack-extract-2 "$zempack" extract "$work/catalog.xml" "$work/data.bin" "$work/x-zem"
   fi
 done
+wine32=
+if [ -f "$zempack_exe32" ]; then
+  source "$root/scripts/probe-win32.sh"
+  if zem_probe_win32 "$root"; then
+    w=Z:${work//\//\\}
+    measure zempack32-pack "$root/scripts/wine-run.sh" "$zempack_exe32" pack "Z:${payload//\//\\}" \
+      "$w\\catalog-32.xml" "$w\\data-32.bin"
+    fresh "$work/x-wine32"
+    measure zempack32-extract "$root/scripts/wine-run.sh" "$zempack_exe32" extract \
+      "$w\\catalog-32.xml" "$w\\data-32.bin" "$w\\x-wine32"
+    wine32=$(cmp -s "$work/data.bin" "$work/data-32.bin" && cmp -s "$work/catalog.xml" "$work/catalog-32.xml" &&
+             echo "package byte-identical to the native pack" || echo "PACKAGE DIFFERS from the native pack")
+    wine32="$wine32; $(diff -rq "$payload" "$work/x-wine32" >/dev/null 2>&1 && echo "extracted tree matches" ||
+                       echo "EXTRACTED TREE DIFFERS")"
+  else
+    wine32="skipped: $ZEM_WIN32_PROBE_WHY"
+    echo "!! SKIPPED: the 32-bit zempack.exe figures: $ZEM_WIN32_PROBE_WHY"
+  fi
+fi
 if diff -rq "$payload" "$work/x-zem" >/dev/null 2>&1; then
   echo "extracted tree matches the payload"
 else
@@ -108,6 +132,15 @@ fi
 if [ -x "$zempack_exe" ]; then
   we=$(median zempack.exe-extract 2); ne=$(median zempack-extract-2 2)
   r=$(ratio "$we" "$ne"); printf '%-34s %9ss %9ss %8s <= 1.50 %s\n' "zempack.exe under Wine (vs native)" "$we" "$ne" "$r" "$(verdict "$r" 1.50)"
+fi
+if [ -n "$wine32" ]; then
+  if [ -f "$work/data-32.bin" ] && grep -q '^zempack32-pack ' "$results"; then
+    printf '%-34s %9ss %8sMB  (one run)\n' "32-bit zempack.exe pack (Wine)" "$(median zempack32-pack 2)" \
+      "$(($(median zempack32-pack 3) / 1024))"
+    printf '%-34s %9ss %8sMB  (one run)\n' "32-bit zempack.exe extract (Wine)" "$(median zempack32-extract 2)" \
+      "$(($(median zempack32-extract 3) / 1024))"
+  fi
+  echo "32-bit zempack.exe: $wine32"
 fi
 echo "raw runs: $results"
 WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true

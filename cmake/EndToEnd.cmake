@@ -2,11 +2,13 @@
 # An end-to-end test: a bash script that runs the real programs under Wine
 # in a fresh prefix of its own (tests/e2e/e2e_prefix.sh) and drives them
 # with zemdrive.exe. It becomes a ctest test labelled "e2e" and "wine"
-# (scripts/test.sh runs the "wine" label), registered in the win64 build
-# only; the other builds ignore the call. SCRIPT is relative to the calling
-# folder; ARGS are passed to it. The script finds the trees and the driver
-# through ZEM_SOURCE_DIR, ZEM_BUILD_DIR and E2E_DRIVER. TIMEOUT defaults to
-# 120 s.
+# (scripts/test.sh runs the "wine" label), registered in both Windows
+# builds: the win32 build's tests install the 32-bit programs with the
+# 32-bit installer. The native build ignores the call. SCRIPT is relative to
+# the calling folder; ARGS are passed to it. The script finds the trees and
+# the driver through ZEM_SOURCE_DIR, ZEM_BUILD_DIR and E2E_DRIVER, and the
+# bitness of the programs under test through ZEM_TARGET_BITS (32 or 64).
+# TIMEOUT defaults to 120 s.
 function(zem_add_e2e_test name)
   cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "ARGS" ${ARGN})
   if(NOT T_SCRIPT)
@@ -23,5 +25,5 @@ function(zem_add_e2e_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "e2e;wine"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "ZEM_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEM_BUILD_DIR=${CMAKE_BINARY_DIR};E2E_DRIVER=$<TARGET_FILE:zemdrive>")
+    ENVIRONMENT "ZEM_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEM_BUILD_DIR=${CMAKE_BINARY_DIR};ZEM_TARGET_BITS=${ZEM_TARGET_BITS};E2E_DRIVER=$<TARGET_FILE:zemdrive>")
 endfunction()

@@ -1,8 +1,13 @@
 # zem_add_gtest(NAME SOURCES ... LIBS ...)
 # Natively every test case becomes a ctest test labelled "native". In the
-# Windows builds the executable is one ctest test labelled "wine", run
-# through the Wine runner registered as the cross-compiling emulator; the
-# i686 build compiles its tests but registers none (nothing 32-bit runs here).
+# Windows builds (x86-64 and i686 alike) the executable is one ctest test
+# labelled "wine", run through the Wine runner registered as the
+# cross-compiling emulator. Each Windows build runs its tests in a Wine
+# prefix of its own (build/wine-prefix-<build>), so that the two suites can
+# run side by side without sharing a wineserver or its named objects; the
+# i686 programs run there under Wine's 32-bit loader (WoW64), as 32-bit
+# programs do on 64-bit Windows. scripts/test.sh first checks that this
+# machine can run 32-bit code at all.
 include(GoogleTest)
 
 # Every test sees the tests' own headers (tests/...); the layers it tests
@@ -10,8 +15,16 @@ include(GoogleTest)
 add_library(zem_test_headers INTERFACE)
 zem_layer(zem_test_headers tests)
 
-if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh")
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(ZEM_WINDOWS_BUILD_NAME win64)
+    set(ZEM_TARGET_BITS 64)
+  else()
+    set(ZEM_WINDOWS_BUILD_NAME win32)
+    set(ZEM_TARGET_BITS 32)
+  endif()
+  set(ZEM_TEST_WINEPREFIX "${CMAKE_SOURCE_DIR}/build/wine-prefix-${ZEM_WINDOWS_BUILD_NAME}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;--prefix=${ZEM_TEST_WINEPREFIX}")
   set(ZEM_RUN_WINDOWS_TESTS ON)
 else()
   set(ZEM_RUN_WINDOWS_TESTS OFF)

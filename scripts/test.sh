@@ -1,14 +1,50 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds all three builds and
-# runs every test, native and under Wine (the i686 build is compiled and
-# linked only: nothing 32-bit runs on these machines).
+# runs every test: the native tests, then the two Windows builds' suites
+# under Wine side by side (x86-64, and i686, the 32-bit release build, under
+# Wine's 32-bit loader in a 64-bit prefix, as on 64-bit Windows).
+#
+# A machine whose kernel cannot run 32-bit code cannot run the i686 suite:
+# it is then skipped with a loud line that says why, and the run's result is
+# that of the other suites. ZEM_TEST_BUILDS="win64" (or "win32") runs one
+# Windows suite only.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/build.sh" native win64 win32
+source "$root/scripts/probe-win32.sh"
 
 status=0
 echo "== native tests"
 ctest --test-dir "$root/build/native" -L native -j"$(nproc)" --output-on-failure --timeout 900 || status=1
-echo "== Windows tests under Wine"
-ctest --test-dir "$root/build/win64" -L wine -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+
+suites=()
+for b in ${ZEM_TEST_BUILDS:-win64 win32}; do
+  if [ "$b" = win32 ] && ! zem_probe_win32 "$root"; then
+    echo "!! SKIPPED: the 32-bit (win32) Wine and end-to-end tests: $ZEM_WIN32_PROBE_WHY" >&2
+    echo "!! SKIPPED: the 32-bit (win32) Wine and end-to-end tests: $ZEM_WIN32_PROBE_WHY"
+    continue
+  fi
+  suites+=("$b")
+done
+
+# The suites run side by side, each in prefixes of its own; each one's
+# output is printed whole when it ends, so the two do not interleave.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+start=$(date +%s)
+declare -A pids=()
+for b in "${suites[@]}"; do
+  echo "== Windows tests under Wine: $b (started)"
+  ctest --test-dir "$root/build/$b" -L wine -j"$(nproc)" --output-on-failure --timeout 900 \
+    >"$logs/$b.log" 2>&1 &
+  pids[$b]=$!
+done
+for b in "${suites[@]}"; do
+  suite_status=0
+  wait "${pids[$b]}" || suite_status=$?
+  echo "== Windows tests under Wine: $b (exit $suite_status)"
+  cat "$logs/$b.log"
+  [ "$suite_status" = 0 ] || status=1
+done
+echo "== Windows suites (${suites[*]}) took $(( $(date +%s) - start )) s"
 exit $status

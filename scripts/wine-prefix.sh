@@ -3,8 +3,10 @@
 # lock). The graphics driver is "null" (headless) or "x11".
 set -euo pipefail
 graphics=${1:-null}
-# The version in .zem-ready changes when the way prefixes are made changes.
-version=2
+# The version in .zem-ready changes when the way prefixes are made changes
+# (3: made with the 32-bit loader present, so that syswow64 holds Wine's
+# 32-bit system programs and libraries).
+version=3
 [ "$(cat "$WINEPREFIX/.zem-ready" 2>/dev/null)" = "$version" ] && exit 0
 if [ ! -x /usr/lib/wine/wine64 ]; then
   echo "wine-prefix: /usr/lib/wine/wine64 is missing; run scripts/install-packages.sh" >&2

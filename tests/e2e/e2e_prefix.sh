@@ -15,12 +15,19 @@
 #                                # calls e2e_cleanup from it)
 #   e2e_run PROGRAM.exe ARGS...  # runs a Windows program in the prefix, waits for it
 #   e2e_drive STEP...            # runs zemdrive.exe with these steps (see its README section)
-#   e2e_reg_query KEY [ARGS...]  # "reg query" in the prefix, output without CRs
+#   e2e_reg_query KEY [ARGS...]  # "reg query" in the prefix, output without CRs, in
+#                                # the registry view of the programs under test
+#   e2e_reg_query_view 32|64 KEY [ARGS...]  # the same in the 32-bit or 64-bit view
 #   e2e_winpath LINUX_PATH       # the path as programs in the prefix see it (Z:\...)
 #   e2e_fail MESSAGE             # one line on stderr, exit 1
 # Environment (ctest sets both through zem_add_e2e_test):
 #   ZEM_SOURCE_DIR  the source tree (default: two folders above this file)
-#   ZEM_BUILD_DIR   the win64 build folder (default: $ZEM_SOURCE_DIR/build/win64)
+#   ZEM_BUILD_DIR   the Windows build folder (default: $ZEM_SOURCE_DIR/build/win64)
+#   ZEM_TARGET_BITS 64 (default) or 32: the bitness of that build's programs.
+#                   A 32-bit program on 64-bit Windows sees the 32-bit view of
+#                   HKLM\Software (Wow6432Node), so the checks read that view;
+#                   E2E_TARGET is the build's name (win64, win32) and
+#                   E2E_REG_VIEW the reg.exe switch (/reg:64, /reg:32).
 #   ZEM_WINE_GRAPHICS  null (default) or x11, as for scripts/wine-run.sh
 #   ZEM_E2E_KEEP=1  keep the scratch folder (its path is printed) for a look
 #
@@ -29,6 +36,9 @@
 ZEM_SOURCE_DIR=${ZEM_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 ZEM_BUILD_DIR=${ZEM_BUILD_DIR:-$ZEM_SOURCE_DIR/build/win64}
 E2E_DRIVER=${E2E_DRIVER:-$ZEM_BUILD_DIR/tests/e2e/driver/zemdrive.exe}
+ZEM_TARGET_BITS=${ZEM_TARGET_BITS:-64}
+E2E_TARGET=win$ZEM_TARGET_BITS
+E2E_REG_VIEW=/reg:$ZEM_TARGET_BITS
 E2E_PREFIX=
 E2E_SCRATCH=
 
@@ -97,12 +107,18 @@ e2e_run() {
 }
 
 e2e_drive() {
-  [ -f "$E2E_DRIVER" ] || e2e_fail "no driver at $E2E_DRIVER (build the win64 build)"
+  [ -f "$E2E_DRIVER" ] || e2e_fail "no driver at $E2E_DRIVER (build the $E2E_TARGET build)"
   e2e_run "$E2E_DRIVER" "$@"
 }
 
 e2e_reg_query() {
-  e2e_run reg query "$@" | tr -d '\r'
+  e2e_reg_query_view "$ZEM_TARGET_BITS" "$@"
+}
+
+e2e_reg_query_view() {
+  local bits=$1
+  shift
+  e2e_run reg query "$@" "/reg:$bits" | tr -d '\r'
   return "${PIPESTATUS[0]}"
 }
 

@@ -15,7 +15,7 @@ for d in $(seq 1 30); do
   mkdir -p "$product/data/d$d"
   for f in $(seq 1 100); do printf 'file %d of folder %d\n' "$f" "$d" >"$product/data/d$d/f$f.txt"; done
 done
-bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$E2E_SCRATCH/setup.exe" --target win64 \
+bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$E2E_SCRATCH/setup.exe" --target "$E2E_TARGET" \
   >/dev/null || fail "make-installer failed"
 mkdir -p "$E2E_PREFIX/drive_c/Program Files/Common Files/kept"
 

@@ -28,7 +28,7 @@ cat >"$E2E_SCRATCH/install_conf.xml" <<'XML'
   <unregsvr_file><file>TalvoxPAx\TalvoxPAx.dll</file></unregsvr_file>
 </install_mode>
 XML
-bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$update" "$E2E_SCRATCH/update.exe" --target win64 \
+bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$update" "$E2E_SCRATCH/update.exe" --target "$E2E_TARGET" \
   --conf "$E2E_SCRATCH/install_conf.xml" >/dev/null || fail "make-installer failed"
 
 # The finished install the update goes over; its client is closed first,
@@ -40,7 +40,7 @@ if client_running; then
     "wait-gone ZEM.exe" || fail "cannot close the client"
 fi
 expect_key "$TALVOX"
-e2e_run reg delete "$GLYPH" /f >/dev/null 2>&1
+e2e_run reg delete "$GLYPH" /f "$E2E_REG_VIEW" >/dev/null 2>&1
 rm -f "$SETUP_LOG"
 
 drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/update.exe")" "exit 0" ||

@@ -74,6 +74,31 @@ expect_registered_install() {
   expect_key "$RUNTIME_KEY"
 }
 
+# Where Windows puts the records for a program of the build's bitness: the
+# uninstall entry in that program's view of HKLM\Software only (a 32-bit
+# installer's under Wow6432Node, where Programs and Features and the 32-bit
+# uninstaller find it), the start-up value in the per-user key both views
+# share, and the URL protocol and the COM registration (done by the regsvr32
+# of the DLLs' bitness) in the installer's view.
+expect_records_in_own_view() {
+  local other=64
+  [ "$ZEM_TARGET_BITS" = 64 ] && other=32
+  e2e_reg_query_view "$ZEM_TARGET_BITS" "$UNINSTALL_KEY" /v DisplayName >/dev/null 2>&1 ||
+    fail "the uninstall entry is not in the $ZEM_TARGET_BITS-bit view"
+  ! e2e_reg_query_view "$other" "$UNINSTALL_KEY" >/dev/null 2>&1 ||
+    fail "the uninstall entry is in the $other-bit view too"
+  local bits
+  for bits in 32 64; do
+    e2e_reg_query_view "$bits" "$RUN_KEY" /v ZEM >/dev/null 2>&1 ||
+      fail "the start-up value is missing in the $bits-bit view"
+  done
+  e2e_reg_query_view "$ZEM_TARGET_BITS" 'HKCR\ZEM\shell\open\command' >/dev/null 2>&1 ||
+    fail "the URL protocol is not in the $ZEM_TARGET_BITS-bit view"
+  e2e_reg_query_view "$ZEM_TARGET_BITS" \
+    'HKCU\Software\Classes\CLSID\{A3F08E21-6C5D-4B97-8E2A-71D4C9B05E62}' >/dev/null 2>&1 ||
+    fail "the COM registration is not in the $ZEM_TARGET_BITS-bit view"
+}
+
 # Nothing of the installer's own left in the temporary folder.
 expect_temp_clean() {
   expect_no_file "$TEMP_FOLDER/setupmodule"

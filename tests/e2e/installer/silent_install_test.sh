@@ -2,7 +2,8 @@
 # A silent full install ("NOSHOW"), as an administrator deploys it: no
 # window shows, the product is installed with its records, links, start-up
 # value and runtime, the client is started, build.ini is gone, nothing is
-# left in the temporary folder, and the exit code is 0.
+# left in the temporary folder, and the exit code is 0. The records land in
+# the registry view of the installer's bitness.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -18,5 +19,6 @@ expect_product_in "$PROGRAM_FILES/ZEM"
 expect_no_file "$PROGRAM_FILES/ZEM/build.ini"
 expect_registered_install 'C:\Program Files\ZEM'
 expect_value "$RUN_KEY" ZEM '"C:\Program Files\ZEM\ZEM.exe"'
+expect_records_in_own_view
 expect_client_running
 expect_temp_clean

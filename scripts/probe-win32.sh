@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Can this machine run the 32-bit Windows build? Source this file, then
+#   zem_probe_win32 ROOT    # 0 when a 32-bit program ran; otherwise 1 and
+#                           # ZEM_WIN32_PROBE_WHY says why
+# The probe runs the 32-bit zempack.exe --help under Wine in the win32
+# build's own test prefix: not every kernel runs 32-bit code (IA-32
+# emulation can be compiled out or switched off), and the 32-bit Wine loader
+# may be missing.
+
+zem_probe_win32() {
+  local root=$1 exe out
+  exe=$root/build/win32/tools/zempack/zempack.exe
+  ZEM_WIN32_PROBE_WHY=
+  if [ ! -x /usr/lib/wine/wine ]; then
+    ZEM_WIN32_PROBE_WHY="Wine's 32-bit loader /usr/lib/wine/wine is missing (package wine32:i386)"
+    return 1
+  fi
+  if ! out=$(/usr/lib/wine/wine --version 2>&1); then
+    ZEM_WIN32_PROBE_WHY="this machine's kernel cannot run 32-bit programs: Wine's 32-bit loader fails with '$(tr '\n' ' ' <<<"$out" | sed 's/^.*: //' | cut -c1-120)'"
+    return 1
+  fi
+  if [ ! -f "$exe" ]; then
+    ZEM_WIN32_PROBE_WHY="$exe is not built"
+    return 1
+  fi
+  if ! out=$(timeout 120 bash "$root/scripts/wine-run.sh" --prefix="$root/build/wine-prefix-win32" \
+               "$exe" --help 2>&1) || ! grep -q zempack <<<"$out"; then
+    ZEM_WIN32_PROBE_WHY="this machine cannot run 32-bit programs under Wine (the 32-bit zempack.exe --help failed: $(tr '\n' ' ' <<<"$out" | cut -c1-200))"
+    return 1
+  fi
+  return 0
+}
