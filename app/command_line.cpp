@@ -1,6 +1,44 @@
 #include "app/command_line.h"
 
+#include "package/catalog_walk.h"
+
 namespace zem::app {
+namespace {
+
+// CreateDirectory's limit: MAX_PATH (260) less room for an 8.3 file name.
+constexpr size_t kMaxFolderLength = 248;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+}  // namespace
+
+bool IsUsablePhoneFolder(const std::wstring& folder) {
+  if (folder.empty() || folder.size() >= kMaxFolderLength) return false;
+  size_t rest = 0;
+  const wchar_t drive = folder[0];
+  if (folder.size() >= 3 && ((drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z')) &&
+      folder[1] == L':' && IsSeparator(folder[2])) {
+    rest = 3;
+  } else if (folder.size() > 2 && IsSeparator(folder[0]) && IsSeparator(folder[1])) {
+    // \\server\share: both names present.
+    size_t server_end = 2;
+    while (server_end < folder.size() && !IsSeparator(folder[server_end])) ++server_end;
+    size_t share_end = server_end + 1;
+    while (share_end < folder.size() && !IsSeparator(folder[share_end])) ++share_end;
+    if (server_end == 2 || server_end >= folder.size() || share_end == server_end + 1) return false;
+    rest = 2;  // server and share are checked as components below
+  } else {
+    return false;  // relative, or a drive without its root
+  }
+  for (size_t i = 0; i < folder.size(); ++i) {
+    const wchar_t c = folder[i];
+    if (c < 0x20 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') return false;
+    if (c == L':' && i != 1) return false;
+  }
+  std::wstring below = folder.substr(rest);
+  while (!below.empty() && IsSeparator(below.back())) below.pop_back();
+  return below.empty() || package::IsContainedRelativePath(below);
+}
 
 bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags) {
   *flags = RunFlags();
@@ -24,6 +62,7 @@ bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags) {
   if (first == std::wstring::npos) return false;
   size_t last = folder.find_last_not_of(L'"');
   folder = folder.substr(first, last - first + 1);
+  if (!IsUsablePhoneFolder(folder)) return false;
   flags->usb_phone = 1;
   flags->phone_folder = folder;
   return true;

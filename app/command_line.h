@@ -10,8 +10,9 @@
 // letter p, one space) up to the end of the line, with leading and trailing
 // double quotes removed and nothing else trimmed. Without "-p ", with
 // nothing after it, or with nothing but quotes after it, the run must end at
-// once (ParseCommandLine returns false)
-// before anything else happens.
+// once (ParseCommandLine returns false) before anything else happens; so it
+// must with a folder that no Windows path can be (IsUsablePhoneFolder):
+// nothing could be extracted there, and the run would wait for ever.
 //
 // Portable; no Win32.
 #pragma once
@@ -27,6 +28,13 @@ struct RunFlags {
   int32_t usb_phone = 0;  // "UsbPhone" with a usable phone folder
   std::wstring phone_folder;
 };
+
+// True when |folder| can be a Windows folder path: absolute ("X:\..." or
+// "\\server\share\..."), none of the characters Windows refuses in names
+// (< > " | ? *, control characters, a colon past the drive), no component
+// that walks up, that Windows strips to nothing, or that names a device
+// (CON, NUL.txt, COM1 ...), and shorter than MAX_PATH less room for a file.
+bool IsUsablePhoneFolder(const std::wstring& folder);
 
 // Reads |arguments| (the command line without the program name) into
 // |flags|, which starts cleared. False when the run must end at once

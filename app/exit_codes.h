@@ -3,10 +3,14 @@
 //
 //   0     done: the installation (or uninstallation) finished
 //   1602  the user abandoned the run
-//   1603  the run ended early: a missing resource, engine, entry point or
-//         configuration, a failed setup-module extraction, a failure notice
+//   1603  the run failed: a missing resource, engine, entry point or
+//         configuration, a failed setup-module extraction, a product
+//         extraction that failed or could not start, a file an unattended
+//         run could not write, a page or worker that could not be started,
+//         a main dialog that could not be created, a failure notice
 //   1618  another installer is running
-//   1639  the command line cannot be used (UsbPhone without a "-p " folder)
+//   1639  the command line cannot be used (UsbPhone without a "-p " folder,
+//         or with one that no Windows path can be)
 #pragma once
 
 #include <windows.h>
@@ -25,8 +29,9 @@ enum ExitCode : int {
 // ended without a quit command (cancelled from outside).
 inline constexpr LPARAM kNoQuitReason = -1;
 
-// 116 and 120 -> done; 117 and kNoQuitReason -> cancelled; 0 (the plain
-// close of a failure notice, or no first page) and anything else -> failed.
+// 116 and 120 -> done; 117 and kNoQuitReason (a close from outside) ->
+// cancelled; 0 (a failed run: a failure notice, no first page, a dialog
+// that could not be created) and anything else -> failed.
 ExitCode ExitCodeForQuitReason(LPARAM reason);
 
 }  // namespace zem::app

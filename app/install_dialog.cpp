@@ -39,7 +39,10 @@ CinstallDlg::~CinstallDlg() = default;  // the worker stops itself
 LPARAM CinstallDlg::RunModal() {
   INT_PTR result = ::DialogBoxParamW(resources_, MAKEINTRESOURCEW(ZEM_IDD_MAIN), nullptr,
                                      &CinstallDlg::DialogProc, reinterpret_cast<LPARAM>(this));
-  if (result == -1) Trace("CinstallDlg::RunModal", L"the main dialog could not be created");
+  if (result == -1) {
+    Trace("CinstallDlg::RunModal", L"the main dialog could not be created");
+    return kQuitPlainClose;
+  }
   return quit_reason_;
 }
 
@@ -73,6 +76,7 @@ INT_PTR CinstallDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // Escape reaching the hidden window) ends the loop like a cancel.
       if (LOWORD(wparam) == IDCANCEL) {
         Trace("CinstallDlg", L"cancelled without a quit command");
+        AbandonExtraction();
         ::EndDialog(window_, IDCANCEL);
       }
       return TRUE;
@@ -128,42 +132,54 @@ void CinstallDlg::OnSetupCommand(WPARAM code, LPARAM argument) {
 
 void CinstallDlg::StartProductExtraction(HWND report_window) {
   if (!::IsWindow(report_window)) {
-    Trace("CinstallDlg::StartProductExtraction", L"the report window is gone");
+    Trace(__func__, L"the report window is gone");
     return;
   }
   if (!product_.data) {
     PackageLoad load = LoadEmbeddedPackage(resources_, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA,
                                            &product_);
     if (load != PackageLoad::kLoaded) {
-      Trace("CinstallDlg::StartProductExtraction",
-            std::wstring(L"product package: ") + DescribePackageLoad(load));
+      Trace(__func__, std::wstring(L"product package: ") + DescribePackageLoad(load));
+      ReportExtractionNotStarted(report_window);
       return;
     }
   }
   int started = worker_.StartExtract(product_.data, product_.data_size, product_.catalog,
                                      install_folder_, report_window);
-  Trace("CinstallDlg::StartProductExtraction",
-        L"extracting into " + install_folder_ + L": start result " + std::to_wstring(started));
+  Trace(__func__, L"extracting into " + install_folder_ + L": start result " + std::to_wstring(started));
+  if (started != workers::CBaseThread::kOk) ReportExtractionNotStarted(report_window);
+}
+
+void CinstallDlg::ReportExtractionNotStarted(HWND report_window) {
+  // The page waits for the end of the extraction: without it the run would
+  // never end.
+  const bool posted = workers::PostSetupMsg(report_window, workers::kMsgExtractEnded, 0, L"");
+  Trace(__func__, posted ? L"reported as a failed extraction" : L"the page is gone: the run fails");
+  if (!posted) Quit(kQuitPlainClose);
 }
 
 void CinstallDlg::Quit(LPARAM reason) {
   Trace("CinstallDlg::Quit", L"reason " + std::to_wstring(static_cast<long long>(reason)));
-  if (reason == kQuitAbandoned) {
-    if (worker_.IsRunning()) {
-      Trace("CinstallDlg::Quit", L"stopping the extraction");
-      worker_.Stop();
-    }
-    if (system::GetInstalledFolderFromReg().empty()) {
-      RemoveAbandonedExtraction();
-    } else {
-      Trace("CinstallDlg::Quit", L"an installed copy is registered: nothing is deleted");
-    }
+  if (reason == kQuitAbandoned || reason == kQuitPlainClose) {
+    AbandonExtraction();
   } else if (reason == kQuitFinished) {
     std::wstring data_folder = system::GetProductDataFolder();
     if (!data_folder.empty()) RemoveFile(data_folder + kUpgradeConfigFile);
   }
   quit_reason_ = reason;
   if (window_) ::EndDialog(window_, IDCANCEL);
+}
+
+void CinstallDlg::AbandonExtraction() {
+  if (worker_.IsRunning()) {
+    Trace(__func__, L"stopping the extraction");
+    worker_.Stop();
+  }
+  if (system::GetInstalledFolderFromReg().empty()) {
+    RemoveAbandonedExtraction();
+  } else {
+    Trace(__func__, L"an installed copy is registered: nothing is deleted");
+  }
 }
 
 void CinstallDlg::RemoveAbandonedExtraction() {

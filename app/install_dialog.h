@@ -5,13 +5,21 @@
 //
 //   114  start extracting the product into ExtractRequest::folder, reporting
 //        to ExtractRequest::window; the dialog frees the request
+//        An extraction that cannot start (the product package does not
+//        load, or the worker refuses to start) is reported to that window
+//        as an ended extraction with value 0 (105/0), so that the page ends
+//        the run as it does for a failed one.
 //   115  quit with the reason in lParam:
 //          117  stop the extraction and, unless an installed copy is
 //               registered, remove exactly what this run's extraction
 //               created (files, then the folders it created once empty),
 //               then the temporary contents file; nothing else is deleted
+//          0    a failed run: the same removal as 117
 //          116  delete "<product data folder>\LiveUpdate\Upgrade.cfg"
 //        then end the loop
+//   A cancel from outside (WM_CLOSE or Escape reaching the hidden dialog)
+//   removes what this run extracted as 117 does, and ends the loop without
+//   a quit reason.
 //   118  pause the extraction (when it has a pause event)
 //   119  resume it
 //
@@ -46,8 +54,9 @@ class CinstallDlg {
   CinstallDlg& operator=(const CinstallDlg&) = delete;
 
   // Creates the dialog from template 102 without a parent and runs its
-  // modal loop. Returns the quit reason (kNoQuitReason when the loop ended
-  // without a quit command or the dialog could not be created).
+  // modal loop. Returns the quit reason: kNoQuitReason when the loop ended
+  // without a quit command, kQuitPlainClose (a failed run) when the dialog
+  // could not be created.
   LPARAM RunModal();
 
   const std::wstring& install_folder() const { return install_folder_; }
@@ -59,7 +68,11 @@ class CinstallDlg {
   BOOL OnInitDialog();
   void OnSetupCommand(WPARAM code, LPARAM argument);
   void StartProductExtraction(HWND report_window);
+  void ReportExtractionNotStarted(HWND report_window);
   void Quit(LPARAM reason);
+  // Stops the extraction and removes what it created, unless an installed
+  // copy is registered.
+  void AbandonExtraction();
   void RemoveAbandonedExtraction();
 
   HINSTANCE resources_;

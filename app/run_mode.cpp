@@ -70,7 +70,10 @@ bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_
     Trace("SelectRunMode", L"normal run");
   }
 
-  welcome->Create(0, kWelcomeStyle, 0, 0);
+  if (!welcome->Create(0, kWelcomeStyle, 0, 0)) {
+    Trace("SelectRunMode", L"the welcome page's window could not be created");
+    return false;
+  }
   const bool visible = kind == RunKind::kNormal;
   welcome->Show(1, visible ? SW_SHOWNORMAL : SW_HIDE);
   Trace("SelectRunMode", visible ? L"welcome page shown" : L"welcome page hidden");

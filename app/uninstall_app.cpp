@@ -41,7 +41,10 @@ bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
     ui::InvokePage(page.Get(), call.Get());
     Trace("OpenUninstallPage", std::wstring(L"named call ") + call_name);
   }
-  page->Create(0, ui::kPageStyle, 0, 0);
+  if (!page->Create(0, ui::kPageStyle, 0, 0)) {
+    Trace("OpenUninstallPage", L"the uninstall page's window could not be created");
+    return false;
+  }
   page->Show(1, flags.no_show ? SW_HIDE : SW_SHOWNORMAL);
   return true;
 }
@@ -66,6 +69,8 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
 
   if (!TakeSingleInstanceMutex(kUninstallMutexName)) {
     Trace("RunUninstaller", L"another uninstaller is running");
+    // A copy goes all the same: it must not stay in the temporary folder.
+    if (flags.is_copy) DeleteSelfAfterExit();
     return kExitAnotherInstaller;
   }
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};

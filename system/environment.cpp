@@ -209,9 +209,7 @@ std::wstring GetProductDataFolder() {
   if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
     return std::wstring();
   }
-  std::wstring folder = std::wstring(buffer) + L"\\" + kProductShortName;
-  ::CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
+  return std::wstring(buffer) + L"\\" + kProductShortName;
 }
 
 }  // namespace zem::system

@@ -81,8 +81,10 @@ std::wstring GetSystemFolder();
 // the temporary path cannot be read.
 std::wstring GetTempSetupModuleFolder();
 
-// The per-user roaming application-data folder + "\ZEM", created when
-// missing; empty when the shell cannot give the application-data folder.
+// The per-user roaming application-data folder + "\ZEM"; empty when the
+// shell cannot give the application-data folder. Only a name: the folder is
+// not created (its callers only remove things from it, and a removal must
+// not leave the product's data folder behind).
 std::wstring GetProductDataFolder();
 
 }  // namespace zem::system

@@ -57,7 +57,7 @@ class CBaseThread {
 
   // 0 started; -1 the start handshake could not be set up; -5 a thread of
   // this object is running; -2 the thread could not be created.
-  int Start();
+  [[nodiscard]] int Start();
   // 0 a running thread was stopped; -4 none was running.
   int Stop();
   bool IsRunning();

@@ -151,7 +151,11 @@ void CCompressDirBody::Extract() {
   hooks.on_file = [this](const CatalogFile& file, const std::wstring&, bool written) {
     if (StopRequested()) return false;  // finish the file, report nothing more
     const int32_t handled = SendSetupMsg(window_, kMsgExtractFile, written ? 1 : 0, file.name);
-    return !written && handled != 0 && !StopRequested();
+    if (written || handled == 0 || StopRequested()) return false;
+    // A page that asks for the file again while it holds the run paused (a
+    // prompt is open) gets the new try once it resumes the run.
+    WaitWhilePaused();
+    return !StopRequested();
   };
   last_extract_ = package::ExtractPackage(catalog_text_, data_, data_length_, destination_, temp_file_, hooks);
   switch (last_extract_.status) {

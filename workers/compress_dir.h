@@ -8,7 +8,9 @@
 // non-empty file written; one 104 is sent per file written or failed (text:
 // the file name, value 1 written / 0 failed). When a write failed and the
 // receiver set "handled", the same bytes are written again and reported
-// again. 105 is posted at the end with 1 (the walk completed) or 0 (no
+// again; while the run is paused, that new try waits for the resume (a page
+// with a prompt open asks for it then, and the file is written once the
+// user goes on). 105 is posted at the end with 1 (the walk completed) or 0 (no
 // temporary folder, the stream did not decode, the contents could not be
 // reopened, the catalog does not parse). Without a temporary folder nothing
 // is decoded or written anywhere. Files are written while later chunks
@@ -83,15 +85,15 @@ class CCompressDirBody : public CBaseThread {
   // the UTF-8 catalog |catalog_text| into |destination|, reporting to
   // |window| (may be nullptr). The result of Start: 0 running, -5 a run is
   // active (nothing changes), -1/-2 the thread could not start.
-  int StartExtract(const uint8_t* data, uint32_t data_length, const std::string& catalog_text,
+  [[nodiscard]] int StartExtract(const uint8_t* data, uint32_t data_length, const std::string& catalog_text,
                    const std::wstring& destination, HWND window);
   // The same with the catalog as wide text (converted to UTF-8).
-  int StartExtract(const uint8_t* data, uint32_t data_length, const std::wstring& catalog_text,
+  [[nodiscard]] int StartExtract(const uint8_t* data, uint32_t data_length, const std::wstring& catalog_text,
                    const std::wstring& destination, HWND window);
 
   // Packs |source| (no trailing backslash) into |catalog_path| and
   // |data_path|, reporting to |window| (may be nullptr). Results as above.
-  int StartPack(const std::wstring& source, const std::wstring& catalog_path,
+  [[nodiscard]] int StartPack(const std::wstring& source, const std::wstring& catalog_path,
                 const std::wstring& data_path, HWND window);
 
   void Pause();

@@ -26,11 +26,12 @@ TEST(CommandLineTest, SwitchTable) {
       {L"PlugsMan UsbPhone -p C:\\x", true, 0, 1, 0, L""},
       {L"UsbPhone -p \"C:\\My Phone\"", true, 0, 0, 1, L"C:\\My Phone"},
       {L"UsbPhone -p C:\\My Phone\\dir", true, 0, 0, 1, L"C:\\My Phone\\dir"},
-      {L"UsbPhone -p \"C:\\x\" ", true, 0, 0, 1, L"C:\\x\" "},  // only end quotes go
+      {L"UsbPhone -p \"C:\\x\" ", false, 0, 0, 0, L""},  // only end quotes go: a quote stays
       {L"UsbPhone -p \"\"C:\\x\"\"", true, 0, 0, 1, L"C:\\x"},
-      {L"UsbPhone -p  C:\\x", true, 0, 0, 1, L" C:\\x"},        // spaces stay
+      {L"UsbPhone -p  C:\\x", false, 0, 0, 0, L""},           // spaces stay: not absolute
       {L"-p D:\\a UsbPhone", true, 0, 0, 1, L"D:\\a UsbPhone"}, // first "-p " wins
-      {L"UsbPhone -p a -p b", true, 0, 0, 1, L"a -p b"},
+      {L"UsbPhone -p a -p b", false, 0, 0, 0, L""},        // relative
+      {L"UsbPhone -p D:\\a -p b", true, 0, 0, 1, L"D:\\a -p b"},
       {L"UsbPhone", false, 0, 0, 0, L""},
       {L"UsbPhone -p", false, 0, 0, 0, L""},            // no trailing space
       {L"UsbPhone -p ", false, 0, 0, 0, L""},           // nothing after it
@@ -50,6 +51,46 @@ TEST(CommandLineTest, SwitchTable) {
     EXPECT_EQ(flags.usb_phone, c.usb_phone);
     EXPECT_EQ(flags.phone_folder, c.phone_folder);
   }
+}
+
+// The folder of "UsbPhone -p" must be one a Windows path can be; otherwise
+// the run ends at once (1639) instead of waiting for an extraction that
+// cannot start.
+TEST(CommandLineTest, PhoneFolderMustBeAWindowsPath) {
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"E:\\Phone Apps\\ZEM", true},
+      {L"E:/Phone/ZEM", true},
+      {L"e:\\", true},                       // a root is a path (whether it may be used is decided later)
+      {L"\\\\phone\\share\\ZEM", true},
+      {L"\\\\phone\\share", true},
+      {L"E:\\a\\com10\\CONSOLE", true},      // ordinary names
+      {L"", false},
+      {L"ZEM", false},                         // relative
+      {L"\\ZEM", false},                       // no drive
+      {L"E:ZEM", false},                       // drive-relative
+      {L"E:", false},
+      {L"\\\\phone", false},                  // no share
+      {L"\\\\\\share", false},
+      {L"E:\\a\"b", false},                   // quote inside
+      {L"E:\\a|b", false},
+      {L"E:\\a<b", false},
+      {L"E:\\a?", false},
+      {L"E:\\a*", false},
+      {L"E:\\a\tb", false},                   // control character
+      {L"E:\\a:b", false},                     // stream colon
+      {L"E:\\CON", false},                     // devices
+      {L"E:\\a\\nul.txt", false},
+      {L"E:\\a\\LPT1\\b", false},
+      {L"E:\\a\\..\\b", false},                // walks up
+      {L"E:\\a\\ . \\b", false},               // stripped to nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    EXPECT_EQ(IsUsablePhoneFolder(c.first), c.second);
+    RunFlags flags;
+    EXPECT_EQ(ParseCommandLine(std::wstring(L"UsbPhone -p \"") + c.first + L"\"", &flags), c.second);
+  }
+  EXPECT_FALSE(IsUsablePhoneFolder(L"E:\\" + std::wstring(300, L'a')));
 }
 
 TEST(CommandLineTest, ArgumentsAfterProgramName) {

@@ -78,6 +78,13 @@ CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_
   return result == kPromptConfirm ? CancelAnswer::kConfirmed : CancelAnswer::kGoOn;
 }
 
+bool KeepFailedFileForLater(SetupMsg* msg) {
+  if (!msg || msg->code != setup_msgs::kMsgExtractFile || msg->value != 0) return false;
+  Trace(__func__, msg->text + L": written again once the prompt closes");
+  msg->handled = 1;
+  return true;
+}
+
 void HeldCompletions::KeepIfCompletion(const SetupMsg& msg) {
   if (msg.code == setup_msgs::kMsgExtractEnded || msg.code == setup_msgs::kMsgShortcutCreated) held_.push_back(msg);
 }
@@ -86,6 +93,22 @@ std::vector<SetupMsg> HeldCompletions::Take() {
   std::vector<SetupMsg> held = std::move(held_);
   held_.clear();
   return held;
+}
+
+void EndRunAsFailed(const page_base2& page, bool attended, const char* who) {
+  if (attended) {
+    zem::win::ComPtr<ISkinWindow> notice = OpenPageWindow(L"CEDSetupFailure", kPageSetupFailure);
+    if (notice) {
+      Trace(who, L"failure notice");
+      page.ShowPromptModal(notice.Get());
+    } else {
+      Trace(who, L"failure notice cannot be opened");
+    }
+  }
+  // The notice's OK posts the same quit; a second one is never read, since
+  // the first ends the main dialog's loop.
+  Trace(who, L"the run ends as failed");
+  PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
 }
 
 bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who) {
@@ -110,7 +133,7 @@ void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
   system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str());
 }
 
-void StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices) {
   worker.Init(page_window, folder.c_str(), BuildIniPathIn(folder).c_str(), choices.handset ? 0 : 1,
               choices.handset ? 1 : 0);
@@ -118,7 +141,9 @@ void StartInstallWorker(system::CInstall& worker, HWND page_window, const std::w
   worker.desktopShortcut = choices.desktop_shortcut ? 1 : 0;
   worker.quickLaunchShortcut = choices.quick_launch_shortcut ? 1 : 0;
   worker.programGroupShortcut = choices.program_group_shortcut ? 1 : 0;
-  worker.Start();
+  const int started = worker.Start();
+  if (started != 0) Trace(__func__, L"the install worker did not start: " + std::to_wstring(started));
+  return started == 0;
 }
 
 void LaunchClientIn(const std::wstring& folder) {

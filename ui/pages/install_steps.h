@@ -55,6 +55,14 @@ CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_
 // the cancel prompt is open are not acted on then; a page keeps them here
 // and acts on them once the user chooses to go on, so that the run never
 // stops short of the finish view.
+//
+// A file that could not be written (104 with 0) while the prompt is open
+// is not dropped either: KeepFailedFileForLater answers it with "write it
+// again", and the extraction, paused while the prompt is open, writes it
+// again once the user goes on; should it fail again, the retry prompt asks
+// about it then. False for any other record.
+bool KeepFailedFileForLater(SetupMsg* msg);
+
 class HeldCompletions {
  public:
   // Keeps a copy of |msg| when it is a completion.
@@ -67,10 +75,19 @@ class HeldCompletions {
   std::vector<SetupMsg> held_;
 };
 
+// Ends a run whose product extraction failed (an ended extraction with
+// value 0, which the main dialog also reports when the extraction cannot
+// start, or a file an unattended run could not write): an attended run
+// shows the failure notice (CEDSetupFailure) modally over |page|; then, or
+// at once for an unattended run or a notice that cannot be opened, the
+// main dialog is asked to quit with reason 0. It removes what the
+// extraction created, and the run's exit code is 1603.
+void EndRunAsFailed(const page_base2& page, bool attended, const char* who);
+
 // Asks the main dialog to extract the product into |folder| with reports
 // to |page_window| (WM_SETUP_CMD 114; the main dialog frees the request).
 // Nothing without a page window or main dialog. True when posted.
-bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who);
+[[nodiscard]] bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who);
 
 // "<folder>\ZEM.exe", "<folder>\build.ini".
 std::wstring ClientPathIn(const std::wstring& folder);
@@ -89,8 +106,8 @@ struct InstallWorkerChoices {
   bool program_group_shortcut = true;
 };
 // Configures |worker| for |folder| with reports to |page_window| and starts
-// its thread.
-void StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+// its thread. False when the thread did not start: nothing will report.
+[[nodiscard]] bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices);
 
 // Starts "<folder>\ZEM.exe" without waiting.

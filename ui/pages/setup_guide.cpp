@@ -213,7 +213,10 @@ void CEDSetupGuide::OnOptionNext() {
   // 7-8. The extraction.
   GoToStep(2);
   EndGuardProcess();
-  RequestProductExtraction(WindowHandle(), install_folder_, "CEDSetupGuide::OnOptionNext");
+  if (!RequestProductExtraction(WindowHandle(), install_folder_, __func__)) {
+    FailRun();
+    return;
+  }
   if (step_ == 2) prompt_open_ = false;
 }
 
@@ -273,6 +276,7 @@ void CEDSetupGuide::OnProcessSetupMsg(WPARAM wparam) {
   IncomingSetupMsg record(wparam);
   if (!record || quitting_) return;
   if (prompt_open_) {
+    if (KeepFailedFileForLater(record.get())) return;
     held_completions_.KeepIfCompletion(*record.get());
     return;
   }
@@ -292,7 +296,12 @@ void CEDSetupGuide::HandleSetupMsg(SetupMsg& msg) {
       p = FullInstallFilePercent(++g_extracted_count);
       break;
     case setup_msgs::kMsgExtractEnded:
+      if (msg.value == 0) {
+        FailRun();
+        return;
+      }
       FinishSetup();
+      if (quitting_) return;
       status = UiText(kUiCopyDone);
       p = 97;
       break;
@@ -338,7 +347,7 @@ void CEDSetupGuide::FinishSetup() {
   EnableControl(kCancelButton, false);
   if (!WindowHandle()) return;
   Trace("CEDSetupGuide::FinishSetup", L"install worker for " + install_folder_);
-  StartInstallWorker();
+  if (!StartInstallWorker()) FailRun();
 }
 
 void CEDSetupGuide::SetProgress(int percent) { ShowInstallProgress(*this, kProgressBar, kPercentText, percent); }
@@ -400,6 +409,16 @@ void CEDSetupGuide::OnBtnBack() {
   HidePage();
 }
 
+void CEDSetupGuide::FailRun() {
+  if (quitting_) return;
+  Trace(__func__, L"the product could not be installed");
+  quitting_ = true;
+  held_completions_.Clear();
+  if (InstallWorkerRunning()) StopInstallWorker();
+  EndRunAsFailed(*this, true, __func__);
+  HidePage();
+}
+
 void CEDSetupGuide::DoPostExitApp(bool finished) {
   quitting_ = true;
   held_completions_.Clear();
@@ -426,7 +445,12 @@ bool CEDSetupGuide::DoCloseQuery() {
   }
   Trace("CEDSetupGuide::DoCloseQuery", L"asking");
   CancelAnswer answer = AskToCancel(*this, step_ == 2, &prompt_open_, "CEDSetupGuide::DoCloseQuery");
-  if (answer == CancelAnswer::kNoPrompt) return true;
+  if (answer == CancelAnswer::kNoPrompt) {
+    // The window closes: without a quit the hidden main dialog would keep
+    // the run alive for ever.
+    FailRun();
+    return true;
+  }
   if (answer == CancelAnswer::kConfirmed) {
     Trace("CEDSetupGuide::DoCloseQuery", L"cancelled by the user");
     DoPostExitApp(false);
@@ -507,7 +531,10 @@ bool CEDSetupGuide::FolderExists(const std::wstring& folder) {
 
 bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
   int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+  // "Already exists" is a folder made meanwhile, or a file of that name,
+  // which is no folder to install into.
+  return (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS) &&
+         FolderExists(folder);
 }
 
 bool CEDSetupGuide::ClientRunning() { return system::FindProcessByName(system::ClientExeName().c_str(), nullptr); }
@@ -521,13 +548,13 @@ void CEDSetupGuide::EndGuardProcess() { system::KillGuardProcess(); }
 
 void CEDSetupGuide::EnsureVcRuntime() { InstallVcRuntimeIfMissing(install_folder_, "CEDSetupGuide::FinishSetup"); }
 
-void CEDSetupGuide::StartInstallWorker() {
+bool CEDSetupGuide::StartInstallWorker() {
   InstallWorkerChoices choices;
   choices.startup_shortcut = false;
   choices.desktop_shortcut = want_desktop_shortcut_;
   choices.quick_launch_shortcut = want_quick_launch_;
   choices.program_group_shortcut = true;
-  pages::StartInstallWorker(install_, WindowHandle(), install_folder_, choices);
+  return pages::StartInstallWorker(install_, WindowHandle(), install_folder_, choices);
 }
 
 void CEDSetupGuide::LaunchClient() { LaunchClientIn(install_folder_); }

@@ -100,6 +100,9 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   void OnBtnTryNow();
   void OnBtnBack();
   void DoPostExitApp(bool finished);
+  // The product's extraction failed: the failure notice, then the run ends
+  // with 1603 (see EndRunAsFailed); no install step runs after it.
+  void FailRun();
   // True when the window may close.
   bool DoCloseQuery();
   void OnInstallCancel();
@@ -139,7 +142,7 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   // Installs the VC runtime from the install folder when it is missing,
   // and waits for it.
   virtual void EnsureVcRuntime();
-  virtual void StartInstallWorker();
+  [[nodiscard]] virtual bool StartInstallWorker();
   virtual void LaunchClient();
   virtual void CreateStartupEntry();
   virtual bool DeleteProductFile(const std::wstring& path);

@@ -162,7 +162,10 @@ void CEDSetupOneKey::InitDecorate() {
     }
   }
 
-  RequestProductExtraction(own, install_folder_, "CEDSetupOneKey::InitDecorate");
+  if (!RequestProductExtraction(own, install_folder_, __func__)) {
+    FailRun();
+    return;
+  }
 
   if (step_ == 1) prompt_open_ = false;
   if (silent_ || handset_) SetupTrayIcon().Start();
@@ -184,6 +187,7 @@ void CEDSetupOneKey::OnProcessSetupMsg(WPARAM wparam) {
   IncomingSetupMsg record(wparam);
   if (!record || quitting_) return;
   if (prompt_open_) {
+    if (KeepFailedFileForLater(record.get())) return;
     held_completions_.KeepIfCompletion(*record.get());
     return;
   }
@@ -205,7 +209,12 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
       SetupTrayIcon().SetPercent(p);
       break;
     case setup_msgs::kMsgExtractEnded:
+      if (msg.value == 0) {
+        FailRun();
+        return;
+      }
       FinishSetup();
+      if (quitting_) return;
       status = UiText(kUiCopyDone);
       p = 97;
       break;
@@ -234,6 +243,13 @@ void CEDSetupOneKey::HandleSetupMsg(SetupMsg& msg) {
   }
 
   if (msg.code == setup_msgs::kMsgExtractFile && msg.value == 0) {
+    if (Unattended()) {
+      // Nobody is there to answer a retry prompt (a full drive, a file in
+      // use): the product cannot be complete, so nothing is registered.
+      Trace(__func__, L"unattended run: " + msg.text + L" could not be written");
+      FailRun();
+      return;
+    }
     CopyRetryAnswer answer = AskToRetryCopy(*this, msg.text, "CEDSetupOneKey::OnProcessSetupMsg");
     if (answer == CopyRetryAnswer::kNoPrompt) return;  // the worker skips the file
     if (answer == CopyRetryAnswer::kRetry) {
@@ -272,7 +288,7 @@ void CEDSetupOneKey::FinishSetup() {
   EnsureVcRuntime();
   EnableControl(kCancelButton, false);
   Trace("CEDSetupOneKey::FinishSetup", L"install worker for " + install_folder_);
-  StartInstallWorker();
+  if (!StartInstallWorker()) FailRun();
 }
 
 // ---- Views and the end of the run -----------------------------------------------------
@@ -333,6 +349,17 @@ void CEDSetupOneKey::OnBtnTryNow() {
   HidePage();
 }
 
+void CEDSetupOneKey::FailRun() {
+  if (quitting_) return;
+  Trace(__func__, L"the product could not be installed");
+  if (Unattended()) SetupTrayIcon().Stop();
+  quitting_ = true;
+  held_completions_.Clear();
+  if (InstallWorkerRunning()) StopInstallWorker();
+  EndRunAsFailed(*this, !Unattended(), __func__);
+  HidePage();
+}
+
 void CEDSetupOneKey::DoPostExitApp(bool finished) {
   if (Unattended()) SetupTrayIcon().Stop();
   quitting_ = true;
@@ -367,7 +394,12 @@ bool CEDSetupOneKey::DoCloseQuery() {
   Trace("CEDSetupOneKey::DoCloseQuery", L"asking");
   bool prompt_missing = false;
   bool confirmed = RunCancelPrompt(&prompt_missing);
-  if (prompt_missing) return true;
+  if (prompt_missing) {
+    // The window closes: without a quit the hidden main dialog would keep
+    // the run alive for ever.
+    FailRun();
+    return true;
+  }
   if (confirmed) {
     Trace("CEDSetupOneKey::DoCloseQuery", L"cancelled by the user");
     DoPostExitApp(false);
@@ -416,10 +448,10 @@ bool CEDSetupOneKey::DeleteProductFile(const std::wstring& path) { return ::Dele
 
 void CEDSetupOneKey::EnsureVcRuntime() { InstallVcRuntimeIfMissing(install_folder_, "CEDSetupOneKey::EnsureVcRuntime"); }
 
-void CEDSetupOneKey::StartInstallWorker() {
+bool CEDSetupOneKey::StartInstallWorker() {
   InstallWorkerChoices choices;
   choices.handset = handset_;
-  pages::StartInstallWorker(install_, WindowHandle(), install_folder_, choices);
+  return pages::StartInstallWorker(install_, WindowHandle(), install_folder_, choices);
 }
 
 void CEDSetupOneKey::LaunchClient(const std::wstring& client_path) {

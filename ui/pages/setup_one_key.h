@@ -120,7 +120,7 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
   // Installs the VC runtime from the install folder when it is missing,
   // and waits for it.
   virtual void EnsureVcRuntime();
-  virtual void StartInstallWorker();
+  [[nodiscard]] virtual bool StartInstallWorker();
   virtual void LaunchClient(const std::wstring& client_path);
   // Desktop, quick launch and program group, in this order.
   virtual void CreateShortcuts();
@@ -139,6 +139,9 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
   // Acts on completions kept while the cancel prompt was open.
   void ReplayHeldCompletions();
   bool Unattended() const { return silent_ || incremental_ || handset_; }
+  // The product's extraction failed: the run ends with 1603 (see
+  // EndRunAsFailed); no install step runs after it.
+  void FailRun();
   std::wstring ClientPath() const;
   std::wstring BuildIniPath() const;
 

@@ -195,7 +195,12 @@ void CEDSetupUninstall::StartUninstallWorker() {
         module_folder_ + L": profile " + std::to_wstring(uninstall_.removeProfile) + L", shortcuts and registry " +
             std::to_wstring(uninstall_.removeShortcutsAndRegistry) + L", unregistration skipped " +
             std::to_wstring(uninstall_.skipUnregistration));
-  LaunchUninstallWorker();
+  if (!LaunchUninstallWorker()) {
+    // Nothing would ever report: the progress view refuses to close, so the
+    // run ends here as failed.
+    Trace(__func__, L"the uninstall worker did not start: the run ends as failed");
+    QuitAndHide(setup_msgs::kQuitPlainClose);
+  }
 }
 
 // ---- Setup messages -----------------------------------------------------------------
@@ -304,9 +309,10 @@ void CEDSetupUninstall::EndClientProcesses() {
   system::KillProcessesByName(system::kGuardExeName);
 }
 
-void CEDSetupUninstall::LaunchUninstallWorker() {
+bool CEDSetupUninstall::LaunchUninstallWorker() {
   int result = uninstall_.Start();
-  if (result != 0) Trace("CEDSetupUninstall::LaunchUninstallWorker", L"not started: " + std::to_wstring(result));
+  if (result != 0) Trace(__func__, L"not started: " + std::to_wstring(result));
+  return result == 0;
 }
 
 }  // namespace zem::ui::pages

@@ -133,8 +133,8 @@ class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexH
   virtual bool ClientRunning();
   // Ends "ZEM.exe", then "ZEM-Guard.exe".
   virtual void EndClientProcesses();
-  // Starts the configured worker's thread.
-  virtual void LaunchUninstallWorker();
+  // Starts the configured worker's thread; false when it did not start.
+  [[nodiscard]] virtual bool LaunchUninstallWorker();
 
  private:
   void HandleSetupMsg(const SetupMsg& msg);

@@ -183,38 +183,100 @@ TEST(InstallDialogTest, PauseAndResumeTheProductExtraction) {
   EXPECT_EQ(dialog.install_folder(), scratch.Join(L"ZEM"));
 }
 
-// Quit 117 in the middle: the user's own file in the chosen folder stays,
-// and so does the folder; everything the extraction created goes, and so
-// does the temporary contents file.
-TEST(InstallDialogTest, AbandonRemovesOnlyWhatTheExtractionCreated) {
+// A run that ends in the middle of the extraction, by a cancel (117), as
+// failed (0), or closed from outside (WM_CLOSE reaching the hidden dialog):
+// the user's own file in the chosen folder stays, and so does the folder;
+// everything the extraction created goes, and so does the temporary
+// contents file. The quit reason tells the exit code.
+TEST(InstallDialogTest, AnEndedRunRemovesOnlyWhatTheExtractionCreated) {
   ScratchMachineKey machine;
   ASSERT_TRUE(machine.ok());
-  ScratchFolder scratch(L"dialog abandon");
-  const std::wstring folder = scratch.Join(L"chosen");
-  ASSERT_TRUE(CreateFolderTree(folder + L"\\skin"));
-  ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\notes.txt", "the user's"));
-  ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\skin\\mine.bmp", "the user's too"));
+  struct Case {
+    const char* what;
+    UINT message;  // WM_SETUP_CMD (quit with |reason|) or WM_CLOSE
+    LPARAM reason;
+    LPARAM returned;
+  } cases[] = {
+      {"cancel", WM_SETUP_CMD, kQuitAbandoned, kQuitAbandoned},
+      {"failed", WM_SETUP_CMD, kQuitPlainClose, kQuitPlainClose},
+      {"closed from outside", WM_CLOSE, 0, kNoQuitReason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder scratch(L"dialog abandon");
+    const std::wstring folder = scratch.Join(L"chosen");
+    ASSERT_TRUE(CreateFolderTree(folder + L"\\skin"));
+    ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\notes.txt", "the user's"));
+    ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\skin\\mine.bmp", "the user's too"));
 
-  ReportWindow reports;
+    ReportWindow reports;
+    HWND dialog_window = nullptr;
+    CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
+      dialog_window = window;
+      Extract(window, folder, reports.get());
+      return true;
+    });
+    dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
+    reports.on_report = [&](const SetupMsg& report) {
+      // Posted: the dialog stops the worker after this handler has returned
+      // (stopping a worker from inside its own sent report would deadlock).
+      if (report.code == kMsgExtractFile && reports.files.size() == 4) {
+        if (c.message == WM_CLOSE) {
+          ::PostMessageW(dialog_window, WM_CLOSE, 0, 0);
+        } else {
+          Command(dialog_window, kCmdQuit, c.reason);
+        }
+      }
+    };
+    EXPECT_EQ(dialog.RunModal(), c.returned);
+    EXPECT_GE(reports.files.size(), 4u);
+    EXPECT_EQ(Entries(folder), (std::set<std::wstring>{L"notes.txt", L"skin"}));
+    EXPECT_EQ(Entries(folder + L"\\skin"), (std::set<std::wstring>{L"mine.bmp"}));
+    EXPECT_FALSE(zem::test::Exists(scratch.Join(L"temp.bin")));
+  }
+  EXPECT_EQ(ExitCodeForQuitReason(kQuitPlainClose), kExitFailed);
+}
+
+// An extraction that cannot start is reported to its page as an ended
+// extraction with 0, so that the page ends the run instead of waiting for
+// ever: here a second request while the first still runs.
+TEST(InstallDialogTest, AnExtractionThatCannotStartIsReportedAsFailed) {
+  ScratchFolder scratch(L"dialog no start");
+  ReportWindow first;
+  ReportWindow second;
   HWND dialog_window = nullptr;
   CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
     dialog_window = window;
-    Extract(window, folder, reports.get());
+    Extract(window, scratch.Join(L"one"), first.get());
     return true;
   });
   dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
-  reports.on_report = [&](const SetupMsg& report) {
-    // Posted: the dialog stops the worker after this handler has returned
-    // (stopping a worker from inside its own sent report would deadlock).
-    if (report.code == kMsgExtractFile && reports.files.size() == 4) {
-      Command(dialog_window, kCmdQuit, kQuitAbandoned);
+  first.on_report = [&](const SetupMsg& report) {
+    if (report.code == kMsgExtractFile && first.files.size() == 1) {
+      ::SendMessageW(dialog_window, WM_SETUP_CMD, kCmdPause, 0);
+      Extract(dialog_window, scratch.Join(L"two"), second.get());
+    }
+    if (report.code == kMsgExtractEnded) Command(dialog_window, kCmdQuit, kQuitFinished);
+  };
+  second.on_report = [&](const SetupMsg& report) {
+    if (report.code == kMsgExtractEnded) {
+      EXPECT_EQ(report.value, 0);
+      Command(dialog_window, kCmdResume, 0);
     }
   };
-  EXPECT_EQ(dialog.RunModal(), kQuitAbandoned);
-  EXPECT_GE(reports.files.size(), 4u);
-  EXPECT_EQ(Entries(folder), (std::set<std::wstring>{L"notes.txt", L"skin"}));
-  EXPECT_EQ(Entries(folder + L"\\skin"), (std::set<std::wstring>{L"mine.bmp"}));
-  EXPECT_FALSE(zem::test::Exists(scratch.Join(L"temp.bin")));
+  EXPECT_EQ(dialog.RunModal(), kQuitFinished);
+  EXPECT_EQ(second.codes, std::vector<int>{kMsgExtractEnded});
+  ASSERT_FALSE(first.codes.empty());
+  EXPECT_EQ(first.codes.back(), kMsgExtractEnded);
+}
+
+// A main dialog that cannot be created (here: a module without template
+// 102) ends the run as failed, not as cancelled by the user.
+TEST(InstallDialogTest, ADialogThatCannotBeCreatedFails) {
+  bool initialised = false;
+  CinstallDlg dialog(::GetModuleHandleW(L"ntdll.dll"), [&](HWND) { return initialised = true; });
+  EXPECT_EQ(dialog.RunModal(), kQuitPlainClose);
+  EXPECT_FALSE(initialised);
 }
 
 // With an installed copy registered, an abandoned run deletes nothing.

@@ -80,7 +80,7 @@ class RecordingGuide : public CEDSetupGuide {
   void EndClientProcesses() override { Log(L"end client"); }
   void EndGuardProcess() override {}
   void EnsureVcRuntime() override { Log(L"runtime"); }
-  void StartInstallWorker() override { Log(L"install worker"); }
+  bool StartInstallWorker() override { return Log(L"install worker"), true; }
   void LaunchClient() override { Log(L"launch"); }
   void CreateStartupEntry() override { Log(L"startup"); }
   bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }

@@ -16,6 +16,7 @@
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_cancel.h"
+#include "ui/pages/setup_failure.h"
 #include "ui/pages/setup_one_key.h"
 #include "ui/pages/setup_retry.h"
 #include "ui/pages/tray_icon.h"
@@ -41,7 +42,7 @@ class RecordingOneKey : public CEDSetupOneKey {
   bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
   bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
   void EnsureVcRuntime() override { Log(L"runtime"); }
-  void StartInstallWorker() override { Log(L"install worker"); }
+  bool StartInstallWorker() override { return Log(L"install worker"), true; }
   void LaunchClient(const std::wstring& path) override { Log(L"launch " + path); }
   void CreateShortcuts() override { Log(L"shortcuts"); }
   void CreateStartupEntry() override { Log(L"startup"); }
@@ -398,8 +399,10 @@ namespace zem::ui::pages {
 namespace {
 
 // Unattended runs end 10 ms after the finish view: finished runs with the
-// steps of their kind and quit reason 116; a run whose copy failed cancels
-// (pause, resume, quit 117).
+// steps of their kind and quit reason 116. A file an unattended run cannot
+// write (a full drive, a file in use) has nobody to answer a retry prompt:
+// the run ends at once as failed (quit reason 0, exit code 1603), before
+// any install step.
 TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
   zem::ui::testing::RecordingWindow main_dialog;
   SetMainDialogWindow(main_dialog.hwnd());
@@ -418,8 +421,8 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
        {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
       {L"UsbPhone", false, {L"delete " + folder + L"\\build.ini", L"launch " + folder + L"\\ZEM.exe"},
        {setup_msgs::kCmdQuit}, setup_msgs::kQuitFinished},
-      {L"NOSHOW", true, {}, {setup_msgs::kCmdPause, setup_msgs::kCmdResume, setup_msgs::kCmdQuit},
-       setup_msgs::kQuitAbandoned},
+      {L"NOSHOW", true, {}, {setup_msgs::kCmdQuit}, setup_msgs::kQuitPlainClose},
+      {L"UsbPhone", true, {}, {setup_msgs::kCmdQuit}, setup_msgs::kQuitPlainClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.call) + (c.copy_fails ? L" copy fails" : L""));
@@ -439,14 +442,16 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
     EXPECT_TRUE(SetupTrayIcon().started());
 
     if (c.copy_fails) {
-      AnsweringRetry::Answer() = kPromptDecline;
-      Feed(page, setup_msgs::kMsgExtractFile, 0, L"locked.dll");
+      AnsweringRetry::Answer() = kPromptConfirm;
+      EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"locked.dll"), 0);
+      EXPECT_TRUE(AnsweringRetry::Files().empty()) << "an unattended run asked";
+      EXPECT_EQ(page->step(), 1);
     } else {
       Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+      EXPECT_EQ(page->step(), 2);
     }
-    EXPECT_EQ(page->step(), 2);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
-    EXPECT_EQ(page->auto_finish_action(), c.copy_fails ? CEDSetupOneKey::kAutoCancel : CEDSetupOneKey::kAutoFinish);
+    EXPECT_EQ(page->auto_finish_action(), c.copy_fails ? CEDSetupOneKey::kAutoNothing : CEDSetupOneKey::kAutoFinish);
     EXPECT_EQ(page->actions, c.actions);
     zem::ui::testing::DrainMessages();
     std::vector<WPARAM> sent;
@@ -458,6 +463,87 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
     main_dialog.Clear();
     ::DestroyWindow(window_->GetHwnd());
   }
+}
+
+// An extraction that ends with 0 (or never started: the main dialog reports
+// that as 105 with 0) leaves no product to register: no runtime, no install
+// worker, no finish view. An attended run shows the failure notice, whose
+// OK quits; an unattended one quits at once; both with reason 0 (exit code
+// 1603), and the main dialog removes what was extracted.
+TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  SetupTrayIcon().SetOwner(owner.hwnd());
+  for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW", L"UsbPhone"}) {
+    SCOPED_TRACE(call ? call : L"attended");
+    CEDSetupOneKey::ResetRunCountersForTesting();
+    RecordingOneKey* page = Open(call, L"E:\\Phone Apps\\ZEM");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(CreateAndShowPage(window_, !call));
+    zem::ui::testing::DrainMessages();
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
+      if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
+    }
+    main_dialog.Clear();
+    Feed(page, setup_msgs::kMsgExtractStarted);
+    Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
+    bool notice_shown = false;
+    RunWithActionInside([&] { Feed(page, setup_msgs::kMsgExtractEnded, 0); },
+                        [&] {
+                          auto* notice = NewestPage<CEDSetupFailure>();
+                          if (!notice) return;
+                          notice_shown = true;
+                          notice->OnBtnOK();
+                        });
+    EXPECT_EQ(notice_shown, call == nullptr);
+    EXPECT_TRUE(page->quitting());
+    EXPECT_EQ(page->step(), 1);
+    EXPECT_EQ(page->actions, std::vector<std::wstring>{});
+    zem::ui::testing::DrainMessages();
+    auto commands = main_dialog.Filter(setup_msgs::WM_SETUP_CMD);
+    ASSERT_FALSE(commands.empty());
+    for (const auto& m : commands) {
+      EXPECT_EQ(m.wparam, static_cast<WPARAM>(setup_msgs::kCmdQuit));
+      EXPECT_EQ(m.lparam, static_cast<LPARAM>(setup_msgs::kQuitPlainClose));
+    }
+    EXPECT_FALSE(::IsWindowVisible(window_->GetHwnd()));
+    // Later reports change nothing.
+    Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+    EXPECT_EQ(page->step(), 1);
+    main_dialog.Clear();
+    ::DestroyWindow(window_->GetHwnd());
+  }
+}
+
+// A file that cannot be written while the cancel prompt is open is not
+// dropped: the page asks for it again (the paused worker writes it again
+// once the run resumes) and asks nothing while the prompt is open.
+TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
+  RecordingOneKey* page = Open();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window_, false));
+  HWND own = window_->GetHwnd();
+  zem::ui::testing::DrainMessages();
+  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
+    if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
+  }
+  Feed(page, setup_msgs::kMsgExtractStarted);
+  int handled = -1;
+  RunWithActionInside([&] { page->OnEvent(CEDSetupOneKey::kCancelButton, kSkinEventClick, nullptr); },
+                      [&] {
+                        handled = Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll");
+                        auto* cancel = NewestPage<CEDSetupCancel>();
+                        ASSERT_NE(cancel, nullptr);
+                        cancel->EndModalWith(kPromptDecline);
+                      });
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(AnsweringRetry::Files().empty());
+  EXPECT_FALSE(page->copy_failed());
+  EXPECT_FALSE(page->quitting());
+  ::DestroyWindow(own);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ using zem::test::WriteBytes;
 
 bool g_client_running = false;
 bool g_real_worker = false;
+bool g_worker_fails = false;  // the worker's thread does not start
 
 // The page with a client that runs or not, as the test says; the worker is
 // replaced by a record of its start unless the test asks for the real one.
@@ -50,9 +51,10 @@ class TestUninstall : public CEDSetupUninstall {
     actions.push_back(L"end client");
     g_client_running = false;
   }
-  void LaunchUninstallWorker() override {
+  bool LaunchUninstallWorker() override {
     actions.push_back(L"worker");
-    if (g_real_worker) CEDSetupUninstall::LaunchUninstallWorker();
+    if (g_worker_fails) return false;
+    return g_real_worker ? CEDSetupUninstall::LaunchUninstallWorker() : true;
   }
 };
 
@@ -67,6 +69,7 @@ class UninstallPageTest : public PagesTest {
     CEDSetupUninstall::ResetRunCountersForTesting();
     g_client_running = false;
     g_real_worker = false;
+    g_worker_fails = false;
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
     SetMainDialogWindow(main_dialog_->hwnd());
   }
@@ -391,6 +394,27 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
     EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
     EXPECT_TRUE(page->auto_finish());
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitFinished});
+    EXPECT_FALSE(::IsWindowVisible(Hwnd()));
+    ::DestroyWindow(Hwnd());
+  }
+}
+
+// A worker that cannot start would leave the page on the progress view,
+// which refuses to close, for ever: the run ends as failed instead (quit
+// reason 0, exit code 1603), attended or silent.
+TEST_F(UninstallPageTest, AWorkerThatCannotStartEndsTheRunAsFailed) {
+  SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
+  UseUninstallFolder(install_.path());
+  g_worker_fails = true;
+  for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW"}) {
+    SCOPED_TRACE(call ? "silent" : "attended");
+    main_dialog_->Clear();
+    TestUninstall* page = OpenAndDecorate(call);
+    ASSERT_NE(page, nullptr);
+    if (!call) page->OnEvent(CEDSetupUninstall::kOkButton, kSkinEventClick, nullptr);
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return QuitPosted(); }));
+    EXPECT_EQ(page->actions.back(), L"worker");
+    EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
     EXPECT_FALSE(::IsWindowVisible(Hwnd()));
     ::DestroyWindow(Hwnd());
   }

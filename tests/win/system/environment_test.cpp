@@ -295,7 +295,7 @@ TEST(FoldersTest, TemporarySetupModuleFolder) {
   EXPECT_EQ(GetTempSetupModuleFolder(), std::wstring(temp) + L"setupmodule");
 }
 
-TEST(FoldersTest, ProductDataFolderIsCreatedBelowApplicationData) {
+TEST(FoldersTest, ProductDataFolderIsNamedBelowApplicationDataAndNotCreated) {
   ScratchFolder scratch;
   RegistryRedirect::ShellFolders folders{scratch.Join(L"Programs"), scratch.Join(L"Desktop"),
                                          scratch.Join(L"AppData")};
@@ -303,7 +303,8 @@ TEST(FoldersTest, ProductDataFolderIsCreatedBelowApplicationData) {
   RegistryRedirect redirect(folders);
   ASSERT_TRUE(redirect.ok());
   EXPECT_EQ(GetProductDataFolder(), folders.app_data + L"\\ZEM");
-  EXPECT_TRUE(testing::Exists(folders.app_data + L"\\ZEM"));
+  EXPECT_FALSE(testing::Exists(folders.app_data + L"\\ZEM"));
+  ASSERT_TRUE(::CreateDirectoryW((folders.app_data + L"\\ZEM").c_str(), nullptr));
   EXPECT_EQ(GetProductDataFolder(), folders.app_data + L"\\ZEM");  // an existing folder is fine
 }
 

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A run cut short at any moment is repaired by running the installer again.
+#   kill_test.sh SCENARIO SEEDS [FIRST_SEED]
+# For each seed (FIRST_SEED, FIRST_SEED+1, ...; default 1) a fresh prefix;
+# the scenario's run is started and every process of the prefix is ended
+# at a moment drawn from the seed, as a power cut or a deployment tool's
+# time limit would (wineserver -k). Then the installer runs silently again
+# and must end with 0 and leave exactly what an uninterrupted install
+# leaves: every product file byte-equal, the records, links and start-up
+# value; and the recorded QuietUninstallString must then remove it all.
+# Scenarios:
+#   install    a silent install is cut short
+#   uninstall  a silent uninstall of a finished install is cut short
+#   overwrite  a second silent install over a finished one is cut short
+#              (while the earlier version's uninstaller runs, or after)
+# Every seed is printed with its moment, so that a failure can be replayed:
+#   kill_test.sh install 1 SEED
+set -euo pipefail
+source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
+scenario=${1:?scenario: install, uninstall or overwrite}
+seeds=${2:-1}
+first=${3:-1}
+case "$scenario" in install | uninstall | overwrite) ;; *) e2e_fail "unknown scenario '$scenario'" ;; esac
+
+product=$ZEM_BUILD_DIR/app/product
+
+# The moments: a silent install of the demo product takes 2-6 s here, a
+# removal a little less; the window reaches a little past their ends.
+window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; esac; }
+
+# Ends every process of the prefix at once, with no chance to clean up.
+power_cut() {
+  WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
+
+# start_then_cut MS PROGRAM ARGS...: starts the program in the prefix and
+# cuts the power MS milliseconds later (or once it has ended by itself).
+start_then_cut() {
+  local ms=$1 pid
+  shift
+  e2e_run "$@" >/dev/null 2>&1 &
+  pid=$!
+  sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  power_cut
+  wait "$pid" 2>/dev/null || true
+}
+
+silent_install() { drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "$1"; }
+
+# What an uninterrupted silent install leaves.
+expect_complete_install() {
+  local folder=$PROGRAM_FILES/ZEM name
+  while IFS= read -r name; do
+    [ "$name" = ./build.ini ] && continue  # a finished silent install deletes it
+    cmp -s "$product/$name" "$folder/$name" || fail "$name is missing or differs from the product's"
+  done < <(cd "$product" && find . -type f)
+  expect_no_file "$folder/build.ini"
+  # Nothing but the product's files (a half-written temporary or stray file
+  # would show here).
+  local extra
+  extra=$(comm -13 <(cd "$product" && find . -type f | grep -vx './build.ini' | sort) \
+                   <(cd "$folder" && find . -type f | sort) | grep -v '^\./uninst\.dat$' || true)
+  [ -z "$extra" ] || fail "files the product does not have: $(head -n 3 <<<"$extra" | tr '\n' ' ')"
+  expect_registered_install 'C:\Program Files\ZEM'
+  expect_value "$RUN_KEY" ZEM '"C:\Program Files\ZEM\ZEM.exe"'
+}
+
+remove_with_quiet_string() {
+  local quiet
+  quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+  [ -n "$quiet" ] || fail "no QuietUninstallString"
+  drive "timeout 120000" "start $quiet" "exit 0" "wait-gone Au_.exe timeout=120000" ||
+    fail "the silent uninstall did not end with 0"
+  expect_no_file "$PROGRAM_FILES/ZEM/ZEM.exe"
+  expect_no_key "$UNINSTALL_KEY"
+  expect_no_value "$RUN_KEY" ZEM
+  expect_no_file "$USER_FOLDER/Desktop/Nubiset.LNK"
+  expect_no_file "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset"
+}
+
+close_client() {
+  if client_running; then
+    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+      "wait-gone ZEM.exe" >/dev/null || fail "cannot close the client"
+  fi
+}
+
+for ((seed = first; seed < first + seeds; seed++)); do
+  RANDOM=$seed
+  ms=$(( (RANDOM * 32768 + RANDOM) % $(window_ms "$scenario") ))
+  echo "kill test: $scenario seed $seed: the power is cut after $ms ms"
+  e2e_prefix_new
+  source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
+  fail() { show_log; e2e_fail "$scenario seed $seed ($ms ms): $*"; }
+  case "$scenario" in
+    install)
+      start_then_cut "$ms" "$ZEM_BUILD_DIR/app/ZEMSetup.exe" NOSHOW
+      ;;
+    uninstall)
+      silent_install "the first install failed"
+      close_client
+      start_then_cut "$ms" "$PROGRAM_FILES/ZEM/uninst.exe" NOSHOW
+      ;;
+    overwrite)
+      silent_install "the first install failed"
+      close_client
+      start_then_cut "$ms" "$ZEM_BUILD_DIR/app/ZEMSetup.exe" NOSHOW
+      ;;
+  esac
+  silent_install "the install after the cut did not end with 0"
+  expect_complete_install
+  close_client
+  remove_with_quiet_string
+  e2e_cleanup
+  echo "kill test: $scenario seed $seed: repaired, then removed"
+done
