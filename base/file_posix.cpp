@@ -134,6 +134,13 @@ bool PathExists(const std::wstring& path) {
   return ::stat(Narrow(path).c_str(), &st) == 0;
 }
 
+bool ClearReadOnly(const std::wstring& path) {
+  struct stat info;
+  const std::string name = Narrow(path);
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR)) return false;
+  return ::chmod(name.c_str(), info.st_mode | S_IWUSR) == 0;
+}
+
 bool IsFolder(const std::wstring& path) {
   struct stat st;
   return ::stat(Narrow(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

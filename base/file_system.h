@@ -31,6 +31,10 @@ bool CreateFolder(const std::wstring& path);
 bool CreateFolderTree(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
 
 bool PathExists(const std::wstring& path);
+// Clears the read-only mark of an existing file (Windows' read-only
+// attribute; the owner's write permission on POSIX). True when it had the
+// mark and it is gone now; false for a file without it, a folder, or none.
+bool ClearReadOnly(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
 // Removes a folder only when it is empty; false otherwise.

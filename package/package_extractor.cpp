@@ -16,6 +16,11 @@ bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
                         unsigned retry_delay_ms, bool* created) {
   bool existed = true;
   File file = File::Create(path, File::Share::kExclusive, &existed);
+  if (!file.IsOpen() && ClearReadOnly(path)) {
+    // A read-only file of an earlier version is replaced, as every other
+    // file of the product is: left alone, it would stay at the old version.
+    file = File::Create(path, File::Share::kExclusive, &existed);
+  }
   if (!file.IsOpen()) {
     SleepMilliseconds(retry_delay_ms);
     file = File::Create(path, File::Share::kExclusive, &existed);

@@ -96,8 +96,9 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
 // the number of entries that could not be removed.
 size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 
-// Writes |size| bytes to |path| (created or truncated, no sharing). When the
-// first open fails, waits |retry_delay_ms| and tries once more. True when
+// Writes |size| bytes to |path| (created or truncated, no sharing). A
+// read-only file there is replaced: its mark is cleared first. When the
+// first open fails otherwise, waits |retry_delay_ms| and tries once more. True when
 // the whole buffer was written. |*created| (may be null) is set to true when
 // this call made the file (it did not exist before), else left alone.
 bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,

@@ -254,6 +254,30 @@ TEST(PackageExtract, FailedWriteIsReportedAndRetriedOnRequest) {
   EXPECT_EQ(ReadBytes(dest / "after"), "ab");
 }
 
+// A read-only file of an earlier version is replaced like any other file:
+// left alone, it would stay at the old version while the run succeeds.
+TEST(PackageExtract, AReadOnlyFileOfAnEarlierVersionIsReplaced) {
+  ScratchDir work;
+  Package package = HandMade(work, "<f n=\"old.dll\" l=\"3\"></f>", "new");
+  const fs::path dest = work.path() / "out";
+  fs::create_directories(dest);
+  WriteBytes(dest / "old.dll", "old version");
+  fs::permissions(dest / "old.dll", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::vector<bool> reports;
+  ExtractHooks hooks;
+  hooks.retry_delay_ms = 1;
+  hooks.on_file = [&](const CatalogFile&, const std::wstring&, bool written) {
+    reports.push_back(written);
+    return false;
+  };
+  ExtractOutcome outcome = Extract(package, work, dest, hooks);
+  ASSERT_EQ(outcome.status, ExtractStatus::kDone);
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_EQ(ReadBytes(dest / "old.dll"), "new");
+  EXPECT_TRUE(outcome.created.empty()) << "an overwritten file is not this run's to remove";
+}
+
 TEST(PackageExtract, FailuresAndStops) {
   ScratchDir work;
   Package package = HandMade(work, "<p n=\"\\d\\\"><f n=\"x\" l=\"2\"></f></p>", "xx");

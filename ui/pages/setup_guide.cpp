@@ -300,6 +300,9 @@ void CEDSetupGuide::HandleSetupMsg(SetupMsg& msg) {
         FailRun();
         return;
       }
+      // A file the user gave up on: the run is ending, and a product with a
+      // file missing is never registered.
+      if (copy_failed_) return;
       FinishSetup();
       if (quitting_) return;
       status = UiText(kUiCopyDone);

@@ -6,6 +6,7 @@
 // balloon is up. Machine actions are recorded instead of done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -381,6 +382,10 @@ TEST_F(GuideTest, ADeclinedCopyFailureEndsTheRunInsteadOfTheFinishView) {
   EXPECT_TRUE(page->copy_failed());
   EXPECT_EQ(page->step(), 3);
   EXPECT_TRUE(Hidden(CEDSetupGuide::kFinishView));  // no finish view
+  // The extraction goes on to its end meanwhile: a product with a file
+  // missing is not registered.
+  Feed(page, setup_msgs::kMsgExtractEnded, 1);
+  EXPECT_EQ(std::count(page->actions.begin(), page->actions.end(), L"install worker"), 0);
   ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
   EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{setup_msgs::kCmdPause, 0},
                                                                 {setup_msgs::kCmdResume, 0},
