@@ -325,6 +325,9 @@ void CEDSetupGuide::HandleSetupMsg(SetupMsg& msg) {
   }
 
   if (msg.code == setup_msgs::kMsgExtractFile && msg.value == 0) {
+    // The user gave up on a file and the run is ending: later files that
+    // fail (a full drive fails them all) are not asked about again.
+    if (copy_failed_) return;
     CopyRetryAnswer answer = AskToRetryCopy(*this, msg.text, "CEDSetupGuide::OnProcessSetupMsg");
     if (answer == CopyRetryAnswer::kNoPrompt) return;  // the worker skips the file
     if (answer == CopyRetryAnswer::kRetry) {

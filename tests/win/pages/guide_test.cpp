@@ -382,8 +382,12 @@ TEST_F(GuideTest, ADeclinedCopyFailureEndsTheRunInsteadOfTheFinishView) {
   EXPECT_TRUE(page->copy_failed());
   EXPECT_EQ(page->step(), 3);
   EXPECT_TRUE(Hidden(CEDSetupGuide::kFinishView));  // no finish view
-  // The extraction goes on to its end meanwhile: a product with a file
-  // missing is not registered.
+  // The extraction goes on to its end meanwhile: later failures (a full
+  // drive) are not asked about, and a product with a file missing is not
+  // registered.
+  AnsweringRetry::Files().clear();
+  EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"next.dll"), 0);
+  EXPECT_TRUE(AnsweringRetry::Files().empty());
   Feed(page, setup_msgs::kMsgExtractEnded, 1);
   EXPECT_EQ(std::count(page->actions.begin(), page->actions.end(), L"install worker"), 0);
   ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
