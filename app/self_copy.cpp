@@ -16,10 +16,6 @@ namespace {
 
 using zem::win::Trace;
 
-// The interpreter's command line holds at most 8191 characters after the
-// variables are put in; each path appears twice.
-constexpr size_t kMaxCleanupPath = 1024;
-
 // The write end of the clean-up's pipe: held until the process ends, which
 // is the clean-up's signal.
 zem::win::ScopedHandle& CleanupSignal() {
@@ -27,12 +23,22 @@ zem::win::ScopedHandle& CleanupSignal() {
   return *held;
 }
 
-// A path the interpreter takes as it is from a variable inside quotes:
-// none can hold a quote or a line break; the length keeps the expanded
-// command line within the interpreter's limit.
-bool UsableInCleanup(const std::wstring& path) {
-  return !path.empty() && path.size() <= kMaxCleanupPath &&
-         path.find_first_of(L"\"\r\n") == std::wstring::npos;
+// A name the interpreter reads as it is: letters, digits, "_", "-", ".".
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (wchar_t c : name) {
+    const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                       c == L'_' || c == L'-' || c == L'.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// The system folder as the interpreter reads it inside quotes: nothing
+// it would expand.
+bool IsPlainSystemFolder(const std::wstring& path) {
+  return !path.empty() && path.size() < MAX_PATH &&
+         path.find_first_of(L"%!^\"\r\n") == std::wstring::npos;
 }
 
 void DeleteAtRestart(const std::wstring& file, const std::wstring& folder) {
@@ -75,7 +81,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   }
   // The copy waits on this handle, not on a process ID that could be
   // reused by an unrelated process once this one has ended.
-  zem::win::ScopedHandle self_process = system::DuplicateForChild(::GetCurrentProcess(), SYNCHRONIZE);
+  zem::win::ScopedHandle self_process = system::DuplicateForChild(::GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
   zem::win::ScopedHandle folder_for_copy = system::DuplicateForChild(folder.handle(), 0);
   if (!self_process || !folder_for_copy) {
     Trace("StartTemporaryCopy", L"cannot hand handles to the copy");
@@ -109,16 +115,49 @@ bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms) {
   return ::WaitForSingleObject(process.Get(), timeout_ms) == WAIT_OBJECT_0;
 }
 
-std::wstring CleanupCommand(bool with_folder) {
-  // /s takes the outer quotes off and keeps the rest as it is; inside the
-  // quotes around each variable & ( ) ^ are plain characters, and what a
-  // variable expands to is never expanded again. The pause is ping's: the
-  // interpreter has no sleep that works without a console.
-  const std::wstring gone = with_folder ? L"%ZEM_CLEANUP_FOLDER%" : L"%ZEM_CLEANUP_FILE%";
-  std::wstring remove = L"del /f /q \"%ZEM_CLEANUP_FILE%\"";
-  if (with_folder) remove = L"(" + remove + L" & rd \"%ZEM_CLEANUP_FOLDER%\")";
-  return L"(set /p ZEM_CLEANUP_WAIT=) & for /l %i in (1,1,30) do @(" + remove +
-         L" >nul 2>&1 & (if not exist \"" + gone + L"\" exit 0) & \"%ZEM_CLEANUP_PING%\" -n 2 127.0.0.1 >nul 2>&1)";
+std::wstring CleanupCommand(const std::wstring& file_name, const std::wstring& folder_name,
+                           const std::wstring& system_folder) {
+  // Only plain names and the system folder appear; whatever the path above
+  // them holds (& ( ) ^ %, characters of no OEM code page) is the current
+  // folder, which the interpreter gets as it is from CreateProcess and never
+  // parses. /s takes the outer quotes off and keeps the rest. The pause is
+  // ping's: the interpreter has no sleep that works without a console. (No
+  // "@" before the loop's block: Wine's interpreter drops the block.)
+  const bool with_folder = !folder_name.empty();
+  const std::wstring file = with_folder ? folder_name + L"\\" + file_name : file_name;
+  const std::wstring gone = with_folder ? folder_name : file_name;
+  std::wstring remove = L"del /f /q \"" + file + L"\"";
+  if (with_folder) remove = L"(" + remove + L" & rd \"" + folder_name + L"\")";
+  return L"(set /p ZEM_CLEANUP_WAIT=) & for /l %i in (1,1,30) do (" + remove +
+         L" >nul 2>&1 & (if not exist \"" + gone + L"\" exit 0) & \"" + system_folder +
+         L"\\ping.exe\" -n 2 127.0.0.1 >nul 2>&1)";
+}
+
+bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
+                  zem::win::ScopedHandle* helper) {
+  const std::wstring system_folder = system::GetSystemFolder();
+  const std::wstring folder = FolderOf(file);
+  const std::wstring file_name = file.substr(folder.size() + (folder.empty() ? 0 : 1));
+  const std::wstring folder_name = with_folder ? folder.substr(folder.find_last_of(L'\\') + 1) : L"";
+  const std::wstring current = with_folder ? FolderOf(folder) : folder;
+  if (!IsPlainSystemFolder(system_folder) || !IsPlainName(file_name) ||
+      (with_folder && !IsPlainName(folder_name)) || current.empty() || current.size() >= MAX_PATH) {
+    return false;
+  }
+  zem::win::ScopedHandle read_end;
+  zem::win::ScopedHandle write_end;
+  if (!::CreatePipe(read_end.Receive(), write_end.Receive(), nullptr, 0)) return false;
+  system::ChildProcessStart start;
+  start.application = system_folder + L"\\cmd.exe";
+  start.command_line = system::QuoteCommandLineArgument(start.application) + L" /d /q /v:off /s /c \"" +
+                       CleanupCommand(file_name, folder_name, system_folder) + L"\"";
+  start.current_folder = current;
+  start.inherited = {read_end.Get()};
+  start.standard_input = read_end.Get();
+  start.creation_flags = CREATE_NO_WINDOW;
+  if (!system::StartChildProcess(start, helper)) return false;
+  *signal = std::move(write_end);
+  return true;
 }
 
 void DeleteSelfAfterExit() {
@@ -128,36 +167,12 @@ void DeleteSelfAfterExit() {
   // Only a work folder goes with the file, and only when nothing else is
   // in it by then (rd without /s).
   const bool with_folder = system::IsWorkFolderName(folder.substr(folder.find_last_of(L'\\') + 1));
-  const std::wstring system_folder = system::GetSystemFolder();
-  if (system_folder.empty() || !UsableInCleanup(self) || !UsableInCleanup(folder)) {
-    DeleteAtRestart(self, with_folder ? folder : L"");
-    return;
-  }
-  zem::win::ScopedHandle read_end;
-  zem::win::ScopedHandle write_end;
-  if (!::CreatePipe(read_end.Receive(), write_end.Receive(), nullptr, 0)) {
-    DeleteAtRestart(self, with_folder ? folder : L"");
-    return;
-  }
-  system::ChildProcessStart start;
-  start.application = system_folder + L"\\cmd.exe";
-  start.command_line = system::QuoteCommandLineArgument(start.application) + L" /d /q /v:off /s /c \"" +
-                       CleanupCommand(with_folder) + L"\"";
-  start.current_folder = system_folder;
-  start.inherited = {read_end.Get()};
-  start.standard_input = read_end.Get();
-  std::vector<std::wstring> variables = {L"ZEM_CLEANUP_FILE=" + self,
-                                         L"ZEM_CLEANUP_PING=" + system_folder + L"\\ping.exe"};
-  if (with_folder) variables.push_back(L"ZEM_CLEANUP_FOLDER=" + folder);
-  start.environment = system::EnvironmentWith(variables);
-  start.creation_flags = CREATE_NO_WINDOW;
-  if (!system::StartChildProcess(start)) {
+  if (!StartCleanup(self, with_folder, &CleanupSignal(), nullptr)) {
     DeleteAtRestart(self, with_folder ? folder : L"");
     return;
   }
   // Only this process holds the write end now: the interpreter's read
   // ends when this process has ended.
-  CleanupSignal() = std::move(write_end);
   Trace("DeleteSelfAfterExit", L"clean-up started for " + self);
 }
 

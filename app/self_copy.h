@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/win/scoped_resource.h"
+
 namespace zem::app {
 
 inline constexpr wchar_t kUninstallerCopyName[] = L"Au_.exe";
@@ -44,18 +46,29 @@ bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms);
 // holding nothing else by then. A hidden command interpreter from the
 // system folder does it: it waits on a pipe that only this process holds
 // (end of file when the process has ended), then deletes, retrying for a
-// bounded time with one-second pauses. The paths reach it through its
-// environment, never through its command line or a script file, so any
-// path the file system holds is taken as it is. When the interpreter cannot
-// be started, the file and folder are marked for deletion at the next
-// restart instead (which needs an administrator). Call last, right before
-// the process ends.
+// bounded time (30 tries, one second apart). No path is ever written into
+// its command line or a script: it runs in the folder above the work
+// folder (or in the program's folder) and names only the plain names
+// below it, so any path the file system holds works. When it cannot be
+// started (a file name that is not plain, say), the file and folder are
+// marked for deletion at the next restart instead (which needs an
+// administrator). Call last, right before the process ends.
 void DeleteSelfAfterExit();
 
-// The interpreter's command for DeleteSelfAfterExit, after "/s /c ": waits
-// for the end of its standard input, then deletes the file named by
-// %ZEM_CLEANUP_FILE% and, with |with_folder|, the folder named by
-// %ZEM_CLEANUP_FOLDER%. Exposed for tests.
-std::wstring CleanupCommand(bool with_folder);
+// The clean-up of DeleteSelfAfterExit for |file| and, with |with_folder|,
+// the folder that holds it (removed only when empty by then): starts the
+// interpreter and hands back in |signal| the pipe's write end; the deleting
+// begins once it is closed (by the process's end, or by a test). |helper|
+// receives the interpreter's process when given. False, with nothing
+// started, for a file or folder name that is not plain (letters, digits,
+// "_", "-", "."), a folder above it too long to be a current folder, or no
+// process.
+bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
+                  zem::win::ScopedHandle* helper);
+
+// The interpreter's command (after "/s /c ") for |file_name| in the
+// current folder or, with a |folder_name|, in that folder below it.
+std::wstring CleanupCommand(const std::wstring& file_name, const std::wstring& folder_name,
+                            const std::wstring& system_folder);
 
 }  // namespace zem::app

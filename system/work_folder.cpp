@@ -124,8 +124,9 @@ zem::win::ScopedHandleOrInvalid CreateAndOpenFolder(const std::wstring& path,
   InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
   IO_STATUS_BLOCK io = {};
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const ACCESS_MASK access =
-      FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE | DELETE;
+  // No DELETE access: a process that makes the folder its current folder
+  // (the uninstaller's copy) opens it without delete sharing.
+  const ACCESS_MASK access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
   const NTSTATUS status = ::NtCreateFile(
       &handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
       FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
@@ -192,9 +193,8 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
                               !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (!plain_folder) {
       Trace("WorkFolder::Create", path + L" is not a plain folder");
-      // Made just now and still empty: removed through its own handle.
-      FILE_DISPOSITION_INFO disposition = {TRUE};
-      ::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof(disposition));
+      handle.Reset();
+      ::RemoveDirectoryW(path.c_str());  // made just now: empty, or a link
       return folder;
     }
     folder.path_ = path;
