@@ -3,6 +3,7 @@
 #include <bcrypt.h>
 #include <winternl.h>
 
+#include <cwchar>
 #include <utility>
 #include <vector>
 

@@ -7,17 +7,20 @@
 // there could be made first, held open, or swapped between a write and its
 // use. A WorkFolder is therefore
 //   - new: "<temp>\zemsetup-<16 random hex digits>", made with create-new
-//     semantics; a name that exists already is never used, another is
-//     drawn;
-//   - a plain folder, never a reparse point (checked on the handle after
-//     it is made);
-//   - held open, without delete sharing, for as long as the owner lives:
-//     neither it nor a folder above it can be renamed or replaced meanwhile;
+//     semantics; a name that exists already (a link included) is never
+//     used, another is drawn;
+//   - made and opened in one step (NtCreateFile, FILE_CREATE), so the
+//     handle is the new folder's own and it is never a reparse point; the
+//     handle is held, without delete sharing, for as long as the owner
+//     lives: the folder cannot be renamed or replaced meanwhile;
 //   - private when the process is elevated or runs as SYSTEM: made with a
 //     protected DACL (nothing inherited from the temporary folder) that
-//     grants full control to SYSTEM and Administrators only, and owned by
-//     one of them, before anything is written into it. Unelevated, it
-//     inherits the temporary folder's rights (the user's own folder).
+//     grants full control to SYSTEM and Administrators only, owned by
+//     Administrators (SYSTEM when running as SYSTEM), in that same step, so
+//     before anything can be written into it. Unelevated, it inherits the
+//     temporary folder's rights (the user's own folder). (Wine keeps no
+//     security descriptors on files: there it becomes a folder of Unix
+//     mode 0700.)
 //
 // The owner removes the folder with everything in it when it is destroyed,
 // unless Release says otherwise (the uninstaller hands the folder of its

@@ -49,9 +49,13 @@ void ClearObjects() {
 // Loads the engine by its full path with the system folder as the only
 // place its own imports (msimg32.dll, comctl32.dll: not known DLLs) are
 // looked for: LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR would add the engine's
-// folder back, LOAD_WITH_ALTERED_SEARCH_PATH searches it first. A Windows
-// 7 without the update that brought the flag rejects it; there the process
-// search (RestrictLibrarySearch) decides.
+// folder back, LOAD_WITH_ALTERED_SEARCH_PATH searches it first. Wine 8
+// does the same with the flag (a planted msimg32.dll beside the engine is
+// passed over even when Wine is told to prefer native libraries; see
+// tests/win/ui/engine_search_test.cpp), so no import has to be loaded
+// ahead from the system folder. A Windows 7 without the update that
+// brought the flag rejects it; there the process search
+// (RestrictLibrarySearch) decides.
 HMODULE LoadEngineLibrary(const std::wstring& path) {
   HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!library && ::GetLastError() == ERROR_INVALID_PARAMETER) {
