@@ -51,14 +51,16 @@ TEST(WaitForOriginalEndTest, WaitsForTheProcessAndClosesItsHandle) {
   EXPECT_FALSE(IsOpen(handed)) << "the handed handle stays open";
 }
 
+// (The child is left to end by itself: under Wine a console child that is
+// terminated can leave its console host behind.)
 TEST(WaitForOriginalEndTest, AProcessThatDoesNotEndInTimeIsReported) {
-  win::ScopedHandle child = StartChild(20);
+  win::ScopedHandle child = StartChild(3);
   ASSERT_TRUE(child);
   HANDLE handed = nullptr;
   ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), child.Get(), ::GetCurrentProcess(), &handed,
                                 SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0));
   EXPECT_FALSE(WaitForOriginalEnd(ValueOf(handed), 200));
-  ::TerminateProcess(child.Get(), 0);
+  EXPECT_EQ(::WaitForSingleObject(child.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 // A mark written by hand: a value that is no handle, or the handle of
