@@ -7,7 +7,8 @@
 #include "app/run_mode.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
-#include "system/environment.h"
+#include "system/product_names.h"
+#include "system/work_folder.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_pages.h"
 
@@ -32,13 +33,21 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
   ::InitCommonControlsEx(&controls);
 
-  const std::wstring setup_module = system::GetTempSetupModuleFolder();
-  if (!UnpackSetupModule(resources, setup_module)) return kExitFailed;
+  // Everything the run writes for itself goes into its own new folder,
+  // removed again whenever the run ends (|work| goes last).
+  system::WorkFolder work = system::WorkFolder::Create();
+  if (!work) {
+    Trace("RunInstaller", L"no work folder");
+    return kExitFailed;
+  }
+  const std::wstring setup_module = work.Join(system::kSetupModuleFolderName);
+  if (!UnpackSetupModule(resources, setup_module, work.Join(kDecodeFileName))) return kExitFailed;
   if (!LoadSkinEngineFrom(setup_module)) return kExitFailed;
 
   config::InstallConfig install_config;
   if (!config::ReadInstallConfig(setup_module, &install_config)) {
     Trace("RunInstaller", L"configure\\install_conf.xml is missing");
+    ShutDownSkinAndSetupModule(setup_module);
     return kExitFailed;
   }
   Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
@@ -54,6 +63,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
       return SelectRunMode(window, flags.plugs_man, flags.no_show, flags.usb_phone,
                            install_config.mode, flags.phone_folder);
     });
+    dialog.extraction_worker().SetTempFile(work.Join(kDecodeFileName));
     reason = dialog.RunModal();
   }  // the product's extraction worker has ended here
 

@@ -7,15 +7,20 @@
 //      (held until the process ends; another installer running ends the
 //      run);
 //   3. prepares the common controls;
-//   4. empties "%TEMP%\setupmodule" (a stale or planted file there must
-//      never be loaded), then unpacks the setup module from resources
-//      XML/130 + DATA/129 into it and waits for the worker;
+//   4. makes the run's own work folder below the temporary folder (new,
+//      random name, private when elevated: system/work_folder.h), then
+//      unpacks the setup module from resources XML/130 + DATA/129 into its
+//      "setupmodule" and waits for the worker; no such folder ends the run
+//      with 1603;
 //   5. loads "skin_core.dll" from that folder by its full path;
 //   6. reads "configure\install_conf.xml" from it;
 //   7. runs the hidden main dialog (CinstallDlg) until a page quits;
 //   8. releases the pages, unloads the engine after every worker has ended,
 //      and deletes the setup-module folder (but a sub-folder "Application
-//      Data").
+//      Data"), then the work folder with the rest. An early end after the
+//      unpacking removes the work folder too.
+// Decode files ("temp.bin") of the setup module and of the product go into
+// the work folder as well.
 //
 // Every early end is silent except a missing engine library (one message
 // box); the exit code tells what happened (app/exit_codes.h).

@@ -40,16 +40,17 @@ bool TakeSingleInstanceMutex(const wchar_t* name) {
   return !existed;
 }
 
-bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder) {
-  if (folder.empty()) {
+bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
+                       const std::wstring& temp_file) {
+  if (folder.empty() || temp_file.empty()) {
     Trace("UnpackSetupModule", L"no temporary folder");
     return false;
   }
-  // Whatever an earlier run left there goes first: only the files of this
-  // program's own package may be loaded from it.
+  // Only the files of this program's own package may be loaded from it:
+  // whatever is there goes first, and the folder must be made anew.
   system::DeleteFolderTree(folder, nullptr, 0, L"", L"");
-  if (!CreateFolderTree(folder)) {
-    Trace("UnpackSetupModule", L"cannot create " + folder);
+  if (!CreateFolder(folder)) {
+    Trace("UnpackSetupModule", L"cannot create " + folder + L" anew");
     return false;
   }
   EmbeddedPackage package;
@@ -60,6 +61,7 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder) {
     return false;
   }
   workers::CCompressDir worker;
+  worker.SetTempFile(temp_file);
   if (worker.StartExtract(package.data, package.data_size, package.catalog, folder, nullptr) !=
       workers::CBaseThread::kOk) {
     Trace("UnpackSetupModule", L"the extraction worker did not start");

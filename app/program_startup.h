@@ -1,7 +1,7 @@
 // Start-up steps the installer and the uninstaller share: the library
-// search, a single-instance mutex, unpacking the carried setup module into a
-// temporary folder of the program's own, and loading the skin engine from
-// it.
+// search, a single-instance mutex, unpacking the carried setup module into
+// the run's own work folder (system/work_folder.h), and loading the skin
+// engine from it.
 //
 // Threads: the user-interface thread, at start-up.
 #pragma once
@@ -11,6 +11,10 @@
 #include <string>
 
 namespace zem::app {
+
+// The decode file next to the setup module ("setupmodule",
+// system::kSetupModuleFolderName) in the run's work folder.
+inline constexpr wchar_t kDecodeFileName[] = L"temp.bin";
 
 // Limits where the process looks for libraries: the system folder only (a
 // library planted beside the program or in the current folder is never
@@ -22,14 +26,17 @@ void RestrictLibrarySearch();
 // created at all does not stop the run (true).
 bool TakeSingleInstanceMutex(const wchar_t* name);
 
-// Empties |folder| (whatever an earlier run left there, planted files
-// included, goes first), then unpacks the setup module carried as resources
-// XML/130 + DATA/129 of |resources| into it and waits for the worker. False
-// when the run must end (no folder, missing resources, a worker that does
-// not start or end, any file that could not be written).
-bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder);
+// Makes |folder| new and empty (whatever is there goes first; a folder
+// that cannot be emptied ends the run), then unpacks the setup module
+// carried as resources XML/130 + DATA/129 of |resources| into it, decoding
+// through |temp_file|, and waits for the worker. False when the run must
+// end (no folder, missing resources, a worker that does not start or end,
+// any file that could not be written).
+bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
+                       const std::wstring& temp_file);
 
-// Loads "skin_core.dll" from |folder| by its full path. False when the run
+// Loads "skin_core.dll" from |folder| by its full path (its own imports
+// come from the system folder, see ui/win/skin_engine_loader.h). False when the run
 // must end; a library that cannot be loaded is also told to the user with
 // one message box.
 bool LoadSkinEngineFrom(const std::wstring& folder);

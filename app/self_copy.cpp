@@ -1,22 +1,51 @@
 #include "app/self_copy.h"
 
 #include <string>
+#include <vector>
 
-#include "base/file.h"
+#include "app/uninstall_command_line.h"
 #include "base/file_system.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/child_process.h"
 #include "system/environment.h"
+#include "system/work_folder.h"
 
 namespace zem::app {
 namespace {
 
 using zem::win::Trace;
 
-// Characters the command interpreter would read as its own inside a
-// quoted path.
-bool SafeForCommandScript(const std::wstring& path) {
-  return path.find_first_of(L"%\"^!\r\n") == std::wstring::npos;
+// The write end of the clean-up's pipe: held until the process ends, which
+// is the clean-up's signal.
+zem::win::ScopedHandle& CleanupSignal() {
+  static zem::win::ScopedHandle* held = new zem::win::ScopedHandle;
+  return *held;
+}
+
+// A name the interpreter reads as it is: letters, digits, "_", "-", ".".
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (wchar_t c : name) {
+    const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                       c == L'_' || c == L'-' || c == L'.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// The system folder as the interpreter reads it inside quotes: nothing
+// it would expand.
+bool IsPlainSystemFolder(const std::wstring& path) {
+  return !path.empty() && path.size() < MAX_PATH &&
+         path.find_first_of(L"%!^\"\r\n") == std::wstring::npos;
+}
+
+void DeleteAtRestart(const std::wstring& file, const std::wstring& folder) {
+  // Needs an administrator; the folder goes only when it is empty by then.
+  ::MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  if (!folder.empty()) ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  Trace("DeleteSelfAfterExit", L"left for the next restart: " + file);
 }
 
 }  // namespace
@@ -39,81 +68,112 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool StartTemporaryCopy(const std::wstring& copy_arguments) {
+bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder) {
   const std::wstring self = OwnProgramPath();
-  const std::wstring temp = TempFolder();
-  if (self.empty() || temp.empty()) return false;
-  const std::wstring copy = JoinPath(temp, kUninstallerCopyName);
-  if (!::CopyFileW(self.c_str(), copy.c_str(), FALSE)) {
+  if (self.empty()) return false;
+  system::WorkFolder folder = system::WorkFolder::Create();
+  if (!folder) return false;  // removed again when this returns false
+  const std::wstring copy = folder.Join(kUninstallerCopyName);
+  // The folder is new and private: a file of that name cannot be there.
+  if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
     Trace("StartTemporaryCopy", L"cannot copy to " + copy + L": " + std::to_wstring(::GetLastError()));
     return false;
   }
-  std::wstring command = system::QuoteCommandLineArgument(copy) + L" " + copy_arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        temp.c_str(), &startup, &info)) {
-    Trace("StartTemporaryCopy", L"cannot start " + copy + L": " + std::to_wstring(::GetLastError()));
-    ::DeleteFileW(copy.c_str());
+  // The copy waits on this handle, not on a process ID that could be
+  // reused by an unrelated process once this one has ended.
+  zem::win::ScopedHandle self_process = system::DuplicateForChild(::GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+  zem::win::ScopedHandle folder_for_copy = system::DuplicateForChild(folder.handle(), 0);
+  if (!self_process || !folder_for_copy) {
+    Trace("StartTemporaryCopy", L"cannot hand handles to the copy");
     return false;
   }
-  zem::win::ScopedHandle process(info.hProcess);
-  zem::win::ScopedHandle thread(info.hThread);
-  Trace("StartTemporaryCopy", L"started " + command);
+  system::ChildProcessStart start;
+  start.application = copy;
+  start.command_line =
+      system::QuoteCommandLineArgument(copy) + L" " +
+      MakeCopyArguments(arguments,
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self_process.Get())),
+                        install_folder);
+  start.current_folder = folder.path();
+  start.inherited = {self_process.Get(), folder_for_copy.Get()};
+  if (!system::StartChildProcess(start)) return false;
+  Trace("StartTemporaryCopy", L"started " + start.command_line);
+  // The copy holds the folder now and has it deleted when it ends.
+  folder.Release();
   return true;
 }
 
-bool WaitForProcessEnd(uint32_t process_id, DWORD timeout_ms) {
-  zem::win::ScopedHandle process(::OpenProcess(SYNCHRONIZE, FALSE, process_id));
-  if (!process) return true;  // gone already
+bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms) {
+  HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(process_handle_value));
+  // Only a process handle is waited for and closed; any other value (a mark
+  // written by hand) is left alone.
+  if (handle == nullptr || ::GetProcessId(handle) == 0) {
+    Trace("WaitForOriginalEnd", L"no process handle " + std::to_wstring(process_handle_value));
+    return true;
+  }
+  zem::win::ScopedHandle process(handle);
   return ::WaitForSingleObject(process.Get(), timeout_ms) == WAIT_OBJECT_0;
+}
+
+std::wstring CleanupCommand(const std::wstring& file_name, const std::wstring& folder_name,
+                           const std::wstring& system_folder) {
+  // Only plain names and the system folder appear; whatever the path above
+  // them holds (& ( ) ^ %, characters of no OEM code page) is the current
+  // folder, which the interpreter gets as it is from CreateProcess and never
+  // parses. /s takes the outer quotes off and keeps the rest. The pause is
+  // ping's: the interpreter has no sleep that works without a console. (No
+  // "@" before the loop's block: Wine's interpreter drops the block.)
+  const bool with_folder = !folder_name.empty();
+  const std::wstring file = with_folder ? folder_name + L"\\" + file_name : file_name;
+  const std::wstring gone = with_folder ? folder_name : file_name;
+  std::wstring remove = L"del /f /q \"" + file + L"\"";
+  if (with_folder) remove = L"(" + remove + L" & rd \"" + folder_name + L"\")";
+  return L"(set /p ZEM_CLEANUP_WAIT=) & for /l %i in (1,1,30) do (" + remove +
+         L" >nul 2>&1 & (if not exist \"" + gone + L"\" exit 0) & \"" + system_folder +
+         L"\\ping.exe\" -n 2 127.0.0.1 >nul 2>&1)";
+}
+
+bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
+                  zem::win::ScopedHandle* helper) {
+  const std::wstring system_folder = system::GetSystemFolder();
+  const std::wstring folder = FolderOf(file);
+  const std::wstring file_name = file.substr(folder.size() + (folder.empty() ? 0 : 1));
+  const std::wstring folder_name = with_folder ? folder.substr(folder.find_last_of(L'\\') + 1) : L"";
+  const std::wstring current = with_folder ? FolderOf(folder) : folder;
+  if (!IsPlainSystemFolder(system_folder) || !IsPlainName(file_name) ||
+      (with_folder && !IsPlainName(folder_name)) || current.empty() || current.size() >= MAX_PATH) {
+    return false;
+  }
+  zem::win::ScopedHandle read_end;
+  zem::win::ScopedHandle write_end;
+  if (!::CreatePipe(read_end.Receive(), write_end.Receive(), nullptr, 0)) return false;
+  system::ChildProcessStart start;
+  start.application = system_folder + L"\\cmd.exe";
+  start.command_line = system::QuoteCommandLineArgument(start.application) + L" /d /q /v:off /s /c \"" +
+                       CleanupCommand(file_name, folder_name, system_folder) + L"\"";
+  start.current_folder = current;
+  start.inherited = {read_end.Get()};
+  start.standard_input = read_end.Get();
+  start.creation_flags = CREATE_NO_WINDOW;
+  if (!system::StartChildProcess(start, helper)) return false;
+  *signal = std::move(write_end);
+  return true;
 }
 
 void DeleteSelfAfterExit() {
   const std::wstring self = OwnProgramPath();
   if (self.empty()) return;
-  // Whatever happens below, the next restart removes the file.
-  ::MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-
-  const std::wstring temp = TempFolder();
-  const std::wstring script = JoinPath(temp, L"Au_cleanup.cmd");
-  const std::wstring interpreter = system::GetSystemFolder() + L"\\cmd.exe";
-  if (temp.empty() || !SafeForCommandScript(self) || !SafeForCommandScript(script)) return;
-  // Retries until the program has ended and its file is free (bounded, so a
-  // copy that never ends does not keep the interpreter spinning), then
-  // removes the script too.
-  const std::wstring text =
-      L"@echo off\r\n"
-      L"set /a tries=0\r\n"
-      L":again\r\n"
-      L"del /f /q \"" + self + L"\" >nul 2>&1\r\n"
-      L"if not exist \"" + self + L"\" goto done\r\n"
-      L"set /a tries+=1\r\n"
-      L"if %tries% lss 20000 goto again\r\n"
-      L":done\r\n"
-      L"del /f /q \"%~f0\" >nul 2>&1\r\n";
-  // The interpreter reads a script in the console's code page.
-  int size = ::WideCharToMultiByte(CP_OEMCP, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  if (size <= 0) return;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_OEMCP, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size,
-                        nullptr, nullptr);
-  File file = File::Create(script, File::Share::kExclusive);
-  if (!file.IsOpen() || !file.WriteAll(bytes.data(), bytes.size()) || !file.Close()) return;
-
-  std::wstring command = system::QuoteCommandLineArgument(interpreter) + L" /d /c " +
-                         system::QuoteCommandLineArgument(script);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (::CreateProcessW(interpreter.c_str(), &command[0], nullptr, nullptr, FALSE,
-                       CREATE_NO_WINDOW, nullptr, temp.c_str(), &startup, &info)) {
-    zem::win::ScopedHandle process(info.hProcess);
-    zem::win::ScopedHandle thread(info.hThread);
-    Trace("DeleteSelfAfterExit", L"clean-up started for " + self);
+  const std::wstring folder = FolderOf(self);
+  // Only a work folder goes with the file, and only when nothing else is
+  // in it by then (rd without /s).
+  const bool with_folder = system::IsWorkFolderName(folder.substr(folder.find_last_of(L'\\') + 1));
+  if (!StartCleanup(self, with_folder, &CleanupSignal(), nullptr)) {
+    DeleteAtRestart(self, with_folder ? folder : L"");
+    return;
   }
+  // Only this process holds the write end now: the interpreter's read
+  // ends when this process has ended.
+  Trace("DeleteSelfAfterExit", L"clean-up started for " + self);
 }
 
 }  // namespace zem::app

@@ -1,7 +1,14 @@
 // The uninstaller's temporary copy: "uninst.exe" cannot delete itself or
-// the folder it runs from, so it copies itself to the temporary folder as
-// "Au_.exe", runs the copy and ends; the copy waits for it to end, removes
-// the installation, and finally has itself deleted.
+// the folder it runs from, so it copies itself as "Au_.exe" into a new
+// work folder of its own (system/work_folder.h), runs the copy and ends;
+// the copy waits for it to end, removes the installation, and finally has
+// itself and that folder deleted.
+//
+// The copy is handed open objects, never names or IDs that another
+// process could take over: a handle to its starter (the value is passed
+// on the command line as text, see app/uninstall_command_line.h) and a
+// handle to its folder, which keeps the folder from being renamed or
+// replaced until the copy has ended.
 //
 // Threads: any; these are plain calls.
 #pragma once
@@ -10,6 +17,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "base/win/scoped_resource.h"
 
 namespace zem::app {
 
@@ -20,19 +29,46 @@ std::wstring OwnProgramPath();
 // |path| up to its last backslash (without it).
 std::wstring FolderOf(const std::wstring& path);
 
-// Copies the running program to "<temp>\Au_.exe" (replacing a stale copy)
-// and starts it with |copy_arguments|. True when the copy is running; the
-// caller may end then.
-bool StartTemporaryCopy(const std::wstring& copy_arguments);
+// Copies the running program to "<new work folder>\Au_.exe" and starts it
+// with |arguments| and the copy mark for |install_folder|, inheriting a
+// handle to this process and one to the folder. True when the copy is
+// running; the caller may end then. False leaves nothing behind.
+bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder);
 
-// Waits up to |timeout_ms| for the process |process_id| to end. True when it
-// has ended (or no longer exists).
-bool WaitForProcessEnd(uint32_t process_id, DWORD timeout_ms);
+// Waits up to |timeout_ms| for the original uninstaller, given as the
+// value of the process handle it handed down (the copy mark), then closes
+// that handle. True when it has ended; also when the value names no
+// process handle (nothing to wait for; such a value is left alone).
+bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms);
 
-// Has the running program's file deleted once the process has ended: a
-// hidden command interpreter removes it (and itself) as soon as the file is
-// free, and the file is also marked for deletion at the next restart in
-// case that cannot run. Call last, right before the process ends.
+// Has the running program's file deleted once the process has ended, and
+// its folder too when that is a work folder (system::IsWorkFolderName)
+// holding nothing else by then. A hidden command interpreter from the
+// system folder does it: it waits on a pipe that only this process holds
+// (end of file when the process has ended), then deletes, retrying for a
+// bounded time (30 tries, one second apart). No path is ever written into
+// its command line or a script: it runs in the folder above the work
+// folder (or in the program's folder) and names only the plain names
+// below it, so any path the file system holds works. When it cannot be
+// started (a file name that is not plain, say), the file and folder are
+// marked for deletion at the next restart instead (which needs an
+// administrator). Call last, right before the process ends.
 void DeleteSelfAfterExit();
+
+// The clean-up of DeleteSelfAfterExit for |file| and, with |with_folder|,
+// the folder that holds it (removed only when empty by then): starts the
+// interpreter and hands back in |signal| the pipe's write end; the deleting
+// begins once it is closed (by the process's end, or by a test). |helper|
+// receives the interpreter's process when given. False, with nothing
+// started, for a file or folder name that is not plain (letters, digits,
+// "_", "-", "."), a folder above it too long to be a current folder, or no
+// process.
+bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
+                  zem::win::ScopedHandle* helper);
+
+// The interpreter's command (after "/s /c ") for |file_name| in the
+// current folder or, with a |folder_name|, in that folder below it.
+std::wstring CleanupCommand(const std::wstring& file_name, const std::wstring& folder_name,
+                            const std::wstring& system_folder);
 
 }  // namespace zem::app

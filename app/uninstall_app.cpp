@@ -13,6 +13,7 @@
 #include "base/win/trace.h"
 #include "system/product_names.h"
 #include "system/uninstall.h"
+#include "system/work_folder.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_pages.h"
 #include "ui/win/page_base2.h"
@@ -59,11 +60,9 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   std::wstring install_folder = flags.install_folder;
   if (!flags.is_copy) {
     install_folder = FolderOf(OwnProgramPath());
-    const std::wstring copy_arguments =
-        MakeCopyArguments(arguments, ::GetCurrentProcessId(), install_folder);
-    if (StartTemporaryCopy(copy_arguments)) return kExitDone;
+    if (StartTemporaryCopy(arguments, install_folder)) return kExitDone;
     Trace("RunUninstaller", L"no temporary copy: removing in place");
-  } else if (!WaitForProcessEnd(flags.original_process, kWaitForOriginalMs)) {
+  } else if (!WaitForOriginalEnd(flags.original_process_handle, kWaitForOriginalMs)) {
     Trace("RunUninstaller", L"the original uninstaller did not end");
   }
 
@@ -79,13 +78,13 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.
   const bool held_installation = system::HoldsProductInstallation(install_folder);
-  // No temporary folder, no setup module (UnpackSetupModule refuses an
-  // empty folder): the bare name would be taken in the current folder.
-  const std::wstring temp = TempFolder();
-  const std::wstring setup_module =
-      temp.empty() ? std::wstring() : JoinPath(temp, kUninstallSetupModuleFolderName);
+  // The copy's own work folder, never the one it runs from: that one was
+  // made by another process.
+  system::WorkFolder work = system::WorkFolder::Create();
+  const std::wstring setup_module = work ? work.Join(system::kSetupModuleFolderName) : std::wstring();
+  const std::wstring decode_file = work ? work.Join(kDecodeFileName) : std::wstring();
   int exit_code = kExitFailed;
-  if (UnpackSetupModule(resources, setup_module) && LoadSkinEngineFrom(setup_module)) {
+  if (UnpackSetupModule(resources, setup_module, decode_file) && LoadSkinEngineFrom(setup_module)) {
     ui::pages::RunContext context = ui::pages::DefaultRunContext();
     context.setup_module_folder = setup_module;
     context.uninstall_folder = install_folder;
@@ -100,6 +99,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     ShutDownSkinAndSetupModule(setup_module);
     exit_code = ExitCodeForQuitReason(reason);
   }
+  work.Remove();
   if (flags.is_copy && held_installation && exit_code == kExitDone &&
       !system::HoldsProductInstallation(install_folder)) {
     // The removal kept the original uninstaller, which ran from the folder;

@@ -5,21 +5,21 @@
 // RunUninstaller:
 //   1. reads NOSHOW / NODeleteTemp and the copy mark
 //      (app/uninstall_command_line.h);
-//   2. the original (no copy mark): copies itself to "%TEMP%\Au_.exe",
-//      starts the copy with its own switches and its own folder, and ends
-//      as soon as the copy runs (exit code 0), so that a program waiting
-//      for "uninst.exe" and then for "Au_.exe" never misses the copy. When
-//      no copy can be made it goes on in place;
+//   2. the original (no copy mark): copies itself as "Au_.exe" into a new
+//      work folder (system/work_folder.h), starts the copy with its own
+//      switches, its own folder and a handle to itself (app/self_copy.h),
+//      and ends as soon as the copy runs (exit code 0), so that a program
+//      waiting for "uninst.exe" and then for "Au_.exe" never misses the
+//      copy. When no copy can be made it goes on in place;
 //   3. the copy waits for the original to end, then takes the uninstaller's
 //      own single-instance mutex (the installer that started the original
 //      may still hold the installer's), unpacks the setup module into a
-//      temporary folder of its own ("%TEMP%\uninstsetupmodule", never the
-//      installer's "setupmodule"; without a temporary folder the run
-//      ends with 1603), loads the engine and runs the hidden
-//      main dialog with the uninstall page, which removes the installation
-//      in the folder the original ran from;
-//   4. cleans up like the installer and, being the copy, has its own file
-//      deleted once it has ended.
+//      work folder of its own (no such folder: the run ends with 1603),
+//      loads the engine and runs the hidden main dialog with the uninstall
+//      page, which removes the installation in the folder the original ran
+//      from;
+//   4. cleans up like the installer (its work folder goes) and, being the
+//      copy, has its own file and folder deleted once it has ended.
 //
 // Exit codes as the installer's (app/exit_codes.h): 0 done (116, 120),
 // 1602 cancelled (117), 1603 ended early, 1618 another uninstaller runs.
@@ -32,7 +32,6 @@
 namespace zem::app {
 
 inline constexpr wchar_t kUninstallMutexName[] = L"_CORVANE_UNINST_MUTEX_ONLY_ONE_";
-inline constexpr wchar_t kUninstallSetupModuleFolderName[] = L"uninstsetupmodule";
 
 int RunUninstaller(HINSTANCE resources, const std::wstring& command_line);
 

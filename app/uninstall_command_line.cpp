@@ -7,7 +7,7 @@ namespace {
 
 // Reads "<digits> "<folder>"" at the end of a copy mark; false when the
 // rest is not exactly that.
-bool ReadCopyMark(const std::wstring& rest, uint32_t* process_id, std::wstring* folder) {
+bool ReadCopyMark(const std::wstring& rest, uint32_t* process_handle, std::wstring* folder) {
   size_t i = 0;
   uint64_t id = 0;
   while (i < rest.size() && rest[i] >= L'0' && rest[i] <= L'9') {
@@ -18,7 +18,7 @@ bool ReadCopyMark(const std::wstring& rest, uint32_t* process_id, std::wstring* 
   if (i == 0 || i + 2 >= rest.size() || rest[i] != L' ' || rest[i + 1] != L'"') return false;
   size_t close = rest.find(L'"', i + 2);
   if (close == std::wstring::npos || close != rest.size() - 1 || close == i + 2) return false;
-  *process_id = static_cast<uint32_t>(id);
+  *process_handle = static_cast<uint32_t>(id);
   *folder = rest.substr(i + 2, close - (i + 2));
   return true;
 }
@@ -40,7 +40,7 @@ UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
   std::wstring switches = arguments;
   size_t mark = FindCopyMark(arguments);
   if (mark != std::wstring::npos &&
-      ReadCopyMark(arguments.substr(mark + wcslen(kCopyMark)), &flags.original_process,
+      ReadCopyMark(arguments.substr(mark + wcslen(kCopyMark)), &flags.original_process_handle,
                    &flags.install_folder)) {
     flags.is_copy = true;
     switches = arguments.substr(0, mark);
@@ -53,13 +53,13 @@ UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
   return flags;
 }
 
-std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_id,
+std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_handle,
                                const std::wstring& install_folder) {
   std::wstring original = arguments;
   size_t mark = FindCopyMark(original);
   if (mark != std::wstring::npos) original.erase(mark);
   if (!original.empty() && original.back() != L' ') original += L' ';
-  return original + kCopyMark + std::to_wstring(process_id) + L" \"" + install_folder + L"\"";
+  return original + kCopyMark + std::to_wstring(process_handle) + L" \"" + install_folder + L"\"";
 }
 
 }  // namespace zem::app

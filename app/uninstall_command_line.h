@@ -7,11 +7,14 @@
 //   Both are plain, case-sensitive substrings, as the installer's switches;
 //   NOSHOW wins when both are present.
 //
-// The uninstaller first copies itself to the temporary folder as "Au_.exe"
-// and runs that copy, which can remove the install folder with the
+// The uninstaller first copies itself as "Au_.exe" into a work folder of
+// its own and runs that copy, which can remove the install folder with the
 // original in it. The copy's command line is the original's followed by
 // the copy mark:
-//   <original arguments> /ZEMCOPY:<original process id> "<install folder>"
+//   <original arguments> /ZEMCOPY:<process handle> "<install folder>"
+// where <process handle> is the decimal value of a handle to the original
+// that the copy inherits (a handle, unlike a process ID, can never come to
+// name an unrelated process).
 // Only the text before the mark is searched for switches, so a folder name
 // can never turn one on.
 //
@@ -27,7 +30,7 @@ struct UninstallFlags {
   int32_t no_show = 0;         // "NOSHOW"
   int32_t no_delete_temp = 0;  // "NODeleteTemp" (and not NOSHOW)
   bool is_copy = false;        // the copy mark was present and well formed
-  uint32_t original_process = 0;
+  uint32_t original_process_handle = 0;  // the inherited handle's value
   std::wstring install_folder;  // the folder the original ran from
 };
 
@@ -35,13 +38,14 @@ struct UninstallFlags {
 inline constexpr wchar_t kCopyMark[] = L"/ZEMCOPY:";
 
 // Reads |arguments| (without the program name). A copy mark that is not
-// well formed (no process id, no quoted folder) is ignored, and the text is
+// well formed (no process handle, no quoted folder) is ignored, and the text is
 // read as the original's.
 UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments);
 
 // The arguments for the copy: |arguments| of the original (any copy mark
-// in them dropped), then the mark with |process_id| and |install_folder|.
-std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_id,
+// in them dropped), then the mark with |process_handle| and
+// |install_folder|.
+std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_handle,
                                const std::wstring& install_folder);
 
 }  // namespace zem::app

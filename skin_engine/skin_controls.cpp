@@ -10,13 +10,29 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5A454D;  // "ZEM"
 
+// A library of the system folder, by its full path, its own imports from
+// there too: never one of that name beside the engine or the program, or in
+// the current folder.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+  HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // A Windows 7 without the flags' update rejects the flag.
+  if (!library && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    library = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+  }
+  return library;
+}
+
 // The rich-edit library stays loaded for the life of the process: its
 // window classes must outlive every box made from them, and it must not be
 // freed from DllMain.
 const wchar_t* RichEditClass() {
   static const wchar_t* name = [] {
-    if (::LoadLibraryW(L"Msftedit.dll")) return MSFTEDIT_CLASS;
-    ::LoadLibraryW(L"riched20.dll");
+    if (LoadSystemLibrary(L"Msftedit.dll")) return MSFTEDIT_CLASS;
+    LoadSystemLibrary(L"riched20.dll");
     return RICHEDIT_CLASSW;
   }();
   return name;

@@ -37,7 +37,7 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
     EXPECT_EQ(flags.no_show, c.no_show);
     EXPECT_EQ(flags.no_delete_temp, c.no_delete_temp);
     EXPECT_EQ(flags.is_copy, c.is_copy);
-    EXPECT_EQ(flags.original_process, c.pid);
+    EXPECT_EQ(flags.original_process_handle, c.pid);
     EXPECT_EQ(flags.install_folder, c.folder);
   }
 }
@@ -50,7 +50,7 @@ TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
     std::wstring copy = MakeCopyArguments(original, 4242, L"C:\\Program Files (x86)\\ZEM");
     UninstallFlags flags = ParseUninstallCommandLine(copy);
     EXPECT_TRUE(flags.is_copy);
-    EXPECT_EQ(flags.original_process, 4242u);
+    EXPECT_EQ(flags.original_process_handle, 4242u);
     EXPECT_EQ(flags.install_folder, L"C:\\Program Files (x86)\\ZEM");
     EXPECT_EQ(flags.no_show, ParseUninstallCommandLine(original).no_show);
   }

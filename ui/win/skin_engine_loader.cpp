@@ -46,6 +46,24 @@ void ClearObjects() {
   state.resource = nullptr;
 }
 
+// Loads the engine by its full path with the system folder as the only
+// place its own imports (msimg32.dll, comctl32.dll: not known DLLs) are
+// looked for: LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR would add the engine's
+// folder back, LOAD_WITH_ALTERED_SEARCH_PATH searches it first. Wine 8
+// does the same with the flag (a planted msimg32.dll beside the engine is
+// passed over even when Wine is told to prefer native libraries; see
+// tests/win/ui/engine_search_test.cpp), so no import has to be loaded
+// ahead from the system folder. A Windows 7 without the update that
+// brought the flag rejects it; there the process search
+// (RestrictLibrarySearch) decides.
+HMODULE LoadEngineLibrary(const std::wstring& path) {
+  HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!library && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    library = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+  }
+  return library;
+}
+
 }  // namespace
 
 SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
@@ -55,9 +73,7 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
   std::wstring path = setup_module_folder;
   if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
   path += L"skin_core.dll";
-  // The altered search path lets the engine find libraries next to it.
-  zem::win::ScopedModule library(::LoadLibraryExW(path.c_str(), nullptr,
-                                                  LOAD_WITH_ALTERED_SEARCH_PATH));
+  zem::win::ScopedModule library(LoadEngineLibrary(path));
   if (!library) return SkinEngineLoad::kLibraryNotLoaded;
 
   auto get_factory = reinterpret_cast<GetGlobalSkinFactoryFn>(

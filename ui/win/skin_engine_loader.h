@@ -3,7 +3,9 @@
 //
 // Lifecycle (one load per run, on the user-interface thread):
 //   LoadSkinEngine(setup module folder)
-//     - loads "<folder>\skin_core.dll" and looks up both exports;
+//     - loads "<folder>\skin_core.dll" by its full path, its own imports
+//       from the system folder only (LOAD_LIBRARY_SEARCH_SYSTEM32), and
+//       looks up both exports;
 //     - keeps the root objects SkinFactory and SkinResource (borrowed: they
 //       live as long as the library);
 //     - creates the WindowManager once (CreateObject kind 8; one reference,

@@ -99,8 +99,19 @@ expect_records_in_own_view() {
     fail "the COM registration is not in the $ZEM_TARGET_BITS-bit view"
 }
 
-# Nothing of the installer's own left in the temporary folder.
+# The work folders of our programs ("zemsetup-" and 16 hex digits) in a
+# folder, one a line.
+work_folders_in() {
+  find "$1" -mindepth 1 -maxdepth 1 -regextype posix-extended \
+    -regex '.*/zemsetup-[0-9a-f]{16}' -printf '%f\n' 2>/dev/null || true
+}
+
+# Nothing of the installer's own left in the temporary folder: no work
+# folder, and nothing under the names earlier versions used.
 expect_temp_clean() {
+  local left
+  left=$(work_folders_in "$TEMP_FOLDER")
+  [ -z "$left" ] || fail "work folders left in the temporary folder: $left"
   expect_no_file "$TEMP_FOLDER/setupmodule"
   expect_no_file "$TEMP_FOLDER/temp.bin"
 }

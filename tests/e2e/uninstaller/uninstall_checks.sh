@@ -42,10 +42,16 @@ expect_product_removed() {
   expect_no_key "$TALVOX"
 }
 
-# The temporary copy has ended and removed itself and its setup module.
+# The temporary copy has ended, and its clean-up has removed the copy, its
+# setup module and their work folders: nothing of ours is left in the
+# temporary folder (nor under the old fixed names).
 expect_uninstaller_gone() {
   drive "wait-gone Au_.exe timeout=60000" >/dev/null || fail "Au_.exe still runs"
-  for _ in $(seq 1 50); do [ -e "$TEMP_FOLDER/Au_.exe" ] || break; sleep 0.2; done
+  for _ in $(seq 1 150); do
+    [ -z "$(work_folders_in "$TEMP_FOLDER")" ] && break
+    sleep 0.2
+  done
+  expect_temp_clean
   expect_no_file "$TEMP_FOLDER/Au_.exe"
   expect_no_file "$TEMP_FOLDER/Au_cleanup.cmd"
   expect_no_file "$TEMP_FOLDER/uninstsetupmodule"

@@ -1,16 +1,21 @@
-// The real ZEMSetup.exe as a child process, each run with a temporary
-// folder of its own (TEMP and TMP point into a scratch folder, so its
-// "setupmodule" lands there) and its trace in a log file there: the early
-// ends, their exit codes, and what they leave.
+// The real ZEMSetup.exe and uninst.exe as child processes, each run with a
+// temporary folder of its own (TEMP and TMP point into a scratch folder, so
+// their work folders land there) and the trace in a log file: the early
+// ends, their exit codes, what they leave, and names planted in the
+// temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/exit_codes.h"
 #include "app/install_app.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
+#include "system/work_folder.h"
 #include "tests/win/common/scratch_folder.h"
 
 namespace zem::app {
@@ -78,10 +83,58 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
   return run;
 }
 
+// The work folders (system/work_folder.h) in |folder|.
+std::vector<std::wstring> WorkFoldersIn(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+    if (system::IsWorkFolderName(name)) found.push_back(name);
+  });
+  return found;
+}
+
+// Everything in |folder| but "." and "..".
+std::vector<std::wstring> EntriesIn(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+    if (name != L"." && name != L"..") found.push_back(name);
+  });
+  return found;
+}
+
+// Waits up to |ms| until no work folder is left in |folder| (the
+// uninstaller's copy and its clean-up run on after the original ended).
+bool WaitUntilNoWorkFolder(const std::wstring& folder, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 200) {
+    if (WorkFoldersIn(folder).empty()) return true;
+    ::Sleep(200);
+  }
+  return WorkFoldersIn(folder).empty();
+}
+
+// |path| created with |bytes| and kept open without sharing, as a process
+// holding a name it made first.
+win::ScopedHandleOrInvalid HoldFile(const std::wstring& path, const std::string& bytes) {
+  win::ScopedHandleOrInvalid file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file) ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  return file;
+}
+
 class InstallerProcessTest : public testing::Test {
  protected:
   ScratchFolder temp_{L"installer temp"};
   std::wstring SetupModule() const { return temp_.Join(L"setupmodule"); }
+
+  // uninst.exe in a folder that holds no installation (its copy removes
+  // nothing there).
+  std::wstring UninstallerWithoutInstallation() {
+    const std::wstring product = temp_.Join(L"product");
+    CreateFolderTree(product);
+    const std::wstring uninstaller = product + L"\\uninst.exe";
+    EXPECT_TRUE(::CopyFileW(WindowsPath(ZEM_TEST_UNINSTALLER_EXE).c_str(), uninstaller.c_str(), FALSE));
+    return uninstaller;
+  }
 };
 
 TEST_F(InstallerProcessTest, ASecondInstanceEndsAtOnceWith1618) {
@@ -91,6 +144,7 @@ TEST_F(InstallerProcessTest, ASecondInstanceEndsAtOnceWith1618) {
   ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"NOSHOW", temp_.path());
   EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller));
   EXPECT_FALSE(Exists(SetupModule())) << "nothing is unpacked";
+  EXPECT_EQ(WorkFoldersIn(temp_.path()), std::vector<std::wstring>{});
   EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
 }
 
@@ -103,24 +157,93 @@ TEST_F(InstallerProcessTest, UsbPhoneWithoutAFolderEndsBeforeTheMutex) {
     ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_EXE), arguments, temp_.path());
     EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitBadCommandLine)) << run.log;
     EXPECT_FALSE(Exists(SetupModule()));
+    EXPECT_EQ(WorkFoldersIn(temp_.path()), std::vector<std::wstring>{});
   }
 }
 
-// A setup module without configure\install_conf.xml: unpacked, the engine
-// loaded, then the run ends with no window. Whatever an earlier run left in
-// "setupmodule" was removed before the unpacking.
-TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AfterUnpacking) {
-  ASSERT_TRUE(CreateFolderTree(temp_.Join(L"setupmodule\\skin")));
-  ASSERT_TRUE(zem::test::WriteBytes(temp_.Join(L"setupmodule\\planted.dll"), "MZ not ours"));
-  ASSERT_TRUE(zem::test::WriteBytes(temp_.Join(L"setupmodule\\skin\\stale.xml"), "<old/>"));
+// A setup module without configure\install_conf.xml: unpacked into the
+// run's work folder, the engine loaded, then the run ends with no window
+// and removes its work folder.
+TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AndLeavesNothing) {
   ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", temp_.path());
   EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << run.log;
-  EXPECT_TRUE(Exists(SetupModule() + L"\\skin_core.dll"));
-  EXPECT_FALSE(Exists(SetupModule() + L"\\planted.dll"));
-  EXPECT_FALSE(Exists(SetupModule() + L"\\skin\\stale.xml"));
+  EXPECT_NE(run.log.find("unpacked into " + zem::WideToUtf8(temp_.path()) + "\\zemsetup-"),
+            std::string::npos) << run.log;
   EXPECT_NE(run.log.find("skin engine loaded"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("install_conf.xml is missing"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
+  EXPECT_EQ(EntriesIn(temp_.path()), std::vector<std::wstring>{L"setup.log"});
+}
+
+// Another process made the old fixed names first and holds files in them
+// open: the installer and the uninstaller (original, copy and clean-up)
+// neither use nor touch them, and leave no folder of their own.
+TEST_F(InstallerProcessTest, NamesPlantedInTheTemporaryFolderAreNeitherUsedNorDisturbed) {
+  const std::wstring uninstaller = UninstallerWithoutInstallation();
+  const std::wstring temp = temp_.Join(L"temp");
+  ASSERT_TRUE(CreateFolderTree(temp + L"\\setupmodule\\skin"));
+  ASSERT_TRUE(CreateFolderTree(temp + L"\\uninstsetupmodule"));
+  const std::pair<const wchar_t*, const char*> planted[] = {
+      {L"setupmodule\\skin_core.dll", "MZ not ours"},
+      {L"setupmodule\\skin\\skin.xml", "<not ours/>"},
+      {L"uninstsetupmodule\\skin_core.dll", "MZ not ours either"},
+      {L"Au_cleanup.cmd", "@echo not ours"},
+  };
+  for (const auto& file : planted) ASSERT_TRUE(zem::test::WriteBytes(temp + L"\\" + file.first, file.second));
+  win::ScopedHandleOrInvalid held[] = {
+      HoldFile(temp + L"\\Au_.exe", "MZ held"),
+      HoldFile(temp + L"\\setupmodule\\held.txt", "held"),
+      HoldFile(temp + L"\\temp.bin", "held"),
+  };
+  for (const auto& file : held) ASSERT_TRUE(file);
+
+  ProcessRun install = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", temp, L"",
+                                           temp_.path());
+  EXPECT_EQ(install.exit_code, static_cast<DWORD>(kExitFailed)) << install.log;
+  EXPECT_NE(install.log.find("skin engine loaded"), std::string::npos) << install.log;
+  ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << uninstall.log;
+  EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy or its clean-up left a folder";
+  std::string log;
+  zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
+  EXPECT_NE(log.find("StartTemporaryCopy: started"), std::string::npos) << log;
+  EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
+
+  for (const auto& file : planted) {
+    EXPECT_EQ(zem::test::ReadBytes(temp + L"\\" + file.first), file.second) << zem::WideToUtf8(file.first);
+  }
+  for (auto& file : held) file.Reset();
+  EXPECT_EQ(zem::test::ReadBytes(temp + L"\\Au_.exe"), "MZ held");
+  EXPECT_EQ(zem::test::ReadBytes(temp + L"\\setupmodule\\held.txt"), "held");
+  EXPECT_EQ(zem::test::ReadBytes(temp + L"\\temp.bin"), "held");
+  std::vector<std::wstring> entries = EntriesIn(temp);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::wstring>{L"Au_.exe", L"Au_cleanup.cmd", L"setupmodule", L"temp.bin",
+                                                 L"uninstsetupmodule"}));
+}
+
+// A temporary folder (as in a profile folder of such a name) with the
+// command interpreter's own characters, a percent variable, and
+// characters no OEM code page holds: the installer, the uninstaller's copy
+// and the copy's clean-up leave nothing in it.
+TEST_F(InstallerProcessTest, ATemporaryFolderWithUnusualCharactersIsLeftEmpty) {
+  const std::wstring uninstaller = UninstallerWithoutInstallation();
+  const std::wstring temp = temp_.Join(L"a&b (c) ^d !e! %PATH% \xFF02\x4E2D\x6587");
+  ASSERT_TRUE(CreateFolderTree(temp));
+  ProcessRun install = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", temp, L"",
+                                           temp_.path());
+  EXPECT_EQ(install.exit_code, static_cast<DWORD>(kExitFailed)) << install.log;
+  EXPECT_NE(install.log.find("skin engine loaded"), std::string::npos) << install.log;
+  EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
+
+  ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << uninstall.log;
+  EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy or its clean-up left a folder";
+  std::string log;
+  zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
+  EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
+  EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
+  EXPECT_TRUE(Exists(uninstaller)) << "a folder without an installation keeps its uninstaller";
 }
 
 // No temporary folder (TEMP and TMP too long for a path): the installer
