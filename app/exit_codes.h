@@ -6,7 +6,9 @@
 //   1603  the run ended early: a missing resource, engine, entry point or
 //         configuration, a failed setup-module extraction, a failure notice
 //   1618  another installer is running
-//   1639  the command line cannot be used (UsbPhone without a "-p " folder)
+//   1639  the command line cannot be used (UsbPhone without a "-p " folder,
+//         or with a drive root, the Windows folder, a Program Files root, a
+//         profile root, Desktop, Documents or Downloads as its folder)
 #pragma once
 
 #include <windows.h>

@@ -9,7 +9,9 @@
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
+#include "system/install_folder.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "system/shortcut.h"
 #include "ui/install_folder_rules.h"
 #include "ui/pages/tool_tips.h"
@@ -506,8 +508,9 @@ bool CEDSetupGuide::FolderExists(const std::wstring& folder) {
 }
 
 bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
-  int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+  // Outside Program Files the folders made here are writable by
+  // administrators only (system/install_folder.h).
+  return system::PrepareInstallFolder(folder, true) != system::InstallFolderPrep::kFailed;
 }
 
 bool CEDSetupGuide::ClientRunning() { return system::FindProcessByName(system::ClientExeName().c_str(), nullptr); }
