@@ -19,4 +19,7 @@ expect_no_file "$PROGRAM_FILES/ZEM/build.ini"
 expect_registered_install 'C:\Program Files\ZEM'
 expect_value "$RUN_KEY" ZEM '"C:\Program Files\ZEM\ZEM.exe"'
 expect_client_running
+# The installer runs elevated: the client comes from the desktop's shell,
+# with the desktop user's rights.
+expect_log 'ZEM.exe: started by the desktop'"'"'s shell'
 expect_temp_clean
