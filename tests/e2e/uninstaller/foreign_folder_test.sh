@@ -30,7 +30,7 @@ run_copy_in() {
 }
 
 downloads="$USER_FOLDER/Downloads"
-run_copy_in "$downloads" "$(e2e_winpath "$downloads")"
+run_copy_in "$downloads" "C:\\users\\$(basename "$USER_FOLDER")\\Downloads"
 expect_log 'left alone: a folder that is never removed'
 
 run_copy_in "$E2E_PREFIX/drive_c/Tools" 'C:\Tools'
