@@ -199,8 +199,11 @@ void CEDSetupGuide::OnOptionNext() {
     ShowInputError(kUiInputErrorTitle, kUiBadPath);
     return;
   }
-  // 4. Created with its parents; it stays when a later check fails.
-  if (!FolderExists(install_folder_) && !CreateFolderTree(install_folder_)) {
+  // 4. Created with its parents; it stays when a later check fails. A
+  // folder that is there already keeps its access list.
+  if (FolderExists(install_folder_)) {
+    Trace("CEDSetupGuide::OnOptionNext", install_folder_ + L": exists; its access list is kept as it is");
+  } else if (!CreateFolderTree(install_folder_)) {
     Trace("CEDSetupGuide::OnOptionNext", L"cannot create " + install_folder_);
     ShowInputError(kUiInputErrorTitle, kUiBadPath);
     return;
