@@ -10,7 +10,9 @@
 //         a main dialog that could not be created, a failure notice
 //   1618  another installer is running
 //   1639  the command line cannot be used (UsbPhone without a "-p " folder,
-//         or with one that no Windows path can be)
+//         or with one that no Windows path can be, or with a drive root, the
+//         Windows folder, a Program Files root, a profile root, Desktop,
+//         Documents or Downloads as its folder)
 #pragma once
 
 #include <windows.h>

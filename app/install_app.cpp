@@ -7,7 +7,9 @@
 #include "app/run_mode.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
+#include "system/environment.h"
 #include "system/product_names.h"
+#include "system/protected_folders.h"
 #include "system/work_folder.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_pages.h"
@@ -21,6 +23,12 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   std::wstring arguments = ArgumentsAfterProgramName(command_line);
   if (!ParseCommandLine(arguments, &flags)) {
     Trace("RunInstaller", L"UsbPhone without a usable \"-p \" folder");
+    return kExitBadCommandLine;
+  }
+  if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
+    // A handset's folder is emptied by the next handset install's removal:
+    // never a drive root, the system's folders or a profile's.
+    Trace("RunInstaller", L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
     return kExitBadCommandLine;
   }
   Trace("RunInstaller", L"command line: " + arguments);

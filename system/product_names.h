@@ -43,9 +43,8 @@ inline constexpr wchar_t kProtectedInstallSubfolders[] = L"Application Data;setu
 inline std::wstring ClientExeName() { return std::wstring(kProductShortName) + kExeExtension; }
 // "ZEM_mtx_corvane"
 inline std::wstring ClientMutexName() { return std::wstring(kProductShortName) + L"_mtx_corvane"; }
-// "C:\Program Files\ZEM": the folder proposed when no installation is found.
-inline std::wstring DefaultInstallFolder() {
-  return std::wstring(L"C:\\Program Files\\") + kProductShortName;
-}
+// The folder proposed when no installation is found ("C:\Program
+// Files\ZEM" on a standard system) comes from the system:
+// DefaultInstallFolder in system/program_files.h.
 
 }  // namespace zem::system

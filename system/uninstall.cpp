@@ -6,6 +6,7 @@
 #include "system/folder_tree.h"
 #include "system/product_names.h"
 #include "system/reg_process.h"
+#include "system/removal_guard.h"
 #include "system/shortcut.h"
 #include "system/ui_strings.h"
 
@@ -80,8 +81,10 @@ int CUninstallBody::UnregisterDLLs() {
 
 bool CUninstallBody::RemoveFiles() {
   if (installFolder.empty()) return false;
-  if (!HoldsProductInstallation(installFolder)) {
-    win::Trace("CUninstall::RemoveFiles", installFolder + L": no installation of the product here, left alone");
+  RemovalVerdict verdict = CheckInstallFolderRemoval(installFolder);
+  if (verdict != RemovalVerdict::kAllowed) {
+    win::Trace("CUninstall::RemoveFiles",
+               installFolder + L": left alone: " + DescribeRemovalVerdict(verdict));
     Post(workers::kMsgFileRemoved, 0, installFolder);
     return false;
   }

@@ -26,12 +26,15 @@
 // request) for its regsvr32 processes to end before the files go, so that
 // regsvr32 finds the DLLs it is to unregister.
 //
-// Safety: the worker empties only a folder that holds an installation of
-// the product (the client executable or the product's "build.ini" in it).
-// An "uninst.exe" alone does not count: a copy of the uninstaller run from
-// the Desktop or a download folder must never empty that folder. For any
-// other folder nothing is deleted and the refusal is reported as the
-// folder's 113 with value 0.
+// Safety: the worker empties only the registered install folder or a folder
+// that an install marked as its own ("uninst.dat" naming it), and only
+// while it holds an installation of the product (the client executable or
+// the product's "build.ini" in it); never a drive root, the Windows folder,
+// a Program Files root, a profile root or a shell folder, whatever is in
+// it (system/removal_guard.h). An "uninst.exe" alone does not count: a
+// copy of the uninstaller run from the Desktop, a download folder or a
+// drive root must never empty that folder. For any other folder nothing is
+// deleted and the refusal is reported as the folder's 113 with value 0.
 //
 // Threads: the page's thread configures, starts, stops and destroys the
 // worker and must keep handling messages while the worker runs (file
@@ -61,8 +64,8 @@ class CUninstallBody : public workers::CBaseThread {
 
   // 1 when one of the two unregistrations could not be started, else 0.
   int UnregisterDLLs();
-  // False for an empty installFolder or a folder without an installation of
-  // the product (nothing deleted); else true.
+  // False for an empty installFolder or a folder the guard refuses (nothing
+  // deleted); else true.
   bool RemoveFiles();
   int RemoveShortcuts();  // 1
   int RemoveRegistry();   // 1

@@ -115,6 +115,12 @@ struct HookTraits {  // SetWindowsHookEx
   static void Close(Type h) { ::UnhookWindowsHookEx(h); }
 };
 
+struct LocalMemoryTraits {  // memory the system hands out with LocalAlloc (security descriptors, SID text)
+  using Type = HLOCAL;
+  static Type Empty() { return nullptr; }
+  static void Close(Type h) { ::LocalFree(h); }
+};
+
 using ScopedHandle = ScopedResource<HandleOrNullTraits>;
 using ScopedHandleOrInvalid = ScopedResource<HandleOrInvalidTraits>;
 using ScopedFindHandle = ScopedResource<FindHandleOrInvalidTraits>;
@@ -124,5 +130,6 @@ using ScopedWindow = ScopedResource<WindowTraits>;
 using ScopedGdiObject = ScopedResource<GdiObjectTraits>;
 using ScopedIcon = ScopedResource<IconTraits>;
 using ScopedHook = ScopedResource<HookTraits>;
+using ScopedLocalMemory = ScopedResource<LocalMemoryTraits>;
 
 }  // namespace zem::win

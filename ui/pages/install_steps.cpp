@@ -6,7 +6,9 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
+#include "system/desktop_user_launch.h"
 #include "system/environment.h"
+#include "system/install_marker.h"
 #include "system/product_names.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/skin_engine_loader.h"
@@ -135,6 +137,10 @@ void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
 
 bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices) {
+  // The product is in place: the folder is marked as an install folder of
+  // the product, the only kind besides the registered one an uninstall may
+  // empty.
+  system::WriteInstallMarker(folder);
   worker.Init(page_window, folder.c_str(), BuildIniPathIn(folder).c_str(), choices.handset ? 0 : 1,
               choices.handset ? 1 : 0);
   worker.startupShortcut = choices.startup_shortcut ? 1 : 0;
@@ -147,7 +153,7 @@ bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::w
 }
 
 void LaunchClientIn(const std::wstring& folder) {
-  system::LaunchProcess(system::QuoteCommandLineArgument(ClientPathIn(folder)), false);
+  system::StartForDesktopUser(ClientPathIn(folder));
 }
 
 void HidePageWindow(const page_base2& page) {

@@ -105,12 +105,14 @@ struct InstallWorkerChoices {
   bool quick_launch_shortcut = true;
   bool program_group_shortcut = true;
 };
-// Configures |worker| for |folder| with reports to |page_window| and starts
+// Writes the install marker into |folder| (system/install_marker.h), then
+// configures |worker| for |folder| with reports to |page_window| and starts
 // its thread. False when the thread did not start: nothing will report.
 [[nodiscard]] bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices);
 
-// Starts "<folder>\ZEM.exe" without waiting.
+// Starts "<folder>\ZEM.exe" without waiting, for the desktop's user and
+// never with the installer's rights (system/desktop_user_launch.h).
 void LaunchClientIn(const std::wstring& folder);
 
 // Hides the page's window (Show(0, SW_HIDE)).

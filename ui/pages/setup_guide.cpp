@@ -9,7 +9,9 @@
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
+#include "system/install_folder.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "system/shortcut.h"
 #include "ui/install_folder_rules.h"
 #include "ui/pages/tool_tips.h"
@@ -197,8 +199,11 @@ void CEDSetupGuide::OnOptionNext() {
     ShowInputError(kUiInputErrorTitle, kUiBadPath);
     return;
   }
-  // 4. Created with its parents; it stays when a later check fails.
-  if (!FolderExists(install_folder_) && !CreateFolderTree(install_folder_)) {
+  // 4. Created with its parents; it stays when a later check fails. A
+  // folder that is there already keeps its access list.
+  if (FolderExists(install_folder_)) {
+    Trace("CEDSetupGuide::OnOptionNext", install_folder_ + L": exists; its access list is kept as it is");
+  } else if (!CreateFolderTree(install_folder_)) {
     Trace("CEDSetupGuide::OnOptionNext", L"cannot create " + install_folder_);
     ShowInputError(kUiInputErrorTitle, kUiBadPath);
     return;
@@ -536,10 +541,10 @@ bool CEDSetupGuide::FolderExists(const std::wstring& folder) {
 }
 
 bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
-  int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-  // "Already exists" is a folder made meanwhile, or a file of that name,
-  // which is no folder to install into.
-  return (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS) &&
+  // Outside Program Files the folders made here are writable by
+  // administrators only (system/install_folder.h). A file of that name is
+  // no folder to install into.
+  return system::PrepareInstallFolder(folder, true) != system::InstallFolderPrep::kFailed &&
          FolderExists(folder);
 }
 

@@ -133,7 +133,8 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   // path pre-selected; false when the user cancels.
   virtual bool BrowseForFolder(std::wstring* folder);
   virtual bool FolderExists(const std::wstring& folder);
-  // Creates |folder| with its missing parents.
+  // Creates |folder| with its missing parents; outside Program Files each
+  // with the admin-only access list (system/install_folder.h).
   virtual bool CreateFolderTree(const std::wstring& folder);
   virtual bool ClientRunning();
   // Ends "ZEM.exe", then "ZEM-Guard.exe".

@@ -4,8 +4,10 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/earlier_uninstaller.h"
 #include "system/environment.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "system/reg_process.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/tray_icon.h"
@@ -189,8 +191,13 @@ void CEDSetupIndex::InitDecorate() {
   }
 }
 
-void CEDSetupIndex::DoUninst() {
-  std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
+ScopedHandle CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
+  if (!EarlierUninstallerMayRun(uninstaller_path_)) {
+    // Nothing a user could have put there runs elevated: the installer's
+    // own worker removes the installation, and there is nothing to wait for.
+    RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
+    return ScopedHandle();
+  }
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -199,8 +206,22 @@ void CEDSetupIndex::DoUninst() {
   info.nShow = SW_SHOW;
   if (!::ShellExecuteExW(&info)) {
     win::Trace("CEDSetupIndex::DoUninst", L"cannot start " + uninstaller_path_);
+    return ScopedHandle();
   }
-  ScopedHandle uninstaller(info.hProcess);
+  return ScopedHandle(info.hProcess);
+}
+
+bool CEDSetupIndex::EarlierUninstallerMayRun(const std::wstring& path) {
+  return system::MayRunEarlierUninstaller(path);
+}
+
+void CEDSetupIndex::RemoveEarlierInstallation(const std::wstring& folder) {
+  system::RemoveEarlierInstallation(folder);
+}
+
+void CEDSetupIndex::DoUninst() {
+  std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
+  ScopedHandle uninstaller = StartEarlierRemoval(parameters);
 
   if (!SilentRun()) {
     WaitForProcessEnd(uninstaller.Get());

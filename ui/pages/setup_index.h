@@ -15,6 +15,12 @@
 // there "C:\Program Files\ZEM\uninst.exe". Found when a file exists at the
 // path chosen.
 //
+// The earlier uninstaller runs elevated only from a folder no ordinary user
+// can change (inside Program Files, or secured by the installer); from any
+// other folder the installer's own uninstall worker removes the earlier
+// installation instead (system/earlier_uninstaller.h), and the waits below
+// find nothing to wait for.
+//
 // Waiting for the earlier uninstaller: a normal run blocks in DoUninst
 // until the uninstaller and its working copy "Au_.exe" have ended (while
 // still answering messages other threads send to this thread's windows); a
@@ -25,6 +31,7 @@
 
 #include <string>
 
+#include "base/win/scoped_resource.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 
@@ -79,8 +86,17 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   // Whether the client runs; ends it and its guard process.
   virtual bool ClientRunning();
   virtual void EndClientProcesses();
+  // Whether the earlier uninstaller at |path| may run elevated; the removal
+  // with the installer's own worker otherwise.
+  virtual bool EarlierUninstallerMayRun(const std::wstring& path);
+  virtual void RemoveEarlierInstallation(const std::wstring& folder);
 
  private:
+  // Starts the removal of the earlier installation: its uninstaller with
+  // |parameters| (its process returned) or, when that may not run, the
+  // installer's own worker (done on return; nothing returned).
+  zem::win::ScopedHandle StartEarlierRemoval(const std::wstring& parameters);
+
   bool silent_ = false;
   bool incremental_ = false;
   bool found_ = false;

@@ -4,8 +4,11 @@
 
 #include "base/win/critical_section.h"
 #include "base/win/trace.h"
+#include "system/desktop_user_launch.h"
 #include "system/environment.h"
+#include "system/install_folder.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "ui/pages/install_steps.h"
@@ -162,6 +165,9 @@ void CEDSetupOneKey::InitDecorate() {
     }
   }
 
+  // A folder outside Program Files is made before the extraction, writable
+  // by administrators only; an existing one keeps its access list.
+  if (!incremental_) system::PrepareInstallFolder(install_folder_, false);
   if (!RequestProductExtraction(own, install_folder_, __func__)) {
     FailRun();
     return;
@@ -455,7 +461,7 @@ bool CEDSetupOneKey::StartInstallWorker() {
 }
 
 void CEDSetupOneKey::LaunchClient(const std::wstring& client_path) {
-  system::LaunchProcess(system::QuoteCommandLineArgument(client_path), false);
+  system::StartForDesktopUser(client_path);
 }
 
 void CEDSetupOneKey::CreateShortcuts() {

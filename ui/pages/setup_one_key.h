@@ -10,6 +10,12 @@
 // extraction and registers DLLs after it, as install_conf.xml lists them
 // (run context).
 //
+// Before asking for the extraction (not in an incremental update) a
+// missing install folder outside Program Files is created writable by
+// administrators only (system/install_folder.h); the client is started for
+// the desktop's user, never with the installer's rights
+// (system/desktop_user_launch.h).
+//
 // Named calls (before the window is created): "NOSHOW", "Incremental",
 // "Installed", "UsbPhone"; a non-empty first argument becomes the install
 // folder.

@@ -21,4 +21,7 @@ expect_registered_install 'C:\Program Files\ZEM'
 expect_value "$RUN_KEY" ZEM '"C:\Program Files\ZEM\ZEM.exe"'
 expect_records_in_own_view
 expect_client_running
+# The installer runs elevated: the client comes from the desktop's shell,
+# with the desktop user's rights.
+expect_log 'ZEM.exe: started by the desktop'"'"'s shell'
 expect_temp_clean

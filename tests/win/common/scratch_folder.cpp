@@ -8,11 +8,21 @@
 
 namespace zem::test {
 
-ScratchFolder::ScratchFolder(const std::wstring& name_hint) {
-  static std::atomic<int> counter{0};
+namespace {
+
+std::wstring TempBase() {
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD length = ::GetTempPathW(MAX_PATH, temp);
-  std::wstring base(temp, length);
+  return std::wstring(temp, length);
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder(const std::wstring& name_hint) : ScratchFolder(name_hint, TempBase()) {}
+
+ScratchFolder::ScratchFolder(const std::wstring& name_hint, const std::wstring& parent) {
+  static std::atomic<int> counter{0};
+  std::wstring base = parent;
   while (!base.empty() && base.back() == L'\\') base.pop_back();
   path_ = base + L"\\" + name_hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
           std::to_wstring(counter++);

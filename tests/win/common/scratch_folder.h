@@ -11,6 +11,9 @@ namespace zem::test {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::wstring& name_hint = L"zem test");
+  // The same below |parent| (which must exist) instead of the temporary
+  // folder.
+  ScratchFolder(const std::wstring& name_hint, const std::wstring& parent);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -12,6 +12,7 @@
 #include "pages_test_support.h"
 #include "base/utf.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
@@ -291,8 +292,9 @@ TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
   }
 }
 
-// Accepting runs the earlier uninst.exe and waits for it: in a normal run
-// at once ("NODeleteTemp"), in a silent one on the page's timer ("NOSHOW").
+// Accepting runs the earlier uninst.exe (in Program Files) and waits for
+// it: in a normal run at once ("NODeleteTemp"), in a silent one on the
+// page's timer ("NOSHOW").
 TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPage) {
   struct Case {
     std::vector<std::pair<std::wstring, std::wstring>> calls;
@@ -305,7 +307,7 @@ TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
     ReleaseAllPages();
-    ScratchFolder old_install(L"zem index old install");
+    ScratchFolder old_install(L"zem index old install", system::ProgramFilesFolder());
     ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
     SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
     AnsweringRetry::Answer() = kPromptConfirm;
@@ -333,6 +335,58 @@ TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPa
     ASSERT_NE(one_key, nullptr);
     EXPECT_EQ(one_key->last_call_name(), c.one_key_call);
     EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install.path()});
+    EXPECT_TRUE(QuitReasons().empty());
+    ::DestroyWindow(one_key->WindowHandle());
+    SetupTrayIcon().Stop();
+  }
+}
+
+// An earlier installation in a folder others can change (outside Program
+// Files, not secured by the installer): its uninst.exe, which anyone could
+// have replaced, never runs elevated; the installer's own worker removes the
+// installation, and the run goes on to the one-click page as before.
+TEST_F(SetupIndexTest, EarlierUninstallerInAFolderOthersCanChangeNeverRuns) {
+  struct Case {
+    std::vector<std::pair<std::wstring, std::wstring>> calls;
+    std::wstring one_key_call;
+  } cases[] = {
+      {{}, L"Installed"},
+      {{{L"NOSHOW", L""}}, L"NOSHOW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.one_key_call);
+    ReleaseAllPages();
+    ScratchFolder scratch(L"zem index open folder");
+    const std::wstring old_install = scratch.Join(L"ZEM");
+    ASSERT_TRUE(::CreateDirectoryW(old_install.c_str(), nullptr));
+    ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), (old_install + L"\\uninst.exe").c_str(), FALSE));
+    ASSERT_TRUE(zem::test::WriteBytes(old_install + L"\\ZEM.exe", "old client"));
+    ASSERT_TRUE(zem::test::WriteBytes(old_install + L"\\old-version.txt", "old"));
+    SetRegisteredUninstaller(L"\"" + old_install + L"\\uninst.exe\"");
+    AnsweringRetry::Answer() = kPromptConfirm;
+    zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    ISkinWindow* window = window_ref.Get();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [name, argument] : c.calls) {
+      InvokePage(window, MakeNamedCall(name.c_str(), nullptr, {argument.c_str()}).Get());
+    }
+    ASSERT_TRUE(CreateAndShowPage(window, false));
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] {
+      for (StandInPage* page : OneKeyPages()) {
+        if (page->decorate_count() > 0) return true;
+      }
+      return false;
+    }, 90000));
+    EXPECT_FALSE(zem::test::Exists(old_install + L"\\uninst-args.txt"));
+    EXPECT_FALSE(zem::test::Exists(old_install + L"\\ZEM.exe"));
+    EXPECT_FALSE(zem::test::Exists(old_install + L"\\old-version.txt"));
+    StandInPage* one_key = nullptr;
+    for (StandInPage* page : OneKeyPages()) {
+      if (page->decorate_count() > 0) one_key = page;
+    }
+    ASSERT_NE(one_key, nullptr);
+    EXPECT_EQ(one_key->last_call_name(), c.one_key_call);
+    EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install});
     EXPECT_TRUE(QuitReasons().empty());
     ::DestroyWindow(one_key->WindowHandle());
     SetupTrayIcon().Stop();

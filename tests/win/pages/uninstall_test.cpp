@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pages_test_support.h"
+#include "system/install_marker.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/ui/test_window.h"
 #include "ui/pages/page_support.h"
@@ -470,19 +471,23 @@ TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
 }
 
 // Unattended runs from a folder other than the recorded one, with the real
-// worker: an installation there is emptied (the uninstaller stays), a
-// folder that holds only a copy of uninst.exe among the user's files is
-// left untouched; both runs reach the done view and quit with 116.
+// worker: an installation there that an install marked as its own (a
+// handset's folder) is emptied (the uninstaller stays); a folder that holds
+// the client but is not marked, and one that holds only a copy of
+// uninst.exe among the user's files, are left untouched; every run reaches
+// the done view and quits with 116.
 TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
   g_real_worker = true;
   SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
   struct Case {
     const char* what;
     std::vector<const wchar_t*> files;
+    bool marked;
     bool emptied;
   } cases[] = {
-      {"an installation", {L"ZEM.exe", L"build.ini", L"uninst.exe", L"Rovik.exe"}, true},
-      {"the user's downloads", {L"uninst.exe", L"letter.txt", L"holiday.jpg"}, false},
+      {"a marked installation", {L"ZEM.exe", L"build.ini", L"uninst.exe", L"Rovik.exe"}, true, true},
+      {"the client, not marked", {L"ZEM.exe", L"build.ini", L"uninst.exe", L"Rovik.exe"}, false, false},
+      {"the user's downloads", {L"uninst.exe", L"letter.txt", L"holiday.jpg"}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -490,6 +495,7 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
     main_dialog_->Clear();
     ScratchFolder folder(L"zem uninstall page real");
     for (const wchar_t* file : c.files) ASSERT_TRUE(WriteBytes(folder.Join(file), "x"));
+    if (c.marked) ASSERT_TRUE(system::WriteInstallMarker(folder.path()));
     UseUninstallFolder(folder.path());
     TestUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);

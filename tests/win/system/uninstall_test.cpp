@@ -8,6 +8,7 @@
 #include <set>
 
 #include "workers/setup_messages.h"
+#include "system/install_marker.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
@@ -277,9 +278,9 @@ TEST_F(UninstallTest, WhatMakesAnInstallation) {
   EXPECT_TRUE(HoldsProductInstallation(install_));
 }
 
-// A folder with build.ini next to what a removal keeps: build.ini goes,
-// "uninst.exe", "Application Data" and "setupmodule" stay, and so does the
-// folder.
+// A folder an install marked as its own, with build.ini next to what a
+// removal keeps: build.ini and the marker go, "uninst.exe", "Application
+// Data" and "setupmodule" stay, and so does the folder.
 TEST_F(UninstallTest, KeepsTheUninstallerAndItsProtectedFolders) {
   const std::wstring folder = scratch_.Join(L"kept");
   ::CreateDirectoryW(folder.c_str(), nullptr);
@@ -288,6 +289,7 @@ TEST_F(UninstallTest, KeepsTheUninstallerAndItsProtectedFolders) {
   ASSERT_TRUE(WriteBytes(folder + L"\\uninst.exe", "stand-in"));
   ASSERT_TRUE(WriteBytes(folder + L"\\build.ini", "[build]\r\n"));
   ASSERT_TRUE(WriteBytes(folder + L"\\setupmodule\\skin.dat", "skin"));
+  ASSERT_TRUE(WriteInstallMarker(folder));
   ReportWindow window;
   CUninstall worker;
   worker.notifyWindow = window.hwnd();
@@ -296,7 +298,10 @@ TEST_F(UninstallTest, KeepsTheUninstallerAndItsProtectedFolders) {
   RunToEnd(worker, window);
   std::vector<Report> reports = window.ReportsWithCode(113);
   std::sort(reports.begin(), reports.end(), [](const Report& a, const Report& b) { return a.text < b.text; });
-  std::vector<Report> expected = {{113, 0, folder, true}, {113, 0, L"build.ini", false}, {113, 2, L"uninst.exe", false}};
+  std::vector<Report> expected = {{113, 0, folder, true},
+                                  {113, 0, L"build.ini", false},
+                                  {113, 0, kInstallMarkerName, false},
+                                  {113, 2, L"uninst.exe", false}};
   std::sort(expected.begin(), expected.end(), [](const Report& a, const Report& b) { return a.text < b.text; });
   EXPECT_EQ(reports, expected) << testing::Describe(window.reports());
   EXPECT_FALSE(Exists(folder + L"\\build.ini"));

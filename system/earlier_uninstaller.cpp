@@ -1,0 +1,65 @@
+#include "system/earlier_uninstaller.h"
+
+#include <windows.h>
+
+#include "base/file_system.h"
+#include "base/win/trace.h"
+#include "system/folder_security.h"
+#include "system/product_names.h"
+#include "system/program_files.h"
+#include "system/reg_process.h"
+#include "system/uninstall.h"
+
+namespace zem::system {
+namespace {
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t slash = path.rfind(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path) {
+  const char* kFn = "MayRunEarlierUninstaller";
+  const std::wstring folder = FolderOf(uninstaller_path);
+  if (folder.empty()) return false;
+  if (IsInsideProgramFiles(folder)) {
+    win::Trace(kFn, uninstaller_path + L": inside Program Files");
+    return true;
+  }
+  if (IsAdminOnlyPath(folder) && IsAdminOnlyPath(uninstaller_path)) {
+    win::Trace(kFn, uninstaller_path + L": in a folder only administrators can change");
+    return true;
+  }
+  win::Trace(kFn, uninstaller_path + L": in a folder others can change: not run elevated");
+  return false;
+}
+
+void RemoveEarlierInstallation(const std::wstring& folder) {
+  const char* kFn = "RemoveEarlierInstallation";
+  const bool registered = IsSameFolder(folder, GetInstalledFolderFromReg());
+  const bool held_installation = HoldsProductInstallation(folder);
+  CUninstall worker;
+  worker.notifyWindow = nullptr;
+  worker.installFolder = folder;
+  worker.removeProfile = 0;
+  worker.removeShortcutsAndRegistry = registered ? 1 : 0;
+  worker.skipUnregistration = registered ? 0 : 1;
+  win::Trace(kFn, folder + L": removed by the installer's own uninstall worker" +
+                      (registered ? L" (registered folder)" : L" (not the registered folder)"));
+  if (worker.Start() != workers::CBaseThread::kOk) {
+    win::Trace(kFn, L"the uninstall worker did not start");
+    return;
+  }
+  worker.WaitForEnd(INFINITE);
+  if (held_installation && !HoldsProductInstallation(folder)) {
+    // As the uninstaller does once it has ended: its own file, then the
+    // folder when nothing else is left.
+    RemoveFile(JoinPath(folder, kUninstallerExeName));
+    RemoveEmptyFolder(folder);
+  }
+  win::Trace(kFn, L"done");
+}
+
+}  // namespace zem::system

@@ -1,0 +1,54 @@
+// Folders only administrators can change: the access list that Program
+// Files has (Administrators and SYSTEM full control, Users read and
+// execute, protected from the parent's entries, inherited by everything
+// created inside), for install folders the installer creates elsewhere,
+// and the test whether a folder is still that way.
+//
+// A folder on a drive root inherits the root's entries, which on Windows
+// let every authenticated user change what is inside; the next elevated
+// update or removal would then run what a user put there (uninst.exe, the
+// COM DLLs, the runtime package).
+//
+// Threads: any; no state.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace zem::system {
+
+// The security of a folder the installer creates outside Program Files:
+// owner Administrators, protected DACL
+//   SYSTEM full, Administrators full, Users read & execute (0x1200a9),
+// each inherited by files and sub-folders.
+inline constexpr wchar_t kAdminOnlyFolderSddl[] =
+    L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// The same without the owner, for a process that may not name
+// Administrators as owner (not elevated): the owner is then its user.
+inline constexpr wchar_t kAdminOnlyFolderDaclSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+
+enum class FolderCreation {
+  kCreated,  // created (with missing parents), each with the admin-only security
+  kExisted,  // was there already; its security is left as it is
+  kFailed,   // could not be created
+};
+
+// Creates |folder| and every missing folder above it with the admin-only
+// security (kAdminOnlyFolderSddl, or kAdminOnlyFolderDaclSddl when the
+// owner cannot be set). An existing folder is not touched.
+FolderCreation CreateAdminOnlyFolder(const std::wstring& folder);
+
+// Whether |sd| lets nobody but SYSTEM, Administrators and TrustedInstaller
+// change the object or what is created in it: its owner is one of them,
+// it has a DACL, and no allow entry (inherit-only ones included; "creator
+// owner" and "creator group" entries excepted, which only pass on rights
+// to those who could create) grants any other SID a right to write, append,
+// delete, change attributes, the DACL or the owner.
+bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd);
+
+// IsAdminOnlySecurity on the owner and DACL of the file or folder |path|;
+// false when they cannot be read.
+bool IsAdminOnlyPath(const std::wstring& path);
+
+}  // namespace zem::system

@@ -1,0 +1,122 @@
+#include "system/program_files.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "base/protected_folders.h"
+#include "system/product_names.h"
+#include "system/registry_util.h"
+
+namespace zem::system {
+namespace {
+
+constexpr wchar_t kFallbackProgramFiles[] = L"C:\\Program Files";
+constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
+  ::CoTaskMemFree(path);
+  return NormalizeFolderPath(folder);
+}
+
+bool IsWow64() {
+  BOOL wow64 = FALSE;
+  return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::wstring NativeProgramFilesFromRegistry() {
+  win::ScopedRegKey key;
+  if (OpenKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    return std::wstring();
+  }
+  std::wstring folder;
+  if (ReadString(key.Get(), L"ProgramW6432Dir", MAX_PATH, &folder) != ERROR_SUCCESS) return std::wstring();
+  return NormalizeFolderPath(folder);
+}
+
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring ChooseProgramFilesFolder(const ProgramFilesProbe& probe) {
+  if (probe.wow64 && !probe.native_folder.empty()) return NormalizeFolderPath(probe.native_folder);
+  if (!probe.known_folder.empty()) return NormalizeFolderPath(probe.known_folder);
+  return kFallbackProgramFiles;
+}
+
+ProgramFilesProbe ProbeProgramFiles() {
+  ProgramFilesProbe probe;
+  probe.wow64 = IsWow64();
+  probe.known_folder = KnownFolder(FOLDERID_ProgramFiles);
+  if (probe.wow64) probe.native_folder = NativeProgramFilesFromRegistry();
+  return probe;
+}
+
+std::wstring ProgramFilesFolder() { return ChooseProgramFilesFolder(ProbeProgramFiles()); }
+
+std::vector<std::wstring> ProgramFilesFolders() {
+  std::vector<std::wstring> folders;
+  auto add = [&](const std::wstring& folder) {
+    if (folder.empty()) return;
+    for (const std::wstring& known : folders) {
+      if (EqualIgnoringAsciiCase(known, folder)) return;
+    }
+    folders.push_back(folder);
+  };
+  add(ProgramFilesFolder());
+  add(KnownFolder(FOLDERID_ProgramFiles));
+  add(KnownFolder(FOLDERID_ProgramFilesX86));
+  return folders;
+}
+
+bool IsInsideProgramFiles(const std::wstring& path) {
+  const std::wstring absolute = AbsoluteFolderPath(path);
+  if (absolute.empty()) return false;
+  for (const std::wstring& root : ProgramFilesFolders()) {
+    if (absolute.size() > root.size() + 1 && absolute[root.size()] == L'\\' &&
+        EqualIgnoringAsciiCase(absolute.substr(0, root.size()), root)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::wstring DefaultInstallFolder() { return ProgramFilesFolder() + L"\\" + kProductShortName; }
+
+std::wstring AbsoluteFolderPath(const std::wstring& path) {
+  if (path.empty()) return std::wstring();
+  DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::wstring();
+  std::wstring full(needed, L'\0');
+  DWORD got = ::GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+  if (got == 0 || got >= needed) return std::wstring();
+  full.resize(got);
+  DWORD long_needed = ::GetLongPathNameW(full.c_str(), nullptr, 0);
+  if (long_needed != 0) {
+    std::wstring long_form(long_needed, L'\0');
+    DWORD long_got = ::GetLongPathNameW(full.c_str(), &long_form[0], long_needed);
+    if (long_got != 0 && long_got < long_needed) {
+      long_form.resize(long_got);
+      full = long_form;
+    }
+  }
+  return NormalizeFolderPath(full);
+}
+
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+  std::wstring left = AbsoluteFolderPath(a);
+  std::wstring right = AbsoluteFolderPath(b);
+  return !left.empty() && !right.empty() && EqualIgnoringAsciiCase(left, right);
+}
+
+}  // namespace zem::system
