@@ -495,7 +495,9 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
     main_dialog_->Clear();
     ScratchFolder folder(L"zem uninstall page real");
     for (const wchar_t* file : c.files) ASSERT_TRUE(WriteBytes(folder.Join(file), "x"));
-    if (c.marked) ASSERT_TRUE(system::WriteInstallMarker(folder.path()));
+    if (c.marked) {
+      ASSERT_TRUE(system::WriteInstallMarker(folder.path()));
+    }
     UseUninstallFolder(folder.path());
     TestUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);

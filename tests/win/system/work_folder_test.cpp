@@ -103,7 +103,9 @@ void ExpectPrivate(const ReadBack& back, bool inherited) {
     EXPECT_TRUE(is_system || is_admins || is_owner) << "an entry for another account";
     has_system |= is_system;
     has_admins |= is_admins;
-    if (is_system) EXPECT_EQ(ace.mask & FILE_ALL_ACCESS, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+    if (is_system) {
+      EXPECT_EQ(ace.mask & FILE_ALL_ACCESS, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+    }
   }
   EXPECT_TRUE(has_system);
   if (!back.OwnerIs(WinBuiltinAdministratorsSid) && !back.OwnerIs(WinLocalSystemSid)) return;  // Wine
