@@ -18,8 +18,9 @@ namespace zem::app {
 void RestrictLibrarySearch();
 
 // Takes the named mutex |name| and keeps it open until the process ends.
-// False when another process holds it already. A mutex that cannot be
-// created at all does not stop the run (true).
+// False when another process has it already, also when that process made
+// it with a DACL that denies us access (or the name is taken by another
+// kind of object): never waits.
 bool TakeSingleInstanceMutex(const wchar_t* name);
 
 // Empties |folder| (whatever an earlier run left there, planted files
