@@ -41,7 +41,7 @@ if client_running; then
 fi
 expect_key "$TALVOX"
 e2e_run reg delete "$GLYPH" /f >/dev/null 2>&1
-rm -f "$SETUP_LOG"
+remove_logs
 
 drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/update.exe")" "exit 0" ||
   fail "the incremental update did not end with 0"

@@ -14,7 +14,7 @@ mkdir -p "$downloads"
 cp "$PROGRAM_FILES/ZEM/uninst.exe" "$downloads/uninst.exe"
 printf 'dear' >"$downloads/letter.txt"
 printf 'jpeg' >"$downloads/holiday.jpg"
-drive "timeout 60000" "start \"$(e2e_winpath "$downloads/uninst.exe")\" NODeleteTemp" "exit 0" \
+drive "timeout 60000" "start \"$(e2e_winpath "$downloads/uninst.exe")\" NODeleteTemp $UNINSTALL_LOG_SWITCH" "exit 0" \
   "wait-gone Au_.exe timeout=90000" || fail "the uninstaller did not end"
 for name in uninst.exe letter.txt holiday.jpg; do expect_file "$downloads/$name"; done
 expect_product_in "$PROGRAM_FILES/ZEM"
