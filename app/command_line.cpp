@@ -40,8 +40,9 @@ bool IsUsablePhoneFolder(const std::wstring& folder) {
   return below.empty() || package::IsContainedRelativePath(below);
 }
 
-bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags) {
+bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   *flags = RunFlags();
+  const std::wstring arguments = TakeLogSwitch(command_text, &flags->log);
   if (arguments.find(L"NOSHOW") != std::wstring::npos) {
     flags->no_show = 1;
     return true;

@@ -1,5 +1,9 @@
 // The installer's command line: the switches NOSHOW, PlugsMan and UsbPhone
-// (with "-p " and the phone folder), read into RunFlags.
+// (with "-p " and the phone folder), and "/LOG[=FILE]", read into RunFlags.
+//
+// "/LOG" is a word of its own (app/log_switch.h); it is taken out of the
+// text first, and the other switches are looked for in what remains, so a
+// log path never turns one on and never becomes part of the phone folder.
 //
 // The switches are plain, case-sensitive substrings searched anywhere in the
 // text after the program name; they need no dash and no separation from
@@ -20,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/log_switch.h"
+
 namespace zem::app {
 
 struct RunFlags {
@@ -27,6 +33,7 @@ struct RunFlags {
   int32_t plugs_man = 0;  // "PlugsMan"
   int32_t usb_phone = 0;  // "UsbPhone" with a usable phone folder
   std::wstring phone_folder;
+  LogSwitch log;          // "/LOG" or "/LOG=FILE"
 };
 
 // True when |folder| can be a Windows folder path: absolute ("X:\..." or

@@ -4,6 +4,7 @@
 
 #include "app/install_dialog.h"
 #include "app/program_startup.h"
+#include "app/run_log.h"
 #include "app/run_mode.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
@@ -21,7 +22,9 @@ using zem::win::Trace;
 int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   RunFlags flags;
   std::wstring arguments = ArgumentsAfterProgramName(command_line);
-  if (!ParseCommandLine(arguments, &flags)) {
+  const bool parsed = ParseCommandLine(arguments, &flags);
+  const std::wstring log = OpenRunLog(flags.log);
+  if (!parsed) {
     Trace("RunInstaller", L"UsbPhone without a usable \"-p \" folder");
     return kExitBadCommandLine;
   }
@@ -62,6 +65,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
+  context.earlier_uninstaller_log = EarlierUninstallerLog(log);
   ui::pages::SetRunContext(std::move(context));
   ui::pages::RegisterSetupPages();
 

@@ -1,8 +1,9 @@
 // CinstallApp: the installer's start-up, from the command line to the end
 // of the run. RunInstaller does, in order:
 //
-//   1. reads the command line into RunFlags (UsbPhone without a usable
-//      "-p " folder ends the run here, before anything exists);
+//   1. reads the command line into RunFlags and opens the log "/LOG" asks
+//      for (app/run_log.h); UsbPhone without a usable "-p " folder ends the
+//      run here, before anything else exists;
 //   2. takes the single-instance mutex "_CORVANE_SETUP_MUTEX_ONLY_ONE_"
 //      (held until the process ends; another installer running ends the
 //      run);

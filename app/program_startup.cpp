@@ -35,9 +35,12 @@ bool TakeSingleInstanceMutex(const wchar_t* name) {
   // Held until the process ends.
   static zem::win::ScopedHandle* held = new zem::win::ScopedHandle;
   zem::win::ScopedHandle mutex(::CreateMutexW(nullptr, FALSE, name));
-  const bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
-  if (!existed) *held = std::move(mutex);
-  return !existed;
+  // No handle: the name is taken by an object we may not open (another
+  // process made it first, with a DACL that shuts us out) or is no mutex.
+  // Either way it is not ours, so the run counts as a second instance.
+  if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  *held = std::move(mutex);
+  return true;
 }
 
 bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,

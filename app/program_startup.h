@@ -22,8 +22,9 @@ inline constexpr wchar_t kDecodeFileName[] = L"temp.bin";
 void RestrictLibrarySearch();
 
 // Takes the named mutex |name| and keeps it open until the process ends.
-// False when another process holds it already. A mutex that cannot be
-// created at all does not stop the run (true).
+// False when another process has it already, also when that process made
+// it with a DACL that denies us access (or the name is taken by another
+// kind of object): never waits.
 bool TakeSingleInstanceMutex(const wchar_t* name);
 
 // Makes |folder| new and empty (whatever is there goes first; a folder

@@ -6,6 +6,7 @@
 #include "app/exit_codes.h"
 #include "app/install_dialog.h"
 #include "app/program_startup.h"
+#include "app/run_log.h"
 #include "app/self_copy.h"
 #include "app/uninstall_command_line.h"
 #include "base/file_system.h"
@@ -55,12 +56,17 @@ bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
 int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   const std::wstring arguments = ArgumentsAfterProgramName(command_line);
   const UninstallFlags flags = ParseUninstallCommandLine(arguments);
+  // The copy writes the log "/LOG" asks for (it gets the switch with the
+  // rest of the arguments); the original only when it removes in place.
+  if (flags.is_copy) OpenRunLog(flags.log);
   Trace("RunUninstaller", L"command line: " + arguments);
 
   std::wstring install_folder = flags.install_folder;
   if (!flags.is_copy) {
     install_folder = FolderOf(OwnProgramPath());
     if (StartTemporaryCopy(arguments, install_folder)) return kExitDone;
+    OpenRunLog(flags.log);
+    Trace("RunUninstaller", L"command line: " + arguments);
     Trace("RunUninstaller", L"no temporary copy: removing in place");
   } else if (!WaitForOriginalEnd(flags.original_process_handle, kWaitForOriginalMs)) {
     Trace("RunUninstaller", L"the original uninstaller did not end");

@@ -3,8 +3,9 @@
 // product package, and opens the uninstall page (2405) as its main page.
 //
 // RunUninstaller:
-//   1. reads NOSHOW / NODeleteTemp and the copy mark
-//      (app/uninstall_command_line.h);
+//   1. reads NOSHOW / NODeleteTemp, "/LOG[=FILE]" and the copy mark
+//      (app/uninstall_command_line.h); the copy opens the log (the original
+//      only when it removes in place, so that one process writes it);
 //   2. the original (no copy mark): copies itself as "Au_.exe" into a new
 //      work folder (system/work_folder.h), starts the copy with its own
 //      switches, its own folder and a handle to itself (app/self_copy.h),

@@ -45,6 +45,7 @@ UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
     flags.is_copy = true;
     switches = arguments.substr(0, mark);
   }
+  switches = TakeLogSwitch(switches, &flags.log);
   if (switches.find(L"NOSHOW") != std::wstring::npos) {
     flags.no_show = 1;
   } else if (switches.find(L"NODeleteTemp") != std::wstring::npos) {

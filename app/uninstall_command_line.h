@@ -1,10 +1,12 @@
 // The uninstaller's command line.
 //
-//   uninst.exe [NOSHOW] [NODeleteTemp]
+//   uninst.exe [NOSHOW] [NODeleteTemp] [/LOG[=FILE]]
 //     NOSHOW        silent removal, no window
 //     NODeleteTemp  unattended removal (the installer removing an earlier
 //                   version before it installs)
-//   Both are plain, case-sensitive substrings, as the installer's switches;
+//     /LOG[=FILE]   write the trace to a new file (app/log_switch.h)
+//   NOSHOW and NODeleteTemp are plain, case-sensitive substrings, as the
+//   installer's switches, looked for once the log switch is cut out;
 //   NOSHOW wins when both are present.
 //
 // The uninstaller first copies itself as "Au_.exe" into a work folder of
@@ -16,13 +18,16 @@
 // that the copy inherits (a handle, unlike a process ID, can never come to
 // name an unrelated process).
 // Only the text before the mark is searched for switches, so a folder name
-// can never turn one on.
+// can never turn one on. The copy gets the original's "/LOG" with the rest
+// of its arguments: the copy, not the original, writes that log.
 //
 // Portable; no Win32.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "app/log_switch.h"
 
 namespace zem::app {
 
@@ -32,6 +37,7 @@ struct UninstallFlags {
   bool is_copy = false;        // the copy mark was present and well formed
   uint32_t original_process_handle = 0;  // the inherited handle's value
   std::wstring install_folder;  // the folder the original ran from
+  LogSwitch log;                // "/LOG" or "/LOG=FILE" before the mark
 };
 
 // The mark begins the text or follows a blank.

@@ -31,7 +31,7 @@
 # installed (the silent install deletes build.ini, as it should), and the
 # install folder gone after the removal.
 # ZEM_BENCH_LOG=1 makes ZEMSetup.exe and uninst.exe write their trace
-# (ZEM_SETUP_LOG) into build/bench/install/logs (slower: not for figures).
+# ("/LOG=") into build/bench/install/logs (slower: not for figures).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
@@ -45,7 +45,7 @@ else
 fi
 
 export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64
-unset ZEM_WINE_GRAPHICS ZEM_SETUP_LOG
+unset ZEM_WINE_GRAPHICS
 # shellcheck source=../tests/e2e/e2e_prefix.sh
 source "$root/tests/e2e/e2e_prefix.sh"
 
@@ -172,8 +172,8 @@ timed() {
   tr -d '\r' <"$out" | sed -n "s/^elapsed \([^ ]*\) \([0-9.]*\) ms$/$name-\1 \2/p" >>"$results"
 }
 
-log_env() { # NAME: the trace file of the next run, when asked for
-  if [ "${ZEM_BENCH_LOG:-0}" = 1 ]; then export ZEM_SETUP_LOG="C:\\bench-$1.log"; else unset ZEM_SETUP_LOG; fi
+log_env() { # NAME: the log switch of the next run, when asked for
+  if [ "${ZEM_BENCH_LOG:-0}" = 1 ]; then log_switch="/LOG=C:\\bench-$1.log"; else log_switch=; fi
 }
 keep_log() {
   if [ "${ZEM_BENCH_LOG:-0}" = 1 ] && [ -f "$E2E_PREFIX/drive_c/bench-$1.log" ]; then
@@ -216,16 +216,15 @@ run_ours() { # RUN TARGET
   setup_win=$(e2e_winpath "$(setup_exe_of "$2")")
   prefix_up
   log_env install
-  timed "$name-install" "poll 10" "start $setup_win NOSHOW" "exit 0" "elapsed exit" \
+  timed "$name-install" "poll 10" "start $setup_win NOSHOW $log_switch" "exit 0" "elapsed exit" \
     "wait-gone regsvr32.exe" "wait-gone msiexec.exe" "elapsed settled"
   keep_log install "$1"
   echo "$name-files $(check_installed no "$(product_folder "$2")")" >>"$results"
   log_env uninstall
-  timed "$name-uninstall" "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW" "exit 0" "elapsed exit" \
+  timed "$name-uninstall" "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW $log_switch" "exit 0" "elapsed exit" \
     "wait-gone Au_.exe" "elapsed copy-gone" "wait-gone cmd.exe" "wait-gone regsvr32.exe" "elapsed settled"
   keep_log uninstall "$1"
   check_removed "uninst.exe NOSHOW" yes
-  unset ZEM_SETUP_LOG
   prefix_down
 }
 

@@ -1,5 +1,7 @@
 #include "package/catalog_walk.h"
 
+#include <cwctype>
+
 #include "base/file_system.h"
 
 namespace zem::package {
@@ -55,7 +57,32 @@ bool IsDeviceComponent(const std::wstring& component) {
          digit == L'\u00B3';
 }
 
+// |path| with "/" as "\\", runs of separators as one and no trailing one
+// (but the one of a drive root "C:\\" or of "\\" alone), letters folded to
+// one case.
+std::wstring CanonicalForm(const std::wstring& path) {
+  std::wstring out;
+  for (wchar_t c : path) {
+    if (IsSeparator(c)) {
+      if (!out.empty() && out.back() == L'\\') continue;
+      out += L'\\';
+    } else {
+      out += static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+    }
+  }
+  while (out.size() > 1 && out.back() == L'\\' && out[out.size() - 2] != L':') out.pop_back();
+  return out;
+}
+
 }  // namespace
+
+bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path) {
+  const std::wstring base = CanonicalForm(folder);
+  const std::wstring full = CanonicalForm(path);
+  if (base.empty() || full.compare(0, base.size(), base) != 0) return false;
+  if (full.size() == base.size()) return true;
+  return base.back() == L'\\' || full[base.size()] == L'\\';
+}
 
 bool WalkCatalog(PackageCatalog& catalog, const WalkSteps& steps) {
   return WalkFolder(catalog.root, steps);
@@ -75,6 +102,7 @@ std::wstring FileDestinationPath(const std::wstring& destination, const CatalogF
 }
 
 bool IsContainedRelativePath(const std::wstring& relative) {
+  if (!relative.empty() && !IsSeparator(relative[0])) return false;
   if (relative.find(L':') != std::wstring::npos) return false;
   if (relative.find(L'\0') != std::wstring::npos) return false;
   size_t start = 0;

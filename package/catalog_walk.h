@@ -42,12 +42,22 @@ std::wstring FileDestinationPath(const std::wstring& destination, const CatalogF
 std::wstring FileRelativePath(const CatalogFolder& parent, const CatalogFile& file);
 
 // True when a relative catalog path stays inside the destination it is
-// joined to: no component that walks up or that the platform strips to
+// joined to: empty (the destination itself) or beginning with a separator
+// (the destination and the path are joined by plain concatenation, so
+// "x\" would name "<destination>x\", a folder beside it); no component
+// that walks up or that the platform strips to
 // nothing ("..", ".", "...", "  "), no component that names a device
 // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, also with an
 // extension or trailing dots and spaces: "nul.txt", "CON .", "aux."), no
 // drive or stream colon. Both slashes count as separators, as they do on
 // Windows.
 bool IsContainedRelativePath(const std::wstring& relative);
+
+// True when |path| is |folder| itself or lies below it, compared on their
+// canonical forms: both slashes are separators, doubled and trailing
+// separators collapse, letters compare without case (as Windows file names
+// do). The second check of every extracted entry, after
+// IsContainedRelativePath, on the joined path itself.
+bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path);
 
 }  // namespace zem::package

@@ -116,19 +116,20 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   steps.should_stop = [&] { return decode_failed || stop_requested(); };
   steps.pause_gate = hooks.pause_gate;
   steps.folder_step = [&](CatalogFolder& folder) {
-    if (!IsContainedRelativePath(folder.path)) {
+    std::wstring path = FolderDestinationPath(destination, folder);
+    if (!IsContainedRelativePath(folder.path) || !IsPathInsideFolder(destination, path)) {
       ++outcome.entries_refused;
       if (hooks.on_refused) hooks.on_refused(folder.path);
       return;
     }
-    std::wstring path = FolderDestinationPath(destination, folder);
     if (CreateFolder(path)) outcome.created.push_back({std::move(path), true});
   };
   steps.file_step = [&](CatalogFolder& parent, CatalogFile& file) {
     uint32_t length = file.length;
     if (offset + length > total || length == 0) return;
     std::wstring relative = FileRelativePath(parent, file);
-    if (!IsContainedRelativePath(relative)) {
+    if (!IsContainedRelativePath(relative) ||
+        !IsPathInsideFolder(destination, FileDestinationPath(destination, parent, file))) {
       ++outcome.entries_refused;
       if (hooks.on_refused) hooks.on_refused(relative);
       offset += length;

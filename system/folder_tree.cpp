@@ -1,5 +1,9 @@
 #include "system/folder_tree.h"
 
+#include <winternl.h>
+
+#include <vector>
+
 #include "workers/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
@@ -7,28 +11,137 @@
 namespace zem::system {
 namespace {
 
-std::wstring Join(const std::wstring& folder, const std::wstring& name) {
-  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
-  return folder + L"\\" + name;
+// The walk goes by handle, never by path: each folder is opened relative to
+// the handle of the folder it was listed in, with
+// FILE_FLAG_OPEN_REPARSE_POINT (a link is opened as itself where the
+// system can) and without FILE_SHARE_DELETE (while the walk is inside a
+// folder, no one can rename it away or put a link in its place), and is
+// listed and checked through that handle. Each entry is deleted through a
+// handle opened the same way (FileDispositionInfo). An entry is entered or
+// deleted only when the object opened is the one that was listed (same
+// file ID on the same volume) and is no link; where the system opens a
+// link's target instead of the link (Wine), a link swapped in after the
+// listing shows up as another object and is left alone.
+
+constexpr ACCESS_MASK kFolderAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ACCESS_MASK kEntryAccess = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ULONG kFolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// One entry as the listing of its folder showed it.
+struct Listed {
+  std::wstring name;
+  DWORD attributes = 0;
+  DWORD reparse_tag = 0;  // for reparse points, where the listing gives it
+  LARGE_INTEGER file_id = {};
+};
+
+// Opens |name| relative to the folder |parent| (or, without a parent, the
+// full path |name|) as itself: a link is not followed where the system
+// honours FILE_OPEN_REPARSE_POINT.
+win::ScopedHandle OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG share) {
+  UNICODE_STRING text;
+  std::wstring nt_name = parent ? name : L"\\??\\" + name;
+  text.Buffer = &nt_name[0];
+  text.Length = static_cast<USHORT>(nt_name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES object;
+  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK status = {};
+  HANDLE handle = nullptr;
+  NTSTATUS result = ::NtCreateFile(&handle, access, &object, &status, nullptr, 0, share, FILE_OPEN,
+                                   FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
+                                       FILE_SYNCHRONOUS_IO_NONALERT,
+                                   nullptr, 0);
+  if (result < 0) handle = nullptr;
+  return win::ScopedHandle(handle);
 }
 
-// Junctions and symbolic links carry a name-surrogate tag. Only those are
-// removed, through a handle on the link itself, so that the target is never
-// reached; a link whose kind is not known stays.
-bool RemoveLink(const std::wstring& path, const WIN32_FIND_DATAW& entry) {
-  DWORD tag = entry.dwReserved0;
-  if (!IsReparseTagNameSurrogate(tag)) {
+// The attributes, reparse tag and identity of an open object.
+struct Identity {
+  DWORD attributes = 0;
+  DWORD reparse_tag = 0;
+  DWORD volume = 0;
+  ULONGLONG file_id = 0;
+};
+
+bool IdentityOf(HANDLE handle, Identity* identity) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  identity->attributes = info.dwFileAttributes;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file_id = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity->reparse_tag = 0;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag))) {
+      identity->reparse_tag = tag.ReparseTag;
+    }
+  }
+  return true;
+}
+
+// The entries of the open folder |folder|, "." and ".." left out. False
+// when it cannot be listed.
+bool ListFolder(HANDLE folder, std::vector<Listed>* entries) {
+  alignas(8) BYTE buffer[16384];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!::GetFileInformationByHandleEx(folder, kind, buffer, sizeof(buffer))) {
+      return ::GetLastError() == ERROR_NO_MORE_FILES;
+    }
+    kind = FileIdBothDirectoryInfo;
+    const BYTE* at = buffer;
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        Listed listed;
+        listed.name = std::move(name);
+        listed.attributes = entry->FileAttributes;
+        // For a reparse point the listing gives its tag in place of the
+        // extended attributes' size.
+        if (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) listed.reparse_tag = entry->EaSize;
+        listed.file_id = entry->FileId;
+        entries->push_back(std::move(listed));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
+bool MarkForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof(disposition)) != FALSE;
+}
+
+// Whether the object opened is the one the listing showed: the same file
+// ID (where the listing has one), and a link exactly when the listing says
+// so.
+bool IsTheListedObject(const Listed& listed, const Identity& opened) {
+  const bool listed_link = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool opened_link = (opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (listed_link != opened_link) return false;
+  if (listed.file_id.QuadPart != 0 && static_cast<ULONGLONG>(listed.file_id.QuadPart) != opened.file_id) {
+    return false;
+  }
+  return true;
+}
+
+// Removes the link |listed| in |parent| as a link: only a junction or a
+// symbolic link (a name-surrogate tag, read on the handle), opened as
+// itself. What it points to is never reached.
+bool RemoveLink(HANDLE parent, const Listed& listed, const std::wstring& path) {
+  win::ScopedHandle link = OpenRelative(parent, listed.name, kEntryAccess, kFolderShare | FILE_SHARE_DELETE);
+  Identity opened;
+  if (!link || !IdentityOf(link.Get(), &opened) || !IsTheListedObject(listed, opened) ||
+      !IsReparseTagNameSurrogate(opened.reparse_tag)) {
     win::Trace("DeleteFolderTree", path + L": link of unknown kind left alone");
     return false;
   }
-  win::ScopedHandleOrInvalid link(::CreateFileW(
-      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!link.IsValid()) return false;
-  FILE_DISPOSITION_INFO disposition = {};
-  disposition.DeleteFile = TRUE;
-  return ::SetFileInformationByHandle(link.Get(), FileDispositionInfo, &disposition,
-                                      sizeof(disposition)) != FALSE;
+  return MarkForDeletion(link.Get());
 }
 
 void ReportFolder(HWND window, const std::wstring& path, bool removed) {
@@ -37,34 +150,67 @@ void ReportFolder(HWND window, const std::wstring& path, bool removed) {
   }
 }
 
-void DeleteTree(const std::wstring& folder, HWND window, int profile_flag, const std::wstring& keep,
-                const std::wstring& excluded) {
-  const int32_t file_code = profile_flag ? workers::kMsgFileRemovedAlt : workers::kMsgFileRemoved;
-  WIN32_FIND_DATAW entry = {};
-  win::ScopedFindHandle find(::FindFirstFileW(Join(folder, L"*.*").c_str(), &entry));
-  if (find.IsValid()) {
-    do {
-      std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = folder + L"\\" + name;
-      if (!folder.empty() && folder.back() == L'\\') path = folder + name;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (IsExcludedFolder(name, excluded)) continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-          ReportFolder(window, path, RemoveLink(path, entry));
-          continue;
-        }
-        DeleteTree(path, window, profile_flag, keep, excluded);
+std::wstring ChildPath(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && folder.back() == L'\\') return folder + name;
+  return folder + L"\\" + name;
+}
+
+struct Walk {
+  HWND window;
+  int32_t file_code;
+  const std::wstring& keep;
+  const std::wstring& excluded;
+  const FolderTreeHooks& hooks;
+};
+
+// Deletes what the open folder |folder| (at |path|) holds, then the folder
+// itself, and reports it; |folder| is closed on return.
+void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& walk) {
+  std::vector<Listed> entries;
+  ListFolder(folder.Get(), &entries);
+  for (const Listed& entry : entries) {
+    const std::wstring child = ChildPath(path, entry.name);
+    const bool is_folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (is_folder && IsExcludedFolder(entry.name, walk.excluded)) continue;
+    if (walk.hooks.before_entry) walk.hooks.before_entry(child);
+    if (is_folder && (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      ReportFolder(walk.window, child, RemoveLink(folder.Get(), entry, child));
+      continue;
+    }
+    if (is_folder) {
+      win::ScopedHandle sub = OpenRelative(folder.Get(), entry.name, kFolderAccess, kFolderShare);
+      Identity opened;
+      if (!sub || !IdentityOf(sub.Get(), &opened) || !IsTheListedObject(entry, opened) ||
+          !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Gone, or no longer the folder that was listed (swapped for a link
+        // or another folder meanwhile): never entered.
+        win::Trace("DeleteFolderTree", child + L": changed since it was listed; left alone");
+        ReportFolder(walk.window, child, false);
         continue;
       }
-      int32_t value = 2;
-      if (name != keep) value = ::DeleteFileW(path.c_str()) ? 0 : 2;
-      if (window && ::IsWindow(window)) workers::SendSetupMsg(window, file_code, value, name);
-    } while (::FindNextFileW(find.Get(), &entry));
-    find.Reset();
+      DeleteTree(std::move(sub), child, walk);
+      continue;
+    }
+    int32_t value = 2;
+    if (entry.name != walk.keep) {
+      win::ScopedHandle file =
+          OpenRelative(folder.Get(), entry.name, kEntryAccess, kFolderShare | FILE_SHARE_DELETE);
+      Identity opened;
+      if (file && IdentityOf(file.Get(), &opened) && IsTheListedObject(entry, opened) &&
+          !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY) && !(opened.attributes & FILE_ATTRIBUTE_READONLY) &&
+          MarkForDeletion(file.Get())) {
+        value = 0;
+      }
+    }
+    if (walk.window && ::IsWindow(walk.window)) {
+      workers::SendSetupMsg(walk.window, walk.file_code, value, entry.name);
+    }
   }
-  bool removed = ::RemoveDirectoryW(folder.c_str()) != FALSE;
-  ReportFolder(window, folder, removed);
+  // Empty now, unless something stayed: the folder goes when its handle
+  // closes.
+  const bool removed = MarkForDeletion(folder.Get());
+  folder.Reset();
+  ReportFolder(walk.window, path, removed);
 }
 
 }  // namespace
@@ -77,30 +223,74 @@ bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_fol
 }
 
 bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
-                      const std::wstring& keep_file_name, const std::wstring& excluded_folders) {
+                      const std::wstring& keep_file_name, const std::wstring& excluded_folders,
+                      const FolderTreeHooks& hooks) {
   if (folder.empty()) return false;
   win::Trace("DeleteFolderTree", folder);
-  // A root that is itself a directory link is handled like a link met in
-  // the walk: removed as a link, never entered. The root is looked up
-  // without its trailing backslashes so that the entry found is the link's
-  // own, not its target's.
+  const Walk walk = {notify_window,
+                     profile_flag ? workers::kMsgFileRemovedAlt : workers::kMsgFileRemoved,
+                     keep_file_name, excluded_folders, hooks};
+  // The root is looked up in its parent like any entry of the walk (without
+  // its trailing backslashes, so that the entry found is a link's own, not
+  // its target's): a root that is itself a directory link is removed as a
+  // link, never entered.
   std::wstring root = folder;
   while (root.size() > 1 && (root.back() == L'\\' || root.back() == L'/') &&
          root[root.size() - 2] != L':') {
     root.pop_back();
   }
-  WIN32_FIND_DATAW entry = {};
-  const bool is_plain_name = root.find_first_of(L"*?") == std::wstring::npos;
-  win::ScopedFindHandle find(is_plain_name ? ::FindFirstFileW(root.c_str(), &entry)
-                                           : INVALID_HANDLE_VALUE);
-  if (find.IsValid() && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-      (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    find.Reset();
-    ReportFolder(notify_window, folder, RemoveLink(root, entry));
+  if (root.find_first_of(L"*?") != std::wstring::npos) return true;
+  const size_t slash = root.find_last_of(L"\\/");
+  const bool has_parent = slash != std::wstring::npos && slash + 1 < root.size() &&
+                          root.back() != L':' && !(slash == 2 && root[1] == L':' && root.size() == 3);
+  if (!has_parent) {
+    // A drive root or a bare name: opened directly, checked on the handle.
+    win::ScopedHandle handle = OpenRelative(nullptr, root, kFolderAccess, kFolderShare);
+    Identity opened;
+    if (!handle || !IdentityOf(handle.Get(), &opened) || (opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      ReportFolder(notify_window, folder, false);
+      return true;
+    }
+    DeleteTree(std::move(handle), folder, walk);
     return true;
   }
-  find.Reset();
-  DeleteTree(folder, notify_window, profile_flag, keep_file_name, excluded_folders);
+  const std::wstring parent_path = root.substr(0, slash == 2 && root[1] == L':' ? 3 : slash);
+  const std::wstring name = root.substr(slash + 1);
+  win::ScopedHandleOrInvalid parent(::CreateFileW(parent_path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::vector<Listed> entries;
+  if (!parent.IsValid() || !ListFolder(parent.Get(), &entries)) {
+    ReportFolder(notify_window, folder, false);
+    return true;
+  }
+  const Listed* listed = nullptr;
+  for (const Listed& entry : entries) {
+    if (::CompareStringOrdinal(entry.name.c_str(), static_cast<int>(entry.name.size()), name.c_str(),
+                               static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+      listed = &entry;
+      break;
+    }
+  }
+  if (!listed || !(listed->attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ReportFolder(notify_window, folder, false);
+    return true;
+  }
+  if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    ReportFolder(notify_window, folder, RemoveLink(parent.Get(), *listed, folder));
+    return true;
+  }
+  win::ScopedHandle handle = OpenRelative(parent.Get(), listed->name, kFolderAccess, kFolderShare);
+  Identity opened;
+  if (!handle || !IdentityOf(handle.Get(), &opened) || !IsTheListedObject(*listed, opened) ||
+      !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    win::Trace("DeleteFolderTree", folder + L": changed since it was listed; left alone");
+    ReportFolder(notify_window, folder, false);
+    return true;
+  }
+  parent.Reset();
+  DeleteTree(std::move(handle), folder, walk);
   return true;
 }
 

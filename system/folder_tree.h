@@ -24,6 +24,16 @@
 // Read-only files and files in use stay (value 2); the walk never stops
 // early. A folder that keeps anything stays, and so do all folders above it.
 //
+// The walk goes by handle: each folder is opened relative to the folder it
+// was listed in, as itself (FILE_FLAG_OPEN_REPARSE_POINT) and without
+// FILE_SHARE_DELETE, so that no one can rename it or put a link in its
+// place while the walk is inside it; it is listed and checked through that
+// handle, and each entry is deleted through a handle opened the same way.
+// An entry is entered or deleted only when the object opened is the one the
+// listing showed (same file ID, a link exactly when listed as one): a
+// folder swapped for a link (or anything else) after the listing is left
+// alone and reported as a folder not removed (0).
+//
 // Links: an entry that is a reparse point (junction or symbolic link) is
 // never entered. A directory link is removed as a link, never through its
 // target, and reported like a folder (1 removed, 0 not); a link of a kind
@@ -40,12 +50,21 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace zem::system {
 
+// A seam for tests: called on the walking thread with each entry's full
+// path (excluded folders left out) after its folder has been listed and
+// before the entry is opened.
+struct FolderTreeHooks {
+  std::function<void(const std::wstring& path)> before_entry;
+};
+
 bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
-                      const std::wstring& keep_file_name, const std::wstring& excluded_folders);
+                      const std::wstring& keep_file_name, const std::wstring& excluded_folders,
+                      const FolderTreeHooks& hooks = {});
 
 // The exclusion test of DeleteFolderTree for one folder name.
 bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_folders);

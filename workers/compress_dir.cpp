@@ -19,16 +19,9 @@ CCompressDirBody::~CCompressDirBody() = default;
 
 bool CCompressDirBody::EnsurePauseEvent() {
   if (!pause_event_.IsValid()) {
-    pause_event_.Reset(
-        ::CreateEventW(nullptr, TRUE, TRUE, private_pause_event_ ? nullptr : kPauseEventName));
+    pause_event_.Reset(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
   }
   return pause_event_.IsValid();
-}
-
-void CCompressDirBody::UsePrivatePauseEvent() {
-  if (IsRunning() || private_pause_event_) return;
-  private_pause_event_ = true;
-  pause_event_.Reset();  // the shared event, if this worker had opened it
 }
 
 int CCompressDirBody::StartRun() {
@@ -36,7 +29,7 @@ int CCompressDirBody::StartRun() {
   last_outcome_ = RunOutcome::kNone;
   last_extract_ = ExtractOutcome();
   last_pack_ = PackOutcome();
-  // The shared event may exist already in any state: a new run starts
+  // A pause left from an earlier run does not carry over: a new run starts
   // unpaused.
   if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
   return Start();
@@ -98,10 +91,11 @@ void CCompressDirBody::WaitWhilePaused() {
 
 void CCompressDirBody::CancelCleanup() {
   if (IsRunning()) return;
-  // The contents stream is closed when the extraction returns; only the
-  // file can remain.
-  const std::wstring path = temp_file_.empty() ? TempFile() : temp_file_;
-  if (PathExists(path)) RemoveFile(path);
+  // Only a stopped run leaves its contents file behind (the stream
+  // is closed when the extraction returns). Without one, a file at that
+  // name is not this worker's: it may belong to another program.
+  if (last_outcome_ != RunOutcome::kStopped || temp_file_.empty()) return;
+  if (PathExists(temp_file_)) RemoveFile(temp_file_);
 }
 
 void CCompressDirBody::SetTempFile(const std::wstring& path) {

@@ -26,14 +26,13 @@
 // Each file's bytes go to the contents file as they are read, so memory
 // holds one piece of one file whatever the size of the tree.
 //
-// Pause: the walk waits on the named manual-reset event
-// "_CCompressDir_PAUSE_SUPPORT_" before each file (decoding is not paused;
-// a pause set meanwhile takes effect before the first file). Pause() resets
-// it, Resume() sets it, and so does every start; being named, it is shared
-// by every holder of the name. Stop (CBaseThread) sets it so that a paused
-// worker notices. A worker told UsePrivatePauseEvent() does all of this on
-// an unnamed event of its own instead and never opens the shared one (for
-// tools, which must not resume a paused installer).
+// Pause: the walk waits on the worker's own unnamed manual-reset event
+// before each file (decoding is not paused; a pause set meanwhile takes
+// effect before the first file). Pause() resets it, Resume() sets it, and so
+// does every start; Stop (CBaseThread) sets it so that a paused worker
+// notices. The event has no name, so no other process can open it, create
+// it first, or pause or resume the worker: only the owner (for the
+// installer, the main dialog's commands 118/119) can.
 //
 // Stop: honoured between chunks while decoding and before each folder and
 // file while walking; a file being written is finished first. After a stop
@@ -69,7 +68,6 @@ namespace zem::workers {
 
 class CCompressDirBody : public CBaseThread {
  public:
-  static constexpr wchar_t kPauseEventName[] = L"_CCompressDir_PAUSE_SUPPORT_";
   static constexpr wchar_t kTempFileName[] = L"temp.bin";
 
   // How the last run ended.
@@ -99,14 +97,11 @@ class CCompressDirBody : public CBaseThread {
   void Pause();
   void Resume();
 
-  // From now on this worker pauses on an unnamed event of its own, so its
-  // starts, Pause, Resume and Stop leave the shared named event (and any
-  // installer paused on it) alone. Call before starting; ignored while a
-  // run is active. There is no way back to the shared event.
-  void UsePrivatePauseEvent();
-
-  // After a stopped extraction: deletes the temporary contents file if it
-  // exists. Does nothing while a run is active.
+  // After a stopped extraction: deletes the temporary contents file that
+  // run made, if it is still there. Does nothing while a run is active, and
+  // nothing when the last run was not a stopped extraction (no run yet, a
+  // pack, a run that ended by itself): a file at the contents file's name
+  // is then not this worker's.
   void CancelCleanup();
 
   // The contents file used by the next run; empty restores the default.
@@ -158,8 +153,7 @@ class CCompressDirBody : public CBaseThread {
   uint64_t pack_memory_budget_ = 0;
   std::wstring temp_file_;  // the contents file of the current or last run
 
-  bool private_pause_event_ = false;
-  win::ScopedHandle pause_event_;
+  win::ScopedHandle pause_event_;  // unnamed: this worker's alone
 
   // Results, written by the worker, read by the owner after the run ended.
   RunOutcome last_outcome_ = RunOutcome::kNone;

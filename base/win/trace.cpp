@@ -14,23 +14,12 @@ namespace {
 
 struct TraceSink {
   CriticalSection lock;
-  bool configured = false;  // guarded by lock
-  std::wstring path;        // guarded by lock; empty discards
+  ScopedHandleOrInvalid file;  // guarded by lock; invalid discards
 };
 
 TraceSink& Sink() {
   static TraceSink sink;  // constructed once, thread-safe (C++11 statics)
   return sink;
-}
-
-std::wstring ReadLogVariable() {
-  DWORD size = ::GetEnvironmentVariableW(kTraceLogVariable, nullptr, 0);
-  if (size == 0) return std::wstring();
-  std::wstring value(size, L'\0');
-  DWORD got = ::GetEnvironmentVariableW(kTraceLogVariable, &value[0], size);
-  if (got == 0 || got >= size) return std::wstring();
-  value.resize(got);
-  return value;
 }
 
 std::string FormatRecord(const char* function, const std::wstring& message) {
@@ -58,28 +47,52 @@ std::string FormatRecord(const char* function, const std::wstring& message) {
 
 }  // namespace
 
-void SetTraceFile(const std::wstring& path) {
+bool OpenTraceLog(const std::wstring& path) {
+  // CREATE_NEW fails on any existing name, a link included; with
+  // FILE_FLAG_OPEN_REPARSE_POINT a link is never followed either way.
+  ScopedHandleOrInvalid file;
+  if (!path.empty()) {
+    file.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  }
   TraceSink& sink = Sink();
   AutoLock guard(sink.lock);
-  sink.configured = true;
-  sink.path = path;
+  sink.file = std::move(file);
+  return sink.file.IsValid();
+}
+
+void CloseTraceLog() {
+  TraceSink& sink = Sink();
+  AutoLock guard(sink.lock);
+  sink.file.Reset();
+}
+
+std::wstring DefaultTraceLogPath(const std::wstring& folder, const std::wstring& program) {
+  if (folder.empty()) return std::wstring();
+  std::wstring name = program;
+  const size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot != 0) name.erase(dot);
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  wchar_t stamp[32];
+  std::swprintf(stamp, 32, L"-%04u%02u%02u-%02u%02u%02u.log", static_cast<unsigned>(now.wYear),
+                static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay),
+                static_cast<unsigned>(now.wHour), static_cast<unsigned>(now.wMinute),
+                static_cast<unsigned>(now.wSecond));
+  std::wstring path = folder;
+  if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  return path + name + stamp;
 }
 
 void Trace(const char* function, const std::wstring& message) {
   TraceSink& sink = Sink();
   AutoLock guard(sink.lock);
-  if (!sink.configured) {
-    sink.configured = true;
-    sink.path = ReadLogVariable();
-  }
-  if (sink.path.empty()) return;
+  if (!sink.file.IsValid()) return;
   std::string line = FormatRecord(function, message);
-  ScopedHandleOrInvalid file(::CreateFileW(sink.path.c_str(), FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsValid()) return;
   DWORD written = 0;
-  ::WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ::WriteFile(sink.file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 }  // namespace zem::win

@@ -1,29 +1,44 @@
 // Trace: the installer's one tracing entry point.
 //
 // Every component calls Trace(function, message) at its notable steps. By
-// default the records are discarded. When a log file is set, each record is
-// appended to it as one UTF-8 line:
+// default the records are discarded. Once a log is open, each record is
+// written to it as one UTF-8 line:
 //   2026-12-16 05:55:00.123 [1234] RegProcess::WriteUninstallRegistry: ...
-// (local time, thread id, function, message). The log file is taken from
-// the environment variable ZEM_SETUP_LOG (a file path) on first use, or set
-// with SetTraceFile. Administrators diagnosing a failed install set
-// ZEM_SETUP_LOG before starting the installer.
+// (local time, thread id, function, message). The programs open the log
+// the administrator asks for with their "/LOG[=FILE]" switch
+// (app/log_switch.h); nothing else (no environment variable) can name it,
+// since the installer runs elevated and a name another process chose would
+// let that process steer what the installer writes where.
 //
-// Threads: any thread may call Trace and SetTraceFile; one record is
-// written whole before the next one starts. A record that cannot be written
-// is dropped; tracing never fails its caller. Never pass secrets.
+// The log is always a new file: OpenTraceLog never opens an existing file
+// (nor a link standing at that name), so it can neither append to nor
+// overwrite anything; when it cannot create the file the run goes on
+// without a log.
+//
+// Threads: any thread may call Trace, OpenTraceLog and CloseTraceLog; one
+// record is written whole before the next one starts. A record that cannot
+// be written is dropped; tracing never fails its caller. Never pass
+// secrets.
 #pragma once
 
 #include <string>
 
 namespace zem::win {
 
-inline constexpr wchar_t kTraceLogVariable[] = L"ZEM_SETUP_LOG";
-
 void Trace(const char* function, const std::wstring& message);
 
-// Directs later records to |path| (appended; created when missing). An
-// empty path discards them again. Overrides ZEM_SETUP_LOG.
-void SetTraceFile(const std::wstring& path);
+// Creates |path| as a new file (never an existing one, never through a link
+// at that name) and directs later records to it, closing any earlier log.
+// False, with records discarded from now on, when it cannot be created.
+bool OpenTraceLog(const std::wstring& path);
+
+// Closes the log; later records are discarded.
+void CloseTraceLog();
+
+// The default log of "/LOG" without a file: "<folder>\<program>-<YYYYMMDD>-
+// <HHMMSS>.log" with the local time, |program| being a file name whose
+// extension is dropped ("ZEMSetup.exe" -> "ZEMSetup"). Empty when |folder|
+// is empty.
+std::wstring DefaultTraceLogPath(const std::wstring& folder, const std::wstring& program);
 
 }  // namespace zem::win

@@ -93,6 +93,56 @@ TEST(CommandLineTest, PhoneFolderMustBeAWindowsPath) {
   EXPECT_FALSE(IsUsablePhoneFolder(L"E:\\" + std::wstring(300, L'a')));
 }
 
+// "/LOG" is a word of its own and is cut out before the other switches are
+// looked for: a log path never turns a mode on nor joins the phone folder.
+TEST(CommandLineTest, LogSwitchTable) {
+  struct {
+    const wchar_t* arguments;
+    bool go_on;
+    int no_show, plugs_man, usb_phone;
+    const wchar_t* phone_folder;
+    bool log;
+    const wchar_t* log_file;
+  } const cases[] = {
+      {L"/LOG", true, 0, 0, 0, L"", true, L""},
+      {L"/LOG=C:\\logs\\setup.log", true, 0, 0, 0, L"", true, L"C:\\logs\\setup.log"},
+      {L"NOSHOW /LOG=C:\\s.log", true, 1, 0, 0, L"", true, L"C:\\s.log"},
+      {L"/LOG=C:\\s.log NOSHOW", true, 1, 0, 0, L"", true, L"C:\\s.log"},
+      {L"/LOG=C:\\NOSHOW\\setup.log", true, 0, 0, 0, L"", true, L"C:\\NOSHOW\\setup.log"},
+      {L"/LOG=C:\\PlugsMan.log", true, 0, 0, 0, L"", true, L"C:\\PlugsMan.log"},
+      // UsbPhone without "-p " would end the run: from the log path it must not.
+      {L"/LOG=C:\\UsbPhone.log", true, 0, 0, 0, L"", true, L"C:\\UsbPhone.log"},
+      {L"/LOG=\"C:\\My UsbPhone -p x\\NOSHOW.log\"", true, 0, 0, 0, L"", true,
+       L"C:\\My UsbPhone -p x\\NOSHOW.log"},
+      {L"/LOG=\"C:\\a b\\s.log\" PlugsMan", true, 0, 1, 0, L"", true, L"C:\\a b\\s.log"},
+      // After the phone folder: not part of it.
+      {L"UsbPhone -p \"C:\\x\" /LOG=C:\\s.log", true, 0, 0, 1, L"C:\\x", true, L"C:\\s.log"},
+      {L"UsbPhone /LOG=C:\\s.log -p C:\\x", true, 0, 0, 1, L"C:\\x", true, L"C:\\s.log"},
+      // The word ends at a blank; the "-p " in it is no folder mark.
+      {L"UsbPhone /LOG=C:\\x-p .log", false, 0, 0, 0, L"", true, L"C:\\x-p"},
+      // Not the switch: another word, not after a blank, inside quotes, lower case.
+      {L"/LOGX", true, 0, 0, 0, L"", false, L""},
+      {L"x/LOG=C:\\s.log", true, 0, 0, 0, L"", false, L""},
+      {L"/log=C:\\s.log", true, 0, 0, 0, L"", false, L""},
+      {L"UsbPhone -p \"C:\\a /LOG=b\"", true, 0, 0, 1, L"C:\\a /LOG=b", false, L""},
+      {L"/LOG=", true, 0, 0, 0, L"", true, L""},
+      {L"/LOG=a /LOG=b", true, 0, 0, 0, L"", true, L"a"},  // the first counts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    RunFlags flags;
+    flags.log.present = true;  // must start cleared
+    flags.log.file = L"stale";
+    EXPECT_EQ(ParseCommandLine(c.arguments, &flags), c.go_on);
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.plugs_man, c.plugs_man);
+    EXPECT_EQ(flags.usb_phone, c.usb_phone);
+    EXPECT_EQ(flags.phone_folder, c.phone_folder);
+    EXPECT_EQ(flags.log.present, c.log);
+    EXPECT_EQ(flags.log.file, c.log_file);
+  }
+}
+
 TEST(CommandLineTest, ArgumentsAfterProgramName) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"ZEMSetup.exe NOSHOW", L"NOSHOW"},

@@ -42,6 +42,39 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
   }
 }
 
+// The uninstaller's "/LOG": cut out before NOSHOW and NODeleteTemp are
+// looked for, and passed on to the copy with the other switches.
+TEST(UninstallCommandLineTest, LogSwitchIsAWordOfItsOwnAndReachesTheCopy) {
+  struct {
+    const wchar_t* arguments;
+    int no_show, no_delete_temp;
+    bool log;
+    const wchar_t* log_file;
+  } const cases[] = {
+      {L"/LOG", 0, 0, true, L""},
+      {L"NOSHOW /LOG=C:\\u.log", 1, 0, true, L"C:\\u.log"},
+      {L"/LOG=C:\\NOSHOW.log", 0, 0, true, L"C:\\NOSHOW.log"},
+      {L"/LOG=\"C:\\NODeleteTemp dir\\u.log\"", 0, 0, true, L"C:\\NODeleteTemp dir\\u.log"},
+      {L"/LOG=C:\\u.log /ZEMCOPY:7 \"D:\\a\"", 0, 0, true, L"C:\\u.log"},
+      // Only the text before the mark: a folder is never a log.
+      {L" /ZEMCOPY:7 \"D:\\a /LOG=x\"", 0, 0, false, L""},
+      {L"/LOGS", 0, 0, false, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    UninstallFlags flags = ParseUninstallCommandLine(c.arguments);
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.no_delete_temp, c.no_delete_temp);
+    EXPECT_EQ(flags.log.present, c.log);
+    EXPECT_EQ(flags.log.file, c.log_file);
+    UninstallFlags copy = ParseUninstallCommandLine(MakeCopyArguments(c.arguments, 9, L"C:\\ZEM"));
+    EXPECT_TRUE(copy.is_copy);
+    EXPECT_EQ(copy.log.present, c.log);
+    EXPECT_EQ(copy.log.file, c.log_file);
+    EXPECT_EQ(copy.no_show, c.no_show);
+  }
+}
+
 TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
   for (const wchar_t* original : {L"", L"NOSHOW", L"NODeleteTemp", L"NOSHOW /ZEMCOPY:1 \"X:\\old\""}) {
     // The copy's command line as the system hands it over: the program,

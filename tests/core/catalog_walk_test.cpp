@@ -135,10 +135,52 @@ TEST(CatalogWalk, ContainedRelativePaths) {
       {L"\\ CON", true},
       {L"\\auxiliary\\a", true},
       {L"\\xCON.txt", true},
+      // Joined to the destination by concatenation: without its leading
+      // separator a path names a place beside the destination.
+      {L"x\\", false},
+      {L"x\\a.txt", false},
+      {L"x", false},
+      {L"ZEM2\\evil.dll", false},
+      {L"/x/", true},
+      {L"", true},  // the destination itself
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsContainedRelativePath(c.path), c.contained) << WideToUtf8(c.path);
   }
+}
+
+TEST(CatalogWalk, PathInsideFolderComparesCanonicalPrefixes) {
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* path;
+    bool inside;
+  } cases[] = {
+      {L"C:\\Program Files\\ZEM", L"C:\\Program Files\\ZEM\\a.txt", true},
+      {L"C:\\Program Files\\ZEM", L"C:\\Program Files\\ZEM", true},
+      {L"C:\\Program Files\\ZEM\\", L"C:\\Program Files\\ZEM\\skin\\", true},
+      {L"C:\\Program Files\\ZEM", L"c:/program files//zem/Skin/x", true},
+      // Beside the destination, not in it.
+      {L"C:\\Program Files\\ZEM", L"C:\\Program Files\\ZEMx\\", false},
+      {L"C:\\Program Files\\ZEM", L"C:\\Program Files\\ZEM2\\a.dll", false},
+      {L"C:\\Program Files\\ZEM", L"C:\\Program Files\\ZE", false},
+      {L"C:\\Program Files\\ZEM", L"D:\\Program Files\\ZEM\\a", false},
+      {L"C:\\", L"C:\\a", true},
+      {L"", L"C:\\a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsPathInsideFolder(c.folder, c.path), c.inside)
+        << WideToUtf8(c.folder) << " / " << WideToUtf8(c.path);
+  }
+  // A catalog folder without its leading separator, joined as extraction
+  // joins it, lands beside the destination.
+  PackageCatalog catalog;
+  ASSERT_TRUE(ParseCatalog(std::string("<catalog><p n=\"x\\\"><f n=\"a\" l=\"1\"></f></p></catalog>"),
+                           &catalog));
+  ASSERT_EQ(catalog.root.folders.size(), 1u);
+  const CatalogFolder& folder = catalog.root.folders[0];
+  EXPECT_FALSE(IsContainedRelativePath(folder.path));
+  EXPECT_FALSE(IsPathInsideFolder(L"D\\ZEM", FolderDestinationPath(L"D\\ZEM", folder)));
+  EXPECT_FALSE(IsContainedRelativePath(FileRelativePath(folder, folder.files[0])));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // receives the worker's WM_SETUP_MSG reports (posted and sent), hands them
 // to the shared ReportSink (printing, retry answers, progress bar) and
 // carries out the pause the sink asks for: Pause, a timer, Resume, as the
-// main dialog does with commands 118 and 119. The worker pauses on an event
-// of its own, never on the installer's named one: running zempack beside an
-// installer paused at its cancel prompt must not resume that installer.
+// main dialog does with commands 118 and 119. Every worker pauses on an
+// unnamed event of its own, so running zempack beside an installer paused at
+// its cancel prompt never resumes that installer.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -130,7 +130,6 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
     return outcome;
   }
   workers::CCompressDir worker;
-  worker.UsePrivatePauseEvent();  // an installer paused meanwhile stays paused
   worker.SetTempFile(temp.path());
   worker.SetPackMemoryBudget(sink.memory_budget());
   if (!RunWorker(sink, worker, [&](HWND window) {
@@ -152,7 +151,6 @@ package::ExtractOutcome RunExtract(const std::string& catalog_text, const std::s
     return outcome;
   }
   workers::CCompressDir worker;
-  worker.UsePrivatePauseEvent();  // an installer paused meanwhile stays paused
   worker.SetTempFile(temp.path());
   if (!RunWorker(sink, worker, [&](HWND window) {
         return worker.StartExtract(reinterpret_cast<const uint8_t*>(data.data()),

@@ -351,12 +351,18 @@ int Extract(const std::vector<std::string>& args, const RunOptions& options) {
   {
     package::WalkSteps steps;
     steps.folder_step = [&](package::CatalogFolder& folder) {
-      if (!package::IsContainedRelativePath(folder.path)) refused.push_back(folder.path);
+      if (!package::IsContainedRelativePath(folder.path) ||
+          !package::IsPathInsideFolder(destination,
+                                       package::FolderDestinationPath(destination, folder))) {
+        refused.push_back(folder.path);
+      }
     };
     steps.file_step = [&](package::CatalogFolder& parent, package::CatalogFile& file) {
       if (file.length == 0) return;
       std::wstring relative = package::FileRelativePath(parent, file);
-      if (!package::IsContainedRelativePath(relative)) {
+      if (!package::IsContainedRelativePath(relative) ||
+          !package::IsPathInsideFolder(destination,
+                                       package::FileDestinationPath(destination, parent, file))) {
         refused.push_back(relative);
         return;
       }

@@ -34,6 +34,10 @@ struct RunContext {
   // in the installer. Without a trailing backslash. The removal page falls
   // back to the running executable's folder only when it is empty.
   std::wstring uninstall_folder;
+  // The log an earlier installation's uninstaller is asked to write
+  // ("/LOG=" with this file), when the installer itself writes one; empty:
+  // no log.
+  std::wstring earlier_uninstaller_log;
 };
 
 // The context before the program sets one: full-install configuration with

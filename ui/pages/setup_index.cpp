@@ -1,7 +1,5 @@
 #include "ui/pages/setup_index.h"
 
-#include <shellapi.h>
-
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/earlier_uninstaller.h"
@@ -9,6 +7,7 @@
 #include "system/product_names.h"
 #include "system/program_files.h"
 #include "system/reg_process.h"
+#include "ui/pages/run_context.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/tray_icon.h"
 #include "ui/win/view_factory.h"
@@ -17,24 +16,9 @@ namespace zem::ui::pages {
 namespace {
 
 using zem::win::ComPtr;
-using zem::win::ScopedHandle;
 
 bool FileExists(const std::wstring& path) {
   return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Waits for |process| to end without limit, still handling the messages
-// other threads send to this thread's windows (so that a program that
-// broadcasts while it ends does not hang on the installer).
-void WaitForProcessEnd(HANDLE process) {
-  if (!process) return;
-  HANDLE handles[] = {process};
-  for (;;) {
-    DWORD result = ::MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_SENDMESSAGE);
-    if (result != WAIT_OBJECT_0 + 1) return;  // ended, or the wait failed
-    MSG msg;
-    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
 }
 
 void OpenTrayInInstallerWindow() {
@@ -155,7 +139,7 @@ void CEDSetupIndex::InitDecorate() {
   if (found_ && !incremental_) {
     if (SilentRun()) {
       OpenTrayInInstallerWindow();
-      DoUninst();
+      DoUninst();  // goes on from its timer
     } else {
       zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
       if (!prompt) {
@@ -169,7 +153,7 @@ void CEDSetupIndex::InitDecorate() {
         PostQuit();
         return;
       }
-      DoUninst();
+      if (!DoUninst()) return;
     }
   }
 
@@ -191,24 +175,16 @@ void CEDSetupIndex::InitDecorate() {
   }
 }
 
-ScopedHandle CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
+void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
   if (!EarlierUninstallerMayRun(uninstaller_path_)) {
     // Nothing a user could have put there runs elevated: the installer's
     // own worker removes the installation, and there is nothing to wait for.
     RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
-    return ScopedHandle();
+    return;
   }
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpFile = uninstaller_path_.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = SW_SHOW;
-  if (!::ShellExecuteExW(&info)) {
+  if (!uninstaller_.Start(uninstaller_path_, parameters)) {
     win::Trace("CEDSetupIndex::DoUninst", L"cannot start " + uninstaller_path_);
-    return ScopedHandle();
   }
-  return ScopedHandle(info.hProcess);
 }
 
 bool CEDSetupIndex::EarlierUninstallerMayRun(const std::wstring& path) {
@@ -219,28 +195,35 @@ void CEDSetupIndex::RemoveEarlierInstallation(const std::wstring& folder) {
   system::RemoveEarlierInstallation(folder);
 }
 
-void CEDSetupIndex::DoUninst() {
+bool CEDSetupIndex::DoUninst() {
   std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
-  ScopedHandle uninstaller = StartEarlierRemoval(parameters);
+  const std::wstring& log = CurrentRunContext().earlier_uninstaller_log;
+  if (!log.empty()) parameters += L" /LOG=" + system::QuoteCommandLineArgument(log);
+  StartEarlierRemoval(parameters);
+  uninstall_started_ms_ = ::GetTickCount64();
 
   if (!SilentRun()) {
-    WaitForProcessEnd(uninstaller.Get());
-    uninstaller.Reset();
-    DWORD copy_id = 0;
-    if (system::FindProcessByName(system::kUninstallerCopyExeName, &copy_id)) {
-      ScopedHandle copy(::OpenProcess(SYNCHRONIZE, FALSE, copy_id));
-      WaitForProcessEnd(copy.Get());
+    if (!uninstaller_.WaitForEnd(uninstall_limit_ms_)) {
+      win::Trace("CEDSetupIndex::DoUninst", L"the earlier uninstaller did not end in time");
+      ClosePage();
+      PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+      return false;
     }
-    return;
+    return true;
   }
   BindTimerWindow(WindowHandle());
   SetTimer(kUninstallPollMs);
+  return true;
 }
 
 void CEDSetupIndex::OnTimer() {
-  if (system::FindProcessByName(system::kUninstallerCopyExeName, nullptr) ||
-      system::FindProcessByName(system::kUninstallerExeName, nullptr)) {
-    return;  // still removing
+  if (uninstaller_.Running()) {
+    if (::GetTickCount64() - uninstall_started_ms_ < uninstall_limit_ms_) return;  // still removing
+    KillTimer();
+    win::Trace("CEDSetupIndex::OnTimer", L"the earlier uninstaller did not end in time");
+    ClosePage();
+    PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+    return;
   }
   KillTimer();
   if (ComPtr<ISkinWindow> own = SkinWindow()) own->Show(0, SW_HIDE);

@@ -21,10 +21,16 @@
 // installation instead (system/earlier_uninstaller.h), and the waits below
 // find nothing to wait for.
 //
-// Waiting for the earlier uninstaller: a normal run blocks in DoUninst
-// until the uninstaller and its working copy "Au_.exe" have ended (while
-// still answering messages other threads send to this thread's windows); a
-// silent run polls both names on a 1000 ms timer and then goes on.
+// Waiting for the earlier uninstaller: it is started in a job object of its
+// own (system/process_tree.h), so the wait covers exactly the processes
+// this run started: the uninstaller and the working copy it starts, never
+// another program that bears one of their names. A normal run blocks in
+// DoUninst until they have ended (while still answering messages other
+// threads send to this thread's windows); a silent run polls the job on a
+// 1000 ms timer and then goes on. Both wait at most kUninstallLimitMs: an
+// uninstaller still running then ends the run with 1603 (quit reason 0),
+// since installing over a removal in progress would leave a broken
+// installation. An uninstaller that cannot be started is not waited for.
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -32,6 +38,7 @@
 #include <string>
 
 #include "base/win/scoped_resource.h"
+#include "system/process_tree.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 
@@ -50,6 +57,7 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   static constexpr int kCloseButton = 5056;
 
   static constexpr UINT kUninstallPollMs = 1000;
+  static constexpr DWORD kUninstallLimitMs = 10 * 60 * 1000;
 
   CEDSetupIndex() = default;
 
@@ -66,12 +74,17 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   // Step 2 of the decoration: sets the uninstaller path and the found flag.
   void FindEarlierInstallation();
   // Runs the earlier uninstaller ("NOSHOW" in a silent run, else
-  // "NODeleteTemp") and waits for it (see the header comment).
-  void DoUninst();
+  // "NODeleteTemp"; "/LOG=" when the run context names a log) and waits for
+  // it (see the header comment). False when the run ends here (the
+  // uninstaller outlived the limit).
+  bool DoUninst();
   void OnBtnOneKey();
   void OnBtnGuide();
   void ShowAgreement();
   void OnInstallCancel();
+
+  // Tests shorten the wait for the earlier uninstaller.
+  void set_uninstall_limit_ms(DWORD limit_ms) { uninstall_limit_ms_ = limit_ms; }
 
   bool silent() const { return silent_; }
   bool incremental() const { return incremental_; }
@@ -93,9 +106,10 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
 
  private:
   // Starts the removal of the earlier installation: its uninstaller with
-  // |parameters| (its process returned) or, when that may not run, the
-  // installer's own worker (done on return; nothing returned).
-  zem::win::ScopedHandle StartEarlierRemoval(const std::wstring& parameters);
+  // |parameters|, in the job |uninstaller_|, when it may run elevated;
+  // otherwise the installer's own uninstall worker (done on return, so the
+  // job is empty and the waits find nothing).
+  void StartEarlierRemoval(const std::wstring& parameters);
 
   bool silent_ = false;
   bool incremental_ = false;
@@ -103,6 +117,9 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   bool handset_ = false;
   std::wstring uninstaller_path_;
   std::wstring handset_folder_;
+  system::ProcessTree uninstaller_;  // the earlier uninstaller and its copy
+  DWORD uninstall_limit_ms_ = kUninstallLimitMs;
+  ULONGLONG uninstall_started_ms_ = 0;
 };
 
 // |path| with every occurrence of "\uninst.exe" removed.

@@ -41,9 +41,9 @@ if client_running; then
 fi
 expect_key "$TALVOX"
 e2e_run reg delete "$GLYPH" /f "$E2E_REG_VIEW" >/dev/null 2>&1
-rm -f "$SETUP_LOG"
+remove_logs
 
-drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/update.exe")" "exit 0" ||
+drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/update.exe") /LOG=C:\\setup.log" "exit 0" ||
   fail "the incremental update did not end with 0"
 expect_log 'named call "Incremental" delivered'
 expect_log 'welcome page hidden'

@@ -3,16 +3,22 @@
 # administrator would: the program folder, "reg query", the links, the
 # processes, the temporary folder, the exit code.
 
-SETUP_EXE=$(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe")
+# Every program of a test writes its trace to a new file of its own
+# ("/LOG="; an existing file is never written): the installer C:\setup.log,
+# the earlier installation's uninstaller it runs C:\setup-uninst.log, an
+# uninstaller the test starts C:\uninstall.log (UNINSTALL_LOG_SWITCH).
+SETUP_EXE="$(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe") /LOG=C:\setup.log"
+UNINSTALL_LOG_SWITCH='/LOG=C:\uninstall.log'
 PROGRAM_FILES="$E2E_PREFIX/drive_c/Program Files"
 UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZEM'
 RUN_KEY='HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 # The demo runtime package's product code, one of the keys probed for the runtime.
 RUNTIME_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{071c9b48-7c32-4621-a0ac-3f809523288f}'
-# Every program of the test writes its trace here (the installer reads
-# ZEM_SETUP_LOG from the environment Wine passes on).
-export ZEM_SETUP_LOG='C:\setup.log'
 SETUP_LOG="$E2E_PREFIX/drive_c/setup.log"
+# All logs of the test, one after the other; remove_logs before a program
+# runs again makes room for its new logs.
+all_logs() { cat "$E2E_PREFIX"/drive_c/*.log 2>/dev/null || true; }
+remove_logs() { rm -f "$E2E_PREFIX"/drive_c/*.log; }
 
 user_folder() {
   local dir
@@ -32,7 +38,14 @@ drive() {
   e2e_drive "@$(e2e_winpath "$file")"
 }
 
-show_log() { [ -f "$SETUP_LOG" ] && sed 's/^[^]]*] //' "$SETUP_LOG" | tail -n 60 >&2 || true; }
+show_log() {
+  local log
+  for log in "$E2E_PREFIX"/drive_c/*.log; do
+    [ -f "$log" ] || continue
+    echo "== $(basename "$log")" >&2
+    sed 's/^[^]]*] //' "$log" | tail -n 60 >&2 || true
+  done
+}
 fail() { show_log; e2e_fail "$*"; }
 
 expect_file() { [ -e "$1" ] || fail "missing: $1"; }
@@ -50,7 +63,7 @@ expect_no_value() {
   ! e2e_reg_query "$1" /v "$2" >/dev/null 2>&1 || fail "registry value should not exist: $1 \"$2\""
 }
 
-expect_log() { grep -qF -- "$1" "$SETUP_LOG" 2>/dev/null || fail "the trace has no '$1'"; }
+expect_log() { all_logs | grep -qF -- "$1" || fail "the trace has no '$1'"; }
 
 # The product as the demo installer carries it, installed in FOLDER (a
 # Linux path inside the prefix).

@@ -46,7 +46,11 @@ start_then_cut() {
   wait "$pid" 2>/dev/null || true
 }
 
-silent_install() { drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "$1"; }
+# Each install writes a log of its own (a log file is only ever made new).
+silent_install() {
+  remove_logs
+  drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "$1"
+}
 
 # What an uninterrupted silent install leaves.
 expect_complete_install() {
@@ -70,7 +74,8 @@ remove_with_quiet_string() {
   local quiet
   quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
   [ -n "$quiet" ] || fail "no QuietUninstallString"
-  drive "timeout 120000" "start $quiet" "exit 0" "wait-gone Au_.exe timeout=120000" ||
+  remove_logs
+  drive "timeout 120000" "start $quiet $UNINSTALL_LOG_SWITCH" "exit 0" "wait-gone Au_.exe timeout=120000" ||
     fail "the silent uninstall did not end with 0"
   expect_no_file "$PROGRAM_FILES/ZEM/ZEM.exe"
   expect_no_key "$UNINSTALL_KEY"

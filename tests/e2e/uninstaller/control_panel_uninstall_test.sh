@@ -14,7 +14,7 @@ uninstall_interactively() {
   local uninstall_string
   uninstall_string=$(e2e_reg_query "$UNINSTALL_KEY" /v UninstallString | sed -n 's/^ *UninstallString *REG_SZ *//p')
   [ "$uninstall_string" = "\"$UNINST\"" ] || fail "UninstallString is '$uninstall_string'"
-  drive "timeout 60000" "start $uninstall_string" "exit 0" \
+  drive "timeout 60000" "start $uninstall_string $UNINSTALL_LOG_SWITCH" "exit 0" \
     "window class=ZemSkinWindow control=5017 process=Au_.exe" "$@" "click 5017" \
     "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" "click 5027" \
     "wait-gone Au_.exe timeout=60000" || fail "the uninstall did not go as a user would see it"

@@ -16,7 +16,7 @@ fresh_install() {
   source "$ZEM_SOURCE_DIR/tests/e2e/uninstaller/uninstall_checks.sh"
   install_product
   printf 'marker' >"$PROGRAM_FILES/ZEM/old-version.txt"
-  rm -f "$SETUP_LOG"
+  remove_logs
 }
 
 # 1. Continue.

@@ -13,9 +13,9 @@ mkdir -p "$PROFILE_FOLDER" && printf 'settings' >"$PROFILE_FOLDER/profile.txt"
 expect_client_running
 quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
 [ "$quiet" = "\"$UNINST\" NOSHOW" ] || fail "QuietUninstallString is '$quiet'"
-drive "timeout 60000" "start $quiet" "exit 0" "wait-gone Au_.exe timeout=90000" ||
+drive "timeout 60000" "start $quiet $UNINSTALL_LOG_SWITCH" "exit 0" "wait-gone Au_.exe timeout=90000" ||
   fail "the silent uninstall did not end"
-! grep -q 'RunUninstaller.*exit code [1-9]' "$SETUP_LOG" || fail "the uninstaller's copy failed"
+! all_logs | grep -q 'RunUninstaller.*exit code [1-9]' || fail "the uninstaller's copy failed"
 expect_log 'RunUninstaller: done; exit code 0'
 expect_product_removed
 expect_client_not_running

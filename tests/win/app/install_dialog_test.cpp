@@ -279,6 +279,26 @@ TEST(InstallDialogTest, ADialogThatCannotBeCreatedFails) {
   EXPECT_FALSE(initialised);
 }
 
+// Quit 117 before any extraction started (a cancel on the welcome page):
+// a contents file at the worker's name is not this run's and stays, and so
+// does the chosen folder's content.
+TEST(InstallDialogTest, AbandonBeforeAnyExtractionDeletesNoContentsFile) {
+  ScratchMachineKey machine;
+  ASSERT_TRUE(machine.ok());
+  ScratchFolder scratch(L"dialog early abandon");
+  const std::wstring foreign = scratch.Join(L"temp.bin");
+  ASSERT_TRUE(zem::test::WriteBytes(foreign, "another program's"));
+  CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
+    Command(window, kCmdQuit, kQuitAbandoned);
+    return true;
+  });
+  dialog.extraction_worker().SetTempFile(foreign);
+  EXPECT_EQ(dialog.RunModal(), kQuitAbandoned);
+  std::string text;
+  EXPECT_TRUE(zem::test::ReadBytes(foreign, &text));
+  EXPECT_EQ(text, "another program's");
+}
+
 // With an installed copy registered, an abandoned run deletes nothing.
 TEST(InstallDialogTest, AbandonWithARegisteredInstallationDeletesNothing) {
   ScratchMachineKey machine;

@@ -1,8 +1,8 @@
 // The real ZEMSetup.exe and uninst.exe as child processes, each run with a
 // temporary folder of its own (TEMP and TMP point into a scratch folder, so
-// their work folders land there) and the trace in a log file: the early
-// ends, their exit codes, what they leave, and names planted in the
-// temporary folder.
+// their work folders land there) and the trace in a log file there
+// ("/LOG="): the early ends, their exit codes, what they leave, and names
+// planted in the temporary folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,24 +37,24 @@ struct ProcessRun {
   std::string log;
 };
 
-// Runs |program| with |arguments|, TEMP/TMP = |temp| and the trace going to
-// |log_folder|\setup.log (|temp| when empty), in |current_folder| when
-// given; waits up to a minute.
-ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& arguments,
-                               const std::wstring& temp, const std::wstring& current_folder = L"",
-                               const std::wstring& log_folder = L"") {
+// Runs |program| with exactly |arguments| and TEMP/TMP = |temp| (plus
+// |extra_environment|, "NAME=value" entries), in |current_folder| when
+// given; waits up to a minute. Returns the exit code only.
+ProcessRun RunProcess(const std::wstring& program, const std::wstring& arguments,
+                      const std::wstring& temp, const std::wstring& current_folder = L"",
+                      const std::vector<std::wstring>& extra_environment = {}) {
   std::wstring environment;
   for (const wchar_t* block = ::GetEnvironmentStringsW(); *block; block += wcslen(block) + 1) {
     std::wstring entry = block;
-    if (_wcsnicmp(entry.c_str(), L"TEMP=", 5) == 0 || _wcsnicmp(entry.c_str(), L"TMP=", 4) == 0 ||
-        _wcsnicmp(entry.c_str(), L"ZEM_SETUP_LOG=", 14) == 0) {
+    if (_wcsnicmp(entry.c_str(), L"TEMP=", 5) == 0 || _wcsnicmp(entry.c_str(), L"TMP=", 4) == 0) {
       continue;
     }
     environment += entry;
     environment.push_back(L'\0');
   }
-  const std::wstring log = (log_folder.empty() ? temp : log_folder) + L"\\setup.log";
-  for (const std::wstring& entry : {L"TEMP=" + temp, L"TMP=" + temp, L"ZEM_SETUP_LOG=" + log}) {
+  std::vector<std::wstring> entries = {L"TEMP=" + temp, L"TMP=" + temp};
+  entries.insert(entries.end(), extra_environment.begin(), extra_environment.end());
+  for (const std::wstring& entry : entries) {
     environment += entry;
     environment.push_back(L'\0');
   }
@@ -79,6 +79,18 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
     ADD_FAILURE() << "the installer did not end";
   }
   ::GetExitCodeProcess(process.Get(), &run.exit_code);
+  return run;
+}
+
+// Runs |program| with |arguments|, TEMP/TMP = |temp| and the trace going to
+// |log_folder|\setup.log (|temp| when empty; "/LOG=", a new file each run),
+// in |current_folder| when given; waits up to a minute.
+ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& arguments,
+                               const std::wstring& temp, const std::wstring& current_folder = L"",
+                               const std::wstring& log_folder = L"") {
+  const std::wstring log = (log_folder.empty() ? temp : log_folder) + L"\\setup.log";
+  RemoveFile(log);
+  ProcessRun run = RunProcess(program, L"/LOG=\"" + log + L"\" " + arguments, temp, current_folder);
   zem::test::ReadBytes(log, &run.log);
   return run;
 }
@@ -271,6 +283,83 @@ TEST_F(InstallerProcessTest, WithoutATemporaryFolderTheRunEndsWith1603) {
     EXPECT_EQ(left, std::vector<std::wstring>{}) << zem::WideToUtf8(program);
     RemoveFile(temp_.Join(L"setup.log"));
   }
+}
+
+// Another process made the installer's (or the uninstaller's) mutex first,
+// with a DACL that lets no one open it: the run still ends at once with
+// 1618, never waits, and unpacks nothing.
+TEST_F(InstallerProcessTest, AMutexThatShutsUsOutStillMeansAnotherInstaller) {
+  SECURITY_DESCRIPTOR no_access;
+  ASSERT_TRUE(::InitializeSecurityDescriptor(&no_access, SECURITY_DESCRIPTOR_REVISION));
+  ACL empty_acl;
+  ASSERT_TRUE(::InitializeAcl(&empty_acl, sizeof(empty_acl), ACL_REVISION));
+  ASSERT_TRUE(::SetSecurityDescriptorDacl(&no_access, TRUE, &empty_acl, FALSE));
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &no_access, FALSE};
+  win::ScopedHandle planted(::CreateMutexW(&attributes, TRUE, kSetupMutexName));
+  ASSERT_TRUE(planted);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an installer runs already";
+  {
+    // The DACL holds: not even this process can open the mutex again.
+    win::ScopedHandle again(::CreateMutexW(nullptr, FALSE, kSetupMutexName));
+    if (again) GTEST_SKIP() << "this system does not enforce the DACL of a named mutex";
+  }
+  // The installer without an install configuration: one that got past the
+  // mutex would unpack its setup module and end with 1603, installing
+  // nothing.
+  const ULONGLONG start = ::GetTickCount64();
+  ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"NOSHOW", temp_.path());
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller)) << run.log;
+  EXPECT_LT(::GetTickCount64() - start, 30000u);
+  EXPECT_FALSE(Exists(SetupModule())) << "nothing is unpacked";
+  EXPECT_NE(run.log.find("another installer is running"), std::string::npos) << run.log;
+}
+
+// "/LOG" alone: a new file named after the program and the time in the
+// temporary folder, in UTF-8, with the command line in it.
+TEST_F(InstallerProcessTest, LogSwitchWithoutAFileWritesANewLogInTheTemporaryFolder) {
+  win::ScopedHandle first(::CreateMutexW(nullptr, FALSE, kSetupMutexName));
+  ASSERT_TRUE(first);
+  ProcessRun run = RunProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"/LOG NOSHOW", temp_.path());
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller));
+  std::vector<std::wstring> logs;
+  EnumerateFolder(temp_.path(), [&](const std::wstring& name, bool is_folder) {
+    if (!is_folder && name.size() > 13 && name.compare(0, 9, L"ZEMSetup-") == 0 &&
+        name.compare(name.size() - 4, 4, L".log") == 0) {
+      logs.push_back(name);
+    }
+  });
+  ASSERT_EQ(logs.size(), 1u);
+  std::string text;
+  ASSERT_TRUE(zem::test::ReadBytes(temp_.Join(logs[0]), &text));
+  EXPECT_NE(text.find("RunInstaller: command line: /LOG NOSHOW"), std::string::npos) << text;
+  EXPECT_NE(text.find("another installer is running"), std::string::npos) << text;
+}
+
+// The log is always a new file: an existing file at that name (someone
+// else's, or a link) is neither appended to nor overwritten, and the run
+// goes on without a log, as it does when the folder does not exist. The
+// environment names no log any more.
+TEST_F(InstallerProcessTest, ALogThatCannotBeCreatedNewIsNotWrittenAndTheRunGoesOn) {
+  win::ScopedHandle first(::CreateMutexW(nullptr, FALSE, kSetupMutexName));
+  ASSERT_TRUE(first);
+  const std::wstring existing = temp_.Join(L"someone else's.txt");
+  ASSERT_TRUE(zem::test::WriteBytes(existing, "keep me"));
+  for (const std::wstring& log : {existing, temp_.Join(L"no such folder\\setup.log")}) {
+    ProcessRun run = RunProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"/LOG=\"" + log + L"\" NOSHOW",
+                                temp_.path());
+    // 1618: the run went on to the mutex, past the failed log.
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller)) << zem::WideToUtf8(log);
+  }
+  std::string text;
+  ASSERT_TRUE(zem::test::ReadBytes(existing, &text));
+  EXPECT_EQ(text, "keep me");
+  EXPECT_FALSE(Exists(temp_.Join(L"no such folder")));
+
+  const std::wstring named = temp_.Join(L"from the environment.log");
+  ProcessRun run = RunProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"NOSHOW", temp_.path(), L"",
+                              {L"ZEM_SETUP_LOG=" + named});
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller));
+  EXPECT_FALSE(Exists(named)) << "the environment chose the log file";
 }
 
 }  // namespace

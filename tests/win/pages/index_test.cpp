@@ -5,6 +5,10 @@
 // uninst.exe standing in for an earlier installation's uninstaller.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <tlhelp32.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +108,11 @@ TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
 // that is never really ended.
 bool g_client_running = false;
 int g_client_ended = 0;
+DWORD g_uninstall_limit_ms = CEDSetupIndex::kUninstallLimitMs;
 class TestIndex : public CEDSetupIndex {
+ public:
+  TestIndex() { set_uninstall_limit_ms(g_uninstall_limit_ms); }
+
  protected:
   bool ClientRunning() override { return g_client_running; }
   void EndClientProcesses() override {
@@ -389,6 +397,103 @@ TEST_F(SetupIndexTest, EarlierUninstallerInAFolderOthersCanChangeNeverRuns) {
     EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install});
     EXPECT_TRUE(QuitReasons().empty());
     ::DestroyWindow(one_key->WindowHandle());
+    SetupTrayIcon().Stop();
+  }
+}
+
+// Ends every process whose program file is |path| (this test's own copies
+// only: never by name, which other programs may share).
+void EndProgramAt(const std::wstring& path) {
+  zem::win::ScopedHandleOrInvalid snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
+    zem::win::ScopedHandle process(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (!process) continue;
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!::QueryFullProcessImageNameW(process.Get(), 0, image, &size)) continue;
+    if (_wcsicmp(image, path.c_str()) != 0) continue;
+    ::TerminateProcess(process.Get(), 1);
+    ::WaitForSingleObject(process.Get(), 10000);
+  }
+}
+
+std::wstring DemoGuard() {
+  return zem::test::PathBesideExecutable(L"" ZEM_DEMO_PRODUCT_RELATIVE) + L"\\" + system::kGuardExeName;
+}
+
+// Another program that happens to be named like the uninstaller's working
+// copy ("Au_.exe", here a copy of a program that waits until it is ended)
+// runs all along: the silent run waits only for the uninstaller it started
+// and goes on to the one-click page.
+TEST_F(SetupIndexTest, ASilentRunIsNotHeldByAnotherProgramNamedLikeTheCopy) {
+  ScratchFolder foreign(L"zem index foreign");
+  const std::wstring impostor = foreign.Join(system::kUninstallerCopyExeName);
+  ASSERT_TRUE(::CopyFileW(DemoGuard().c_str(), impostor.c_str(), FALSE));
+  std::wstring command = L"\"" + impostor + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  ASSERT_TRUE(::CreateProcessW(impostor.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &info));
+  zem::win::ScopedHandle impostor_process(info.hProcess);
+  zem::win::ScopedHandle impostor_thread(info.hThread);
+
+  ScratchFolder old_install(L"zem index old install");
+  ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
+  SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+  zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+  ASSERT_NE(window_ref.Get(), nullptr);
+  InvokePage(window_ref.Get(), MakeNamedCall(L"NOSHOW", nullptr, {L""}).Get());
+  ASSERT_TRUE(CreateAndShowPage(window_ref.Get(), false));
+  const bool went_on = zem::ui::testing::PumpUntil([&] {
+    for (StandInPage* page : OneKeyPages()) {
+      if (page->decorate_count() > 0) return true;
+    }
+    return false;
+  }, 20000);
+  EXPECT_EQ(::WaitForSingleObject(impostor_process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::TerminateProcess(impostor_process.Get(), 1);
+  ::WaitForSingleObject(impostor_process.Get(), 10000);
+  EXPECT_TRUE(went_on) << "the run waited for a program it did not start";
+  EXPECT_TRUE(zem::test::Exists(old_install.Join(L"uninst-args.txt")));
+  EXPECT_TRUE(QuitReasons().empty());
+  for (StandInPage* page : OneKeyPages()) {
+    if (page->decorate_count() > 0) ::DestroyWindow(page->WindowHandle());
+  }
+  SetupTrayIcon().Stop();
+}
+
+// An earlier uninstaller that never ends (a program that waits until it is
+// ended) is waited for only up to the limit: then the run ends with quit
+// reason 0 (exit code 1603) and installs nothing, in a normal run and in a
+// silent one.
+TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
+  for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW"}) {
+    SCOPED_TRACE(call ? "silent" : "normal");
+    ReleaseAllPages();
+    main_dialog_->Clear();
+    ScratchFolder old_install(L"zem index hung uninstaller");
+    const std::wstring uninstaller = old_install.Join(L"uninst.exe");
+    ASSERT_TRUE(::CopyFileW(DemoGuard().c_str(), uninstaller.c_str(), FALSE));
+    SetRegisteredUninstaller(L"\"" + uninstaller + L"\"");
+    AnsweringRetry::Answer() = kPromptConfirm;
+    g_uninstall_limit_ms = 1500;
+    zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
+    g_uninstall_limit_ms = CEDSetupIndex::kUninstallLimitMs;
+    ASSERT_NE(window_ref.Get(), nullptr);
+    if (call) InvokePage(window_ref.Get(), MakeNamedCall(call, nullptr, {L""}).Get());
+    const ULONGLONG start = ::GetTickCount64();
+    ASSERT_TRUE(CreateAndShowPage(window_ref.Get(), false));
+    const bool quit = zem::ui::testing::PumpUntil([&] { return !QuitReasons().empty(); }, 20000);
+    const ULONGLONG waited = ::GetTickCount64() - start;
+    EndProgramAt(uninstaller);
+    ASSERT_TRUE(quit);
+    EXPECT_GE(waited, 1400u);
+    EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
+    for (StandInPage* page : OneKeyPages()) EXPECT_EQ(page->decorate_count(), 0);
     SetupTrayIcon().Stop();
   }
 }

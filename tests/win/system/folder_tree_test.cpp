@@ -354,5 +354,44 @@ TEST(DeleteFolderTreeTest, ARootThatIsALinkIsNeverEntered) {
   }
 }
 
+// A process that can write inside the tree swaps a folder for a link to a
+// folder outside it after the walk has listed the folder's entries and
+// before it goes into that folder (the seam runs the swap at that moment).
+// The walk must not reach what the link points to: the target keeps all
+// of its contents, whatever becomes of the link itself.
+TEST(DeleteFolderTreeTest, AFolderSwappedForALinkAfterTheListingIsNeverEntered) {
+  ScratchFolder scratch;
+  const std::wstring outside = scratch.Join(L"outside");
+  const std::wstring root = scratch.Join(L"install");
+  MakeTree(outside, {L"precious.txt", L"deeper\\precious2.txt"});
+  MakeTree(root, {L"a.txt", L"sub\\b.txt", L"sub\\inner\\c.txt"});
+  const std::wstring swapped = root + L"\\sub";
+  bool swap_done = false;
+  bool link_made = false;
+  FolderTreeHooks hooks;
+  hooks.before_entry = [&](const std::wstring& path) {
+    if (swap_done || path != swapped) return;
+    swap_done = true;
+    ASSERT_TRUE(::MoveFileW(swapped.c_str(), scratch.Join(L"moved away").c_str())) << ::GetLastError();
+    link_made = MakeDirectoryLink(swapped, outside);
+  };
+  ReportWindow window;
+  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L"", hooks));
+  window.PumpMessages();
+  ASSERT_TRUE(swap_done);
+  if (!link_made) {
+    RemoveDirectoryLink(swapped);
+    GTEST_SKIP() << "no directory links on this system";
+  }
+  EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
+  EXPECT_TRUE(Exists(outside + L"\\deeper\\precious2.txt"));
+  for (const Report& report : window.reports()) {
+    EXPECT_EQ(report.text.find(L"precious"), std::wstring::npos) << testing::Describe(report);
+  }
+  EXPECT_FALSE(Exists(root + L"\\a.txt"));
+  RemoveDirectoryLink(swapped);
+  EXPECT_TRUE(Exists(outside + L"\\precious.txt"));
+}
+
 }  // namespace
 }  // namespace zem::system

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/utf.h"
 #include "base/win/trace.h"
 #include "tests/win/system/test_support.h"
 
@@ -86,13 +87,13 @@ TEST(UiStringsTest, WorkerThreadsReadWhileTheTableIsReplaced) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST(TraceTest, AppendsOneUtf8LinePerRecordWhenALogIsSet) {
+TEST(TraceTest, WritesOneUtf8LinePerRecordWhileALogIsOpen) {
   testing::ScratchFolder scratch;
   const std::wstring log = scratch.Join(L"setup.log");
-  win::SetTraceFile(log);
+  ASSERT_TRUE(win::OpenTraceLog(log));
   win::Trace("RegProcess::WriteUninstallRegistry", L"DisplayName = 中文\nnext");
   win::Trace("CInstall::Run", L"second");
-  win::SetTraceFile(L"");
+  win::CloseTraceLog();
   win::Trace("CInstall::Run", L"discarded");
   std::string text = testing::ReadBytes(log);
   size_t first_end = text.find("\r\n");
@@ -106,24 +107,53 @@ TEST(TraceTest, AppendsOneUtf8LinePerRecordWhenALogIsSet) {
   EXPECT_EQ(text.substr(first_end + 2).find("\r\n"), text.size() - first_end - 4);  // two lines
 }
 
+// The log is a new file or none: an existing file (someone else's, or the
+// log of an earlier run) is neither appended to nor truncated, and records
+// are then discarded rather than sent to an earlier log.
+TEST(TraceTest, OpensOnlyANewFile) {
+  testing::ScratchFolder scratch;
+  const std::wstring earlier = scratch.Join(L"earlier.log");
+  const std::wstring existing = scratch.Join(L"existing.log");
+  ASSERT_TRUE(testing::WriteBytes(existing, "theirs"));
+  ASSERT_TRUE(win::OpenTraceLog(earlier));
+  EXPECT_FALSE(win::OpenTraceLog(existing));
+  win::Trace("TraceTest", L"after the refused open");
+  EXPECT_FALSE(win::OpenTraceLog(earlier));  // its own earlier log is no exception
+  win::Trace("TraceTest", L"again");
+  EXPECT_FALSE(win::OpenTraceLog(scratch.Join(L"missing\\x.log")));
+  EXPECT_FALSE(win::OpenTraceLog(L""));
+  win::CloseTraceLog();
+  EXPECT_EQ(testing::ReadBytes(existing), "theirs");
+  EXPECT_EQ(testing::ReadBytes(earlier), "");
+}
+
+TEST(TraceTest, DefaultLogIsNamedAfterTheProgramAndTheTime) {
+  const std::wstring path = win::DefaultTraceLogPath(L"C:\\Temp", L"C:\\x.y\\ZEMSetup.exe");
+  ASSERT_EQ(path.size(), std::wstring(L"C:\\Temp\\ZEMSetup-20261216-235959.log").size()) << WideToUtf8(path);
+  EXPECT_EQ(path.compare(0, 17, L"C:\\Temp\\ZEMSetup-"), 0) << WideToUtf8(path);
+  EXPECT_EQ(path.substr(path.size() - 4), L".log");
+  EXPECT_EQ(win::DefaultTraceLogPath(L"", L"ZEMSetup.exe"), L"");
+}
+
 // Run only as a child of the next test, with ZEM_SETUP_LOG set.
-TEST(TraceTest, DISABLED_ChildTracesIntoTheLogOfItsEnvironment) {
+TEST(TraceTest, DISABLED_ChildTracesWithALogVariableSet) {
   win::Trace("TraceTest::Child", L"from the environment");
 }
 
-TEST(TraceTest, EnvironmentVariableNamesTheLogFile) {
+// The environment names no log: a process that can set the user's
+// environment must not choose a file an elevated run writes to.
+TEST(TraceTest, EnvironmentVariableNamesNoLogFile) {
   testing::ScratchFolder scratch;
   const std::wstring log = scratch.Join(L"env setup.log");
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  ASSERT_TRUE(::SetEnvironmentVariableW(win::kTraceLogVariable, log.c_str()));
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZEM_SETUP_LOG", log.c_str()));
   win::ScopedHandle child = testing::StartProgram(
-      self, L"--gtest_also_run_disabled_tests --gtest_filter=TraceTest.DISABLED_ChildTracesIntoTheLogOfItsEnvironment");
-  ::SetEnvironmentVariableW(win::kTraceLogVariable, nullptr);
+      self, L"--gtest_also_run_disabled_tests --gtest_filter=TraceTest.DISABLED_ChildTracesWithALogVariableSet");
+  ::SetEnvironmentVariableW(L"ZEM_SETUP_LOG", nullptr);
   ASSERT_TRUE(child.IsValid());
   ASSERT_EQ(::WaitForSingleObject(child.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-  std::string text = testing::ReadBytes(log);
-  EXPECT_NE(text.find("TraceTest::Child: from the environment\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(::GetFileAttributesW(log.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -465,21 +465,49 @@ TEST_F(CompressDirTest, StopWhileTheWorkerIsBlockedInItsSend) {
   EXPECT_FALSE(test::Exists(temp_file_));
 }
 
-// A worker on a pause event of its own (as zempack uses it) beside an
-// installer paused at its cancel prompt: the installer's event stays reset
-// through the worker's start, pause, resume and stop, and the installer's
-// own resume does not reach the worker.
-TEST_F(CompressDirTest, APrivatePauseEventLeavesTheSharedOneAlone) {
+// The cancel clean-up deletes only the contents file of a run of its own
+// that was stopped: a file at that name that this worker did not leave
+// (another program's, before any run, after a run that ended by itself or
+// after a pack) stays.
+TEST_F(CompressDirTest, CancelCleanupLeavesAContentsFileItDidNotLeave) {
+  BuildFlat(2);
+  Pack();
+  auto plant = [&] { ASSERT_TRUE(test::WriteBytes(temp_file_, "another program's")); };
+  auto survived = [&] {
+    std::string text;
+    return test::ReadBytes(temp_file_, &text) && text == "another program's";
+  };
+  CCompressDir worker;
+  worker.SetTempFile(temp_file_);
+  plant();
+  worker.CancelCleanup();  // before any run (a quit before the extraction)
+  EXPECT_TRUE(survived());
+
+  ASSERT_EQ(StartExtract(worker, nullptr), CBaseThread::kOk);
+  ASSERT_TRUE(worker.WaitForEnd(60000));
+  ASSERT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
+  plant();
+  worker.CancelCleanup();  // after a run that ended by itself
+  EXPECT_TRUE(survived());
+}
+
+// The name the pause event once had: any process could create or open it.
+constexpr wchar_t kFormerPauseEventName[] = L"_CCompressDir_PAUSE_SUPPORT_";
+
+// Two workers beside each other (zempack beside an installer paused at its
+// cancel prompt, or an installer beside another program that holds an event
+// of the old shared name): neither's start, pause, resume or stop reaches
+// the other, and an outsider's event of that name pauses or resumes no one.
+TEST_F(CompressDirTest, EveryWorkerPausesOnAnEventOfItsOwn) {
   BuildFlat(3);
   Pack();
-  win::ScopedHandle shared(::CreateEventW(nullptr, TRUE, FALSE, CCompressDir::kPauseEventName));
+  win::ScopedHandle shared(::CreateEventW(nullptr, TRUE, FALSE, kFormerPauseEventName));
   ASSERT_TRUE(shared);
   ::ResetEvent(shared.Get());
   auto shared_reset = [&] { return ::WaitForSingleObject(shared.Get(), 0) == WAIT_TIMEOUT; };
 
   ReportWindow window;
   ObservedCompressDir worker;
-  worker.UsePrivatePauseEvent();
   window.on_report = [&](const Report& report) -> int32_t {
     if (report.code == workers::kMsgExtractFile) worker.Pause();
     return 0;
@@ -492,7 +520,7 @@ TEST_F(CompressDirTest, APrivatePauseEventLeavesTheSharedOneAlone) {
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
   ASSERT_TRUE(test::PumpUntil([&] { return worker.gates >= 2; }));
   EXPECT_TRUE(shared_reset());
-  ::SetEvent(shared.Get());  // the installer resumes
+  ::SetEvent(shared.Get());  // someone else "resumes"
   PumpFor(300);
   EXPECT_TRUE(worker.IsRunning());
   EXPECT_EQ(file_reports(), 1);
@@ -519,11 +547,43 @@ TEST_F(CompressDirTest, APrivatePauseEventLeavesTheSharedOneAlone) {
   EXPECT_TRUE(shared_reset());
   worker.CancelCleanup();
 
-  // The installer's own worker keeps the shared event: its start resumes.
-  CCompressDir installer_worker;
-  ASSERT_EQ(StartExtract(installer_worker, nullptr), CBaseThread::kOk);
-  ASSERT_TRUE(installer_worker.WaitForEnd(60000));
-  EXPECT_FALSE(shared_reset());
+  // A second worker's start leaves the event of the old name alone too.
+  CCompressDir other_worker;
+  ASSERT_EQ(StartExtract(other_worker, nullptr), CBaseThread::kOk);
+  ASSERT_TRUE(other_worker.WaitForEnd(60000));
+  EXPECT_TRUE(shared_reset());
+}
+
+// Another process creates the event of the old name first, with a DACL
+// open to everyone, and resets it while the installer's worker runs: the
+// worker must not stop before any file, nor after a chosen one.
+TEST_F(CompressDirTest, AnOutsidersNamedEventCannotHoldTheWorker) {
+  BuildFlat(3);
+  Pack();
+  SECURITY_DESCRIPTOR open_to_all;
+  ASSERT_TRUE(::InitializeSecurityDescriptor(&open_to_all, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(::SetSecurityDescriptorDacl(&open_to_all, TRUE, nullptr, FALSE));
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &open_to_all, FALSE};
+  win::ScopedHandle planted(::CreateEventW(&attributes, TRUE, FALSE, kFormerPauseEventName));
+  ASSERT_TRUE(planted);
+
+  ReportWindow window;
+  CCompressDir worker;
+  // After the start (which would set a shared event), the outsider holds it
+  // reset, before the first file and again after each one.
+  window.on_report = [&](const Report&) -> int32_t {
+    ::ResetEvent(planted.Get());
+    return 0;
+  };
+  ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
+  ::ResetEvent(planted.Get());
+  const bool ended = test::PumpUntil([&] {
+    ::ResetEvent(planted.Get());
+    return !worker.IsRunning();
+  }, 20000);
+  if (!ended) worker.Stop();
+  EXPECT_TRUE(ended) << "the worker waited on an event another process controls";
+  EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
 }
 
 // Sets TMP and TEMP, the first places the temporary folder is looked up,

@@ -1,0 +1,25 @@
+// The log a run was asked for with "/LOG[=FILE]" (app/log_switch.h): opens
+// it as the trace's log (base/win/trace.h), a new file, "/LOG" alone naming
+// "<temporary folder>\<program>-<date>-<time>.log". A log that cannot be
+// created (the file exists already, the folder is missing) leaves the run
+// without a log; it never ends the run.
+//
+// Threads: call on the main thread at start-up.
+#pragma once
+
+#include <string>
+
+#include "app/log_switch.h"
+
+namespace zem::app {
+
+// Opens the log |log| asks for; does nothing without the switch. Returns
+// the log's path when a log is open, else empty.
+std::wstring OpenRunLog(const LogSwitch& log);
+
+// The log an earlier installation's uninstaller writes when the installer
+// writes |installer_log|: "<installer log without .log>-uninst.log"; empty
+// for an empty |installer_log|.
+std::wstring EarlierUninstallerLog(const std::wstring& installer_log);
+
+}  // namespace zem::app
