@@ -37,7 +37,7 @@ bool IsUsablePhoneFolder(const std::wstring& folder) {
   }
   std::wstring below = folder.substr(rest);
   while (!below.empty() && IsSeparator(below.back())) below.pop_back();
-  return below.empty() || package::IsContainedRelativePath(below);
+  return below.empty() || package::IsContainedRelativePath(L"\\" + below);
 }
 
 bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
