@@ -23,6 +23,7 @@ run_copy_in() {
   printf '[build]\r\n' >"$folder/build.ini"
   printf 'dear' >"$folder/letter.txt"
   printf 'jpeg' >"$folder/holiday.jpg"
+  rm -f "$E2E_PREFIX/drive_c/uninstall.log"  # a log is only ever made new
   drive "timeout 60000" "start \"$winfolder\\uninst.exe\" NODeleteTemp $UNINSTALL_LOG_SWITCH" "exit 0" \
     "wait-gone Au_.exe timeout=90000" || fail "the uninstaller did not end ($winfolder)"
   for name in uninst.exe ZEM.exe build.ini letter.txt holiday.jpg; do expect_file "$folder/$name"; done

@@ -218,7 +218,8 @@ TEST_F(InstallerProcessTest, NamesPlantedInTheTemporaryFolderAreNeitherUsedNorDi
   EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy or its clean-up left a folder";
   std::string log;
   zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
-  EXPECT_NE(log.find("StartTemporaryCopy: started"), std::string::npos) << log;
+  // The copy writes the log (the original, which only starts it, does not).
+  EXPECT_NE(log.find("/ZEMCOPY:"), std::string::npos) << log;
   EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
 
   for (const auto& file : planted) {
