@@ -1,5 +1,6 @@
 #include "package/folder_packer.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace zem::package {
 namespace {
 
 constexpr size_t kReadPiece = 1 << 20;
+
+wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool CatalogNameLess(const std::wstring& a, const std::wstring& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const wchar_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 
 bool FillFolder(const std::wstring& source, const std::wstring& folder, CatalogFolder* node,
                 int depth, std::string* error) {
@@ -32,6 +45,12 @@ bool FillFolder(const std::wstring& source, const std::wstring& folder, CatalogF
     *error = "cannot list folder " + WideToUtf8(NativePath(folder));
     return false;
   }
+  // File systems list a folder in orders of their own (NTFS by name, ext4 by
+  // hash): the catalog takes the entries sorted by name, as NTFS lists them
+  // (ASCII letters without case, then ordinal), so that the same tree packs
+  // into the same bytes on every machine.
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return CatalogNameLess(a.name, b.name); });
   for (const Entry& entry : entries) {
     if (entry.name.find(L'\\') != std::wstring::npos) {
       *error = "cannot pack " + WideToUtf8(NativePath(folder + L"\\" + entry.name)) +

@@ -1,8 +1,10 @@
 // Packing a folder tree into a package: a catalog file and a data stream.
 //
-// The catalog lists the tree in the order the file system enumerates it
-// (folders whose name starts with a full stop are left out, such files are
-// kept). The walk then reads every file in walk order (each sub-folder's
+// The catalog lists each folder's entries sorted by name as NTFS lists
+// them (ASCII letters without case, then ordinal), whatever order the file
+// system enumerates them in, so that a tree packs into the same bytes on
+// every machine (folders whose name starts with a full stop are left out,
+// such files are kept). The walk then reads every file in walk order (each sub-folder's
 // contents before the files of its own level), appends its bytes to a
 // temporary contents file as it goes (so memory holds one piece of one file,
 // whatever the tree's size), and sets "l" to the bytes read. The contents
