@@ -19,6 +19,7 @@ expect_no_file "$E2E_PREFIX/drive_c/ZEM.exe"
 expect_no_file "$E2E_PREFIX/drive_c/uninst.exe"
 expect_no_file "$TEMP_FOLDER/setupmodule"
 
+remove_logs  # the install below writes a log of its own (a log is only ever made new)
 drive "timeout 120000" "start $SETUP_EXE UsbPhone -p \"C:\\My Phone\\ZEM\"" "exit 0" ||
   fail "the handset install did not end with 0"
 expect_log 'named call "UsbPhone" delivered'
