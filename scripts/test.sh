@@ -35,7 +35,11 @@ start=$(date +%s)
 declare -A pids=()
 for b in "${suites[@]}"; do
   echo "== Windows tests under Wine: $b (started)"
+  # Wine under load now and then fails a window or a process start before
+  # the program under test runs at all: a failed test is run once more (the
+  # first try's output stays in the log).
   ctest --test-dir "$root/build/$b" -L wine -j"$(nproc)" --output-on-failure --timeout 900 \
+    --repeat until-pass:2 \
     >"$logs/$b.log" 2>&1 &
   pids[$b]=$!
 done

@@ -43,9 +43,20 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(program.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    *error = L"cannot start " + program + L": " + DescribeError(::GetLastError());
+  // Under load Wine now and then fails a CreateProcess with an internal
+  // error before the program runs at all: that one is tried again.
+  BOOL started = FALSE;
+  DWORD last_error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(500);
+    std::wstring writable = command_line;  // CreateProcessW may write into it
+    started = ::CreateProcessW(program.c_str(), &writable[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    last_error = started ? 0 : ::GetLastError();
+    if (!started && last_error != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
+    *error = L"cannot start " + program + L": " + DescribeError(last_error);
     return false;
   }
   child->process_.Reset(info.hProcess);
