@@ -113,6 +113,14 @@ class OneKeyTest : public PagesTest {
 
 std::wstring File(int k) { return L"file" + std::to_wstring(k) + L".dat"; }
 
+// The 114s the page posted: their requests are freed as the main dialog
+// would free them.
+void FreeExtractRequests(zem::ui::testing::RecordingWindow& main_dialog) {
+  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
+    if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
+  }
+}
+
 TEST(OneKeyPercentTable, IntegerArithmeticWithItsFloorsAndCaps) {
   struct Case {
     int k;
@@ -326,10 +334,7 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
     ASSERT_TRUE(CreateAndShowPage(window_, false));
     HWND own = window_->GetHwnd();
     zem::ui::testing::DrainMessages();
-    // The 114 the page posted: free its request as the main dialog would.
-    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
-      if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
-    }
+    FreeExtractRequests(main_dialog);
     main_dialog.Clear();
     Feed(page, setup_msgs::kMsgExtractStarted);
 
@@ -482,9 +487,7 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(CreateAndShowPage(window_, !call));
     zem::ui::testing::DrainMessages();
-    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
-      if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
-    }
+    FreeExtractRequests(main_dialog);
     main_dialog.Clear();
     Feed(page, setup_msgs::kMsgExtractStarted);
     Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
@@ -527,9 +530,7 @@ TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) 
   ASSERT_TRUE(CreateAndShowPage(window_, false));
   HWND own = window_->GetHwnd();
   zem::ui::testing::DrainMessages();
-  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
-    if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
-  }
+  FreeExtractRequests(main_dialog);
   Feed(page, setup_msgs::kMsgExtractStarted);
   int handled = -1;
   RunWithActionInside([&] { page->OnEvent(CEDSetupOneKey::kCancelButton, kSkinEventClick, nullptr); },
