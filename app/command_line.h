@@ -41,12 +41,12 @@ struct RunFlags {
 // (< > " | ? *, control characters, a colon past the drive), no component
 // that walks up, that Windows strips to nothing, or that names a device
 // (CON, NUL.txt, COM1 ...), and shorter than MAX_PATH less room for a file.
-bool IsUsablePhoneFolder(const std::wstring& folder);
+[[nodiscard]] bool IsUsablePhoneFolder(const std::wstring& folder);
 
 // Reads |arguments| (the command line without the program name) into
 // |flags|, which starts cleared. False when the run must end at once
 // (UsbPhone without a usable "-p " folder).
-bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags);
+[[nodiscard]] bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags);
 
 // The text after the program name in a full command line as the system
 // gives it: the first token (quoted or not) and the blanks after it are

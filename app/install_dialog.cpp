@@ -164,7 +164,10 @@ void CinstallDlg::Quit(LPARAM reason) {
     AbandonExtraction();
   } else if (reason == kQuitFinished) {
     std::wstring data_folder = system::GetProductDataFolder();
-    if (!data_folder.empty()) RemoveFile(data_folder + kUpgradeConfigFile);
+    if (!data_folder.empty() && !RemoveFile(data_folder + kUpgradeConfigFile) &&
+        PathExists(data_folder + kUpgradeConfigFile)) {
+      Trace("CinstallDlg::Quit", L"cannot delete " + data_folder + kUpgradeConfigFile);
+    }
   }
   quit_reason_ = reason;
   if (window_) ::EndDialog(window_, IDCANCEL);
@@ -173,7 +176,7 @@ void CinstallDlg::Quit(LPARAM reason) {
 void CinstallDlg::AbandonExtraction() {
   if (worker_.IsRunning()) {
     Trace(__func__, L"stopping the extraction");
-    worker_.Stop();
+    static_cast<void>(worker_.Stop());  // -4 when it ended meanwhile: as good
   }
   if (system::GetInstalledFolderFromReg().empty()) {
     RemoveAbandonedExtraction();

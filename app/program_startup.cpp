@@ -51,7 +51,8 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
   }
   // Only the files of this program's own package may be loaded from it:
   // whatever is there goes first, and the folder must be made anew.
-  system::DeleteFolderTree(folder, nullptr, 0, L"", L"");
+  // What cannot go makes CreateFolder fail below.
+  static_cast<void>(system::DeleteFolderTree(folder, nullptr, 0, L"", L""));
   if (!CreateFolder(folder)) {
     Trace("UnpackSetupModule", L"cannot create " + folder + L" anew");
     return false;
@@ -104,7 +105,8 @@ bool LoadSkinEngineFrom(const std::wstring& folder) {
 void ShutDownSkinAndSetupModule(const std::wstring& folder) {
   ui::ReleaseAllPages();
   ui::UnloadSkinEngine();
-  system::DeleteFolderTree(folder, nullptr, 0, L"", kSetupModuleKeptFolders);
+  // What stays goes with the run's work folder.
+  static_cast<void>(system::DeleteFolderTree(folder, nullptr, 0, L"", kSetupModuleKeptFolders));
 }
 
 }  // namespace zem::app

@@ -25,7 +25,7 @@ void RestrictLibrarySearch();
 // False when another process has it already, also when that process made
 // it with a DACL that denies us access (or the name is taken by another
 // kind of object): never waits.
-bool TakeSingleInstanceMutex(const wchar_t* name);
+[[nodiscard]] bool TakeSingleInstanceMutex(const wchar_t* name);
 
 // Makes |folder| new and empty (whatever is there goes first; a folder
 // that cannot be emptied ends the run), then unpacks the setup module
@@ -33,14 +33,14 @@ bool TakeSingleInstanceMutex(const wchar_t* name);
 // through |temp_file|, and waits for the worker. False when the run must
 // end (no folder, missing resources, a worker that does not start or end,
 // any file that could not be written).
-bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
+[[nodiscard]] bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
                        const std::wstring& temp_file);
 
 // Loads "skin_core.dll" from |folder| by its full path (its own imports
 // come from the system folder, see ui/win/skin_engine_loader.h). False when the run
 // must end; a library that cannot be loaded is also told to the user with
 // one message box.
-bool LoadSkinEngineFrom(const std::wstring& folder);
+[[nodiscard]] bool LoadSkinEngineFrom(const std::wstring& folder);
 
 // Releases the pages, unloads the engine and deletes the setup module
 // |folder| but a sub-folder "Application Data". Every worker thread must

@@ -33,13 +33,13 @@ std::wstring FolderOf(const std::wstring& path);
 // with |arguments| and the copy mark for |install_folder|, inheriting a
 // handle to this process and one to the folder. True when the copy is
 // running; the caller may end then. False leaves nothing behind.
-bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder);
+[[nodiscard]] bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder);
 
 // Waits up to |timeout_ms| for the original uninstaller, given as the
 // value of the process handle it handed down (the copy mark), then closes
 // that handle. True when it has ended; also when the value names no
 // process handle (nothing to wait for; such a value is left alone).
-bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms);
+[[nodiscard]] bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms);
 
 // Has the running program's file deleted once the process has ended, and
 // its folder too when that is a work folder (system::IsWorkFolderName)
@@ -63,7 +63,7 @@ void DeleteSelfAfterExit();
 // started, for a file or folder name that is not plain (letters, digits,
 // "_", "-", "."), a folder above it too long to be a current folder, or no
 // process.
-bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
+[[nodiscard]] bool StartCleanup(const std::wstring& file, bool with_folder, zem::win::ScopedHandle* signal,
                   zem::win::ScopedHandle* helper);
 
 // The interpreter's command (after "/s /c ") for |file_name| in the

@@ -105,13 +105,12 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     ShutDownSkinAndSetupModule(setup_module);
     exit_code = ExitCodeForQuitReason(reason);
   }
-  work.Remove();
+  static_cast<void>(work.Remove());  // traces a folder it cannot remove
   if (flags.is_copy && held_installation && exit_code == kExitDone &&
       !system::HoldsProductInstallation(install_folder)) {
     // The removal kept the original uninstaller, which ran from the folder;
     // it has ended, so it goes now, and the folder when nothing else is left.
-    RemoveFile(JoinPath(install_folder, system::kUninstallerExeName));
-    RemoveEmptyFolder(install_folder);
+    system::RemoveUninstallerAndEmptyFolder(install_folder);
   }
   Trace("RunUninstaller", L"done; exit code " + std::to_wstring(exit_code));
   if (flags.is_copy) DeleteSelfAfterExit();

@@ -35,7 +35,7 @@ class File {
   // written through this File). With Share::kRead others may read it.
   static File CreateForUpdate(const std::wstring& path, Share share);
 
-  bool IsOpen() const { return handle_ != kInvalid; }
+  [[nodiscard]] bool IsOpen() const { return handle_ != kInvalid; }
 
   // Reads up to |size| bytes, looping until |size| bytes are read or the
   // file ends. Returns the count read; a count below |size| means end of
@@ -49,21 +49,24 @@ class File {
   size_t ReadAt(uint64_t offset, void* buffer, size_t size);
 
   // Writes the whole buffer at the current position. False on any failure.
-  bool WriteAll(const void* buffer, size_t size);
+  [[nodiscard]] bool WriteAll(const void* buffer, size_t size);
 
   // Writes the whole buffer at |offset|. Threads that write at once must
   // write ranges that do not overlap; a reader of a range must wait until
   // its writer has returned.
-  bool WriteAllAt(uint64_t offset, const void* buffer, size_t size);
+  [[nodiscard]] bool WriteAllAt(uint64_t offset, const void* buffer, size_t size);
 
   // Cuts the file (or extends it with zeros) to |length| bytes.
-  bool Truncate(uint64_t length);
+  [[nodiscard]] bool Truncate(uint64_t length);
 
   // The file's 64-bit length.
-  bool Length(uint64_t* length) const;
+  [[nodiscard]] bool Length(uint64_t* length) const;
 
   // Closes the file; false when flushing or closing failed.
-  bool Close();
+  [[nodiscard]] bool Close();
+  // Closes a file whose contents no longer matter (it is about to be
+  // deleted, or a failure has already been reported).
+  void Abandon() { static_cast<void>(Close()); }
 
  private:
   static constexpr intptr_t kInvalid = -1;
@@ -72,6 +75,6 @@ class File {
 };
 
 // Reads a whole file into |out|. False when it cannot be opened or read.
-bool ReadWholeFile(const std::wstring& path, std::string* out);
+[[nodiscard]] bool ReadWholeFile(const std::wstring& path, std::string* out);
 
 }  // namespace zem

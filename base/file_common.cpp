@@ -4,13 +4,13 @@
 
 namespace zem {
 
-File::~File() { Close(); }
+File::~File() { Abandon(); }
 
 File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    Abandon();
     handle_ = other.handle_;
     other.handle_ = kInvalid;
   }

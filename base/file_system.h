@@ -24,21 +24,24 @@ std::wstring NativePath(const std::wstring& catalog_path);
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
 // Creates one folder; false when it exists already or cannot be created.
-bool CreateFolder(const std::wstring& path);
+[[nodiscard]] bool CreateFolder(const std::wstring& path);
 // Creates a folder with all missing parents; true when it exists afterwards.
 // When |created| is given, every folder this call created is appended to it,
 // parents first.
-bool CreateFolderTree(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
+[[nodiscard]] bool CreateFolderTree(const std::wstring& path, std::vector<std::wstring>* created = nullptr);
 
-bool PathExists(const std::wstring& path);
+[[nodiscard]] bool PathExists(const std::wstring& path);
 // Clears the read-only mark of an existing file (Windows' read-only
 // attribute; the owner's write permission on POSIX). True when it had the
 // mark and it is gone now; false for a file without it, a folder, or none.
-bool ClearReadOnly(const std::wstring& path);
-bool IsFolder(const std::wstring& path);
-bool RemoveFile(const std::wstring& path);
+[[nodiscard]] bool ClearReadOnly(const std::wstring& path);
+[[nodiscard]] bool IsFolder(const std::wstring& path);
+[[nodiscard]] bool RemoveFile(const std::wstring& path);
+// Deletes a scratch file this program made and no longer needs. One that
+// cannot be deleted stays for the clean-up of the folder that holds it.
+inline void DiscardScratchFile(const std::wstring& path) { static_cast<void>(RemoveFile(path)); }
 // Removes a folder only when it is empty; false otherwise.
-bool RemoveEmptyFolder(const std::wstring& path);
+[[nodiscard]] bool RemoveEmptyFolder(const std::wstring& path);
 
 // The system temporary folder, without a trailing separator.
 std::wstring TempFolder();
@@ -46,7 +49,7 @@ std::wstring TempFolder();
 // Calls |visit| for each entry of |folder| in the order the file system
 // returns them, "." and ".." included. |is_folder| follows links the way the
 // platform's enumeration does. False when the folder cannot be listed.
-bool EnumerateFolder(const std::wstring& folder,
+[[nodiscard]] bool EnumerateFolder(const std::wstring& folder,
                      const std::function<void(const std::wstring& name, bool is_folder)>& visit);
 
 // Sleeps the calling thread.

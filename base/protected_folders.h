@@ -38,12 +38,12 @@ std::wstring NormalizeFolderPath(const std::wstring& path);
 // True for a path that names the root of a volume, or less: "", "\",
 // "C:", "C:\", "\\server", "\\server\share", "\\?\C:\" (after
 // normalization).
-bool IsDriveRoot(const std::wstring& path);
+[[nodiscard]] bool IsDriveRoot(const std::wstring& path);
 
 // True when |folder| must never be removed: a drive root, a path that is
 // not absolute or has "." / ".." components, a folder inside one of
 // |set.trees|, a folder of |set.folders| or any folder above one, or a
 // folder directly inside one of |set.parents_of_protected|.
-bool IsProtectedFolder(const std::wstring& folder, const ProtectedFolderSet& set);
+[[nodiscard]] bool IsProtectedFolder(const std::wstring& folder, const ProtectedFolderSet& set);
 
 }  // namespace zem

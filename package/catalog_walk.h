@@ -26,7 +26,7 @@ struct WalkSteps {
 };
 
 // True when the walk reached its end, false when should_stop ended it.
-bool WalkCatalog(PackageCatalog& catalog, const WalkSteps& steps);
+[[nodiscard]] bool WalkCatalog(PackageCatalog& catalog, const WalkSteps& steps);
 
 // Destination path of a folder: |destination| followed by the folder's "n"
 // text, in the platform's form.
@@ -51,13 +51,13 @@ std::wstring FileRelativePath(const CatalogFolder& parent, const CatalogFile& fi
 // extension or trailing dots and spaces: "nul.txt", "CON .", "aux."), no
 // drive or stream colon. Both slashes count as separators, as they do on
 // Windows.
-bool IsContainedRelativePath(const std::wstring& relative);
+[[nodiscard]] bool IsContainedRelativePath(const std::wstring& relative);
 
 // True when |path| is |folder| itself or lies below it, compared on their
 // canonical forms: both slashes are separators, doubled and trailing
 // separators collapse, letters compare without case (as Windows file names
 // do). The second check of every extracted entry, after
 // IsContainedRelativePath, on the joined path itself.
-bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path);
+[[nodiscard]] bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path);
 
 }  // namespace zem::package

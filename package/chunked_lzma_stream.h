@@ -43,14 +43,14 @@ struct ChunkInfo {
 // |error| saying what and where, when the framing is corrupt: a length field
 // cut short, N of 0, N past the end, N below the header size, U of 0 or of
 // 4 GiB or more, a filter byte above 1, or contents beyond 4 GiB in total.
-bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* chunks,
+[[nodiscard]] bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* chunks,
                     std::string* error);
 
 // Decodes one block. |sink| receives the decoded bytes in order, in pieces,
 // with their offset inside the chunk; it returns false to abandon the block.
 // Fails on a decoding error, on output that is not exactly U bytes, or when
 // the block's bytes are not consumed exactly.
-bool DecodeBlock(const uint8_t* block, size_t size,
+[[nodiscard]] bool DecodeBlock(const uint8_t* block, size_t size,
                  const std::function<bool(const uint8_t* data, size_t size, uint64_t offset)>& sink,
                  std::string* error);
 
@@ -66,19 +66,19 @@ struct DecodeOptions {
 // (package/stream_decoder.h) for reading the contents while they decode. On success |*total| is the
 // decoded length. On failure |*total| is 0, the output file is closed and
 // whatever was written stays on disk for the caller to delete.
-bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
+[[nodiscard]] bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
                         uint32_t* total, const DecodeOptions& options = {},
                         std::string* error = nullptr);
 
 // Encodes one slice (1 .. kChunkSize bytes) into a complete block, with or
 // without the x86 filter.
-bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
+[[nodiscard]] bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
                  std::string* error);
 
 // Encodes a slice both ways at once (one pass on a thread of its own, or
 // one after the other when no thread can be had) and keeps the smaller
 // block; on a tie the unfiltered one.
-bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
+[[nodiscard]] bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
                            std::string* error);
 
 // Memory one compression of a slice of |slice_size| bytes takes (the
@@ -112,7 +112,7 @@ struct EncodeOptions {
 // stream. On failure the partial output stays on disk. The output is the
 // same whatever the threads and the budget. Never throws: running out of
 // memory or threads fails the encode or makes it use fewer threads.
-bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
+[[nodiscard]] bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,
                         const EncodeOptions& options = {}, std::string* error = nullptr);
 
 }  // namespace zem::package

@@ -22,7 +22,7 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
 // joinable thread). False, with |*thread| untouched, when no thread can be
 // created. An exception that leaves |body| ends the thread quietly instead
 // of the process; bodies report their own failures.
-bool StartThread(std::thread* thread, std::function<void()> body);
+[[nodiscard]] bool StartThread(std::thread* thread, std::function<void()> body);
 
 namespace test_seams {
 

@@ -135,22 +135,22 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   if (!WalkCatalog(catalog, steps)) {
     outcome.stopped = true;
     outcome.error = "stopped";
-    contents.Close();
-    RemoveFile(temp_file);
+    contents.Abandon();
+    DiscardScratchFile(temp_file);
     return outcome;
   }
   if (!contents.Close()) contents_ok = false;
   if (hooks.on_contents_written) hooks.on_contents_written(contents_ok);
   if (!SaveCatalog(catalog, catalog_path)) {
     outcome.error = "cannot write the catalog file";
-    RemoveFile(temp_file);
+    DiscardScratchFile(temp_file);
     return outcome;
   }
   if (!contents_ok) {
     // A data stream made from incomplete contents would not match the
     // catalog; fail instead of writing a package that extracts wrongly.
     if (outcome.error.empty()) outcome.error = "cannot write the temporary contents file";
-    RemoveFile(temp_file);
+    DiscardScratchFile(temp_file);
     return outcome;
   }
   EncodeOptions encode;
@@ -161,7 +161,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   std::string encode_error;
   outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);
   if (!outcome.ok) outcome.error = "encoding the data stream failed: " + encode_error;
-  RemoveFile(temp_file);
+  DiscardScratchFile(temp_file);
   return outcome;
 }
 
@@ -174,7 +174,7 @@ PackOutcome PackFolder(const std::wstring& source, const std::wstring& catalog_p
     return Pack(source, catalog_path, data_path, temp_file, hooks);
   } catch (const std::exception&) {
     // The contents file may be left half written; it is ours to remove.
-    RemoveFile(temp_file);
+    DiscardScratchFile(temp_file);
     PackOutcome outcome;
     outcome.error = "out of memory";
     return outcome;

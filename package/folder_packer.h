@@ -24,7 +24,7 @@ namespace zem::package {
 // Fills |catalog| from |source| (no trailing separator). False, with |error|
 // set, when a folder cannot be listed or a name cannot stand in a catalog
 // (it holds a backslash).
-bool FillCatalogFromFolder(const std::wstring& source, PackageCatalog* catalog,
+[[nodiscard]] bool FillCatalogFromFolder(const std::wstring& source, PackageCatalog* catalog,
                            std::string* error);
 
 struct PackHooks {

@@ -46,15 +46,15 @@ struct PackageCatalog {
 
 // Parses catalog text (UTF-8). False, with |error| set, when the text is not
 // well-formed XML or has no document element. |out| is replaced.
-bool ParseCatalog(const char* text, size_t size, PackageCatalog* out, std::string* error = nullptr);
-bool ParseCatalog(const std::string& text, PackageCatalog* out, std::string* error = nullptr);
+[[nodiscard]] bool ParseCatalog(const char* text, size_t size, PackageCatalog* out, std::string* error = nullptr);
+[[nodiscard]] bool ParseCatalog(const std::string& text, PackageCatalog* out, std::string* error = nullptr);
 
 // The document text of |catalog| in the form above, with the root element
 // named "catalog".
 std::string WriteCatalogText(const PackageCatalog& catalog);
 
 // Writes WriteCatalogText(catalog) to |path| (created or truncated).
-bool SaveCatalog(const PackageCatalog& catalog, const std::wstring& path);
+[[nodiscard]] bool SaveCatalog(const PackageCatalog& catalog, const std::wstring& path);
 
 // "l" read as the Part of the format says: the leading decimal digits of the
 // text; no digits read as 0; values past 32 bits saturate.

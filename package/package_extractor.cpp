@@ -62,8 +62,8 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   decode.threads = hooks.decode_threads;
   StreamDecoder decoder;
   if (!decoder.Start(data, size, &contents, decode, &outcome.error)) {
-    contents.Close();
-    RemoveFile(temp_file);
+    contents.Abandon();
+    DiscardScratchFile(temp_file);
     outcome.status = ExtractStatus::kDecodeFailed;
     return outcome;
   }
@@ -72,9 +72,10 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   // What this run wrote goes again when the contents turn out not to decode.
   auto fail_decode = [&] {
     decoder.Cancel();
-    decoder.Finish(outcome.error.empty() ? &outcome.error : nullptr);
-    contents.Close();
-    RemoveFile(temp_file);
+    // The run has failed already; Finish only adds the decoder's reason.
+    static_cast<void>(decoder.Finish(outcome.error.empty() ? &outcome.error : nullptr));
+    contents.Abandon();
+    DiscardScratchFile(temp_file);
     RemoveCreatedPaths(outcome.created);
     outcome.created.clear();
     outcome.status = ExtractStatus::kDecodeFailed;
@@ -82,13 +83,15 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   };
   auto stopped = [&] {
     decoder.Cancel();
-    decoder.Finish(nullptr);
+    static_cast<void>(decoder.Finish(nullptr));  // stopped: its outcome no longer counts
     outcome.status = ExtractStatus::kStopped;
     return outcome;  // the temporary file stays for the caller's clean-up
   };
 
   std::vector<std::wstring> created_folders;
-  CreateFolderTree(NativePath(destination + L"\\"), &created_folders);
+  // A destination that cannot be made shows as each file failing to be
+  // written, which the caller asks about file by file.
+  static_cast<void>(CreateFolderTree(NativePath(destination + L"\\"), &created_folders));
   for (std::wstring& folder : created_folders) outcome.created.push_back({std::move(folder), true});
 
   PackageCatalog catalog;
@@ -98,15 +101,15 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
     // whole decode come before the catalog.
     if (!decoder.Finish(&outcome.error)) {
       if (stop_requested()) return stopped();
-      contents.Close();
-      RemoveFile(temp_file);
+      contents.Abandon();
+      DiscardScratchFile(temp_file);
       outcome.status = ExtractStatus::kDecodeFailed;
       return outcome;
     }
     outcome.error = catalog_error;
     outcome.status = ExtractStatus::kCatalogInvalid;
-    contents.Close();
-    RemoveFile(temp_file);
+    contents.Abandon();
+    DiscardScratchFile(temp_file);
     return outcome;
   }
 
@@ -171,8 +174,8 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   if (stop_requested()) return stopped();
   // Every chunk must decode, also those past the last file's bytes.
   if (!walked || !decoder.Finish(&outcome.error)) return fail_decode();
-  contents.Close();
-  RemoveFile(temp_file);
+  contents.Abandon();  // a scratch file: only the product's files count
+  DiscardScratchFile(temp_file);
   outcome.decoded_total = total;
   outcome.status = ExtractStatus::kDone;
   return outcome;

@@ -101,7 +101,7 @@ size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 // first open fails otherwise, waits |retry_delay_ms| and tries once more. True when
 // the whole buffer was written. |*created| (may be null) is set to true when
 // this call made the file (it did not exist before), else left alone.
-bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
+[[nodiscard]] bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
                         unsigned retry_delay_ms, bool* created = nullptr);
 
 }  // namespace zem::package

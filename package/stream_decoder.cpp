@@ -11,7 +11,7 @@ StreamDecoder::StreamDecoder() = default;
 
 StreamDecoder::~StreamDecoder() {
   Cancel();
-  Finish(nullptr);
+  static_cast<void>(Finish(nullptr));
 }
 
 bool StreamDecoder::Start(const uint8_t* stream, size_t size, File* out,

@@ -45,7 +45,7 @@ class StreamDecoder {
   // |out| (open for writing, must outlive the decoder; written with
   // WriteAllAt). False, with |error| set and nothing started, when the
   // framing is corrupt or a decode was started before.
-  bool Start(const uint8_t* stream, size_t size, File* out, const DecodeOptions& options,
+  [[nodiscard]] bool Start(const uint8_t* stream, size_t size, File* out, const DecodeOptions& options,
              std::string* error);
 
   // The decoded length of the whole stream, known once Start succeeded.
@@ -53,14 +53,14 @@ class StreamDecoder {
 
   // Blocks until the first |end| bytes are in the file (true), or until the
   // decode has failed or was cancelled (false).
-  bool WaitFor(uint64_t end);
+  [[nodiscard]] bool WaitFor(uint64_t end);
 
   // Makes the threads give up at their next piece.
   void Cancel();
 
   // Waits for every thread; true when every chunk was decoded and written.
   // |error| (may be null) gets the first failure in stream order.
-  bool Finish(std::string* error);
+  [[nodiscard]] bool Finish(std::string* error);
 
  private:
   void Work();

@@ -33,7 +33,7 @@ struct ChildProcessStart {
 
 // Starts the child; true when it runs. |process| receives its handle when
 // given.
-bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* process = nullptr);
+[[nodiscard]] bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* process = nullptr);
 
 // A second handle of the calling process to what |handle| names, with
 // |access| (0: the same access), to hand to StartChildProcess; empty on

@@ -29,14 +29,14 @@ class LaunchSurroundings {
  public:
   virtual ~LaunchSurroundings() = default;
   // The process runs as LocalSystem.
-  virtual bool RunsAsSystem() = 0;
+  [[nodiscard]] virtual bool RunsAsSystem() = 0;
   // The process runs with an elevated (full administrator) token.
-  virtual bool RunsElevated() = 0;
+  [[nodiscard]] virtual bool RunsElevated() = 0;
   // Asks the desktop's shell to start |program| in |folder|; false when
   // there is no desktop shell or it refused.
-  virtual bool ShellExecuteOnDesktop(const std::wstring& program, const std::wstring& folder) = 0;
+  [[nodiscard]] virtual bool ShellExecuteOnDesktop(const std::wstring& program, const std::wstring& folder) = 0;
   // Starts |program| directly (CreateProcess) in |folder|, no wait.
-  virtual bool StartDirectly(const std::wstring& program, const std::wstring& folder) = 0;
+  [[nodiscard]] virtual bool StartDirectly(const std::wstring& program, const std::wstring& folder) = 0;
 };
 
 // The real process, shell and CreateProcess.

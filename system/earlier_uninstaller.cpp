@@ -52,12 +52,11 @@ void RemoveEarlierInstallation(const std::wstring& folder) {
     win::Trace(kFn, L"the uninstall worker did not start");
     return;
   }
-  worker.WaitForEnd(INFINITE);
+  static_cast<void>(worker.WaitForEnd(INFINITE));  // never times out
   if (held_installation && !HoldsProductInstallation(folder)) {
     // As the uninstaller does once it has ended: its own file, then the
     // folder when nothing else is left.
-    RemoveFile(JoinPath(folder, kUninstallerExeName));
-    RemoveEmptyFolder(folder);
+    RemoveUninstallerAndEmptyFolder(folder);
   }
   win::Trace(kFn, L"done");
 }

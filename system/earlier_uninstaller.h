@@ -17,7 +17,7 @@
 namespace zem::system {
 
 // Whether the uninstaller at |uninstaller_path| may be run elevated.
-bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path);
+[[nodiscard]] bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path);
 
 // Removes the installation in |folder| as its uninst.exe would when run
 // unattended ("NODeleteTemp"/"NOSHOW", no profile): CUninstall on |folder|,

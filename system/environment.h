@@ -24,12 +24,12 @@ namespace zem::system {
 // process id of a top-level window titled "ZEM" goes to |process_id| when
 // there is one (otherwise |process_id| keeps the caller's value). The
 // installer never keeps the mutex.
-bool IsClientRunning(DWORD* process_id);
+[[nodiscard]] bool IsClientRunning(DWORD* process_id);
 
 // True when a process whose executable name equals |name| (ASCII letters
 // compared without case) exists; its id goes to |process_id| (may be
 // null). False for a null name.
-bool FindProcessByName(const wchar_t* name, DWORD* process_id);
+[[nodiscard]] bool FindProcessByName(const wchar_t* name, DWORD* process_id);
 
 // Terminates (exit code 0) every process whose executable name, with
 // leading and trailing spaces removed, equals |name| exactly
@@ -39,7 +39,7 @@ void KillProcessesByName(const wchar_t* name);
 
 // Terminates the first "ZEM-Guard.exe" process (exit code 0xFFFFFFFF).
 // True when one was terminated.
-bool KillGuardProcess();
+[[nodiscard]] bool KillGuardProcess();
 
 // The five uninstall keys under HKLM whose non-empty "DisplayVersion"
 // means that the VC runtime is installed, in probing order.
@@ -47,17 +47,17 @@ extern const wchar_t* const kVcRuntimeProductKeys[5];
 
 // True when one of kVcRuntimeProductKeys opens with read and write access
 // and holds a non-empty "DisplayVersion".
-bool IsVcRuntimeInstalled();
+[[nodiscard]] bool IsVcRuntimeInstalled();
 
 // Runs "<system folder>\msiexec.exe" /quiet /i "<package>" and waits for
 // it. True when msiexec could be started (its exit code is not read).
-bool InstallVcRuntime(const wchar_t* package_path);
+[[nodiscard]] bool InstallVcRuntime(const wchar_t* package_path);
 
 // Starts |command_line| (program path first; quote it when it may contain
 // spaces, see QuoteCommandLineArgument), no inherited handles, default
 // start-up information. With |wait| waits for the end without time limit.
 // True when the process was created.
-bool LaunchProcess(const std::wstring& command_line, bool wait);
+[[nodiscard]] bool LaunchProcess(const std::wstring& command_line, bool wait);
 
 // |text| in double quotes: the form of a program path or argument in a
 // command line.
@@ -66,13 +66,13 @@ std::wstring QuoteCommandLineArgument(const std::wstring& text);
 // Starts "<system folder>\regsvr32.exe" /s "<dll>" (/u /s to unregister)
 // hidden, without waiting. True when regsvr32 could be started: a DLL that
 // then fails to register still gives true. False for a null or empty path.
-bool RegisterComDll(const wchar_t* dll_path);
-bool UnregisterComDll(const wchar_t* dll_path);
+[[nodiscard]] bool RegisterComDll(const wchar_t* dll_path);
+[[nodiscard]] bool UnregisterComDll(const wchar_t* dll_path);
 // The same, handing the regsvr32 process to |process| (left empty when the
 // shell gives no handle), for a caller that must know when regsvr32 is
 // done with the DLL, e.g. before deleting it.
-bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
-bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
+[[nodiscard]] bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
+[[nodiscard]] bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
 
 // The Windows system folder without trailing backslash; empty on failure.
 std::wstring GetSystemFolder();

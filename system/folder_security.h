@@ -45,10 +45,10 @@ FolderCreation CreateAdminOnlyFolder(const std::wstring& folder);
 // owner" and "creator group" entries excepted, which only pass on rights
 // to those who could create) grants any other SID a right to write, append,
 // delete, change attributes, the DACL or the owner.
-bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd);
+[[nodiscard]] bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd);
 
 // IsAdminOnlySecurity on the owner and DACL of the file or folder |path|;
 // false when they cannot be read.
-bool IsAdminOnlyPath(const std::wstring& path);
+[[nodiscard]] bool IsAdminOnlyPath(const std::wstring& path);
 
 }  // namespace zem::system

@@ -146,7 +146,8 @@ bool RemoveLink(HANDLE parent, const Listed& listed, const std::wstring& path) {
 
 void ReportFolder(HWND window, const std::wstring& path, bool removed) {
   if (window && ::IsWindow(window)) {
-    workers::PostSetupMsg(window, workers::kMsgFileRemoved, removed ? 1 : 0, path);
+    // Progress only: a report lost to a full queue is not tried again.
+    static_cast<void>(workers::PostSetupMsg(window, workers::kMsgFileRemoved, removed ? 1 : 0, path));
   }
 }
 

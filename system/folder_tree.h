@@ -62,11 +62,11 @@ struct FolderTreeHooks {
   std::function<void(const std::wstring& path)> before_entry;
 };
 
-bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
+[[nodiscard]] bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
                       const std::wstring& keep_file_name, const std::wstring& excluded_folders,
                       const FolderTreeHooks& hooks = {});
 
 // The exclusion test of DeleteFolderTree for one folder name.
-bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_folders);
+[[nodiscard]] bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_folders);
 
 }  // namespace zem::system

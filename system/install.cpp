@@ -32,13 +32,15 @@ int32_t CInstallBody::Run() {
     if (StopRequested()) return 0;
     Notify(workers::kMsgDllRegistered, 1, LoadUiString(kUiDllsRegistered));
   } else {
-    UpdateRegistry();
+    // Each step reports every record, DLL and link it handles, with its
+    // outcome, to the page, which decides; the summaries are for tests.
+    static_cast<void>(UpdateRegistry());
     if (StopRequested()) return 0;
-    RegisterDLLs();
+    static_cast<void>(RegisterDLLs());
   }
   if (StopRequested()) return 0;
   if (createShortcuts) {
-    CreateShortCuts();
+    static_cast<void>(CreateShortCuts());
   } else {
     Notify(workers::kMsgShortcutCreated, 1, LoadUiString(kUiShortcutsCreated));
   }
@@ -78,16 +80,16 @@ int CInstallBody::CreateShortCuts() {
   if (programGroupShortcut) report("program group", kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (desktopShortcut) {
     report("desktop", kUiDesktopShortcut, shortcuts.CreateDesktopShortcut());
-  } else {
-    CShortCut::DeleteDesktopShortcut();
+  } else if (!CShortCut::DeleteDesktopShortcut()) {
+    failed = 1;  // the earlier install's link stays although it was not chosen
   }
   // The start-up step never writes the Run value (that is the user's choice
   // on the finish page); it renews the program group.
   if (startupShortcut) report("start-up step", kUiStartupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (quickLaunchShortcut) {
     report("quick launch", kUiQuickLaunchShortcut, shortcuts.CreateQuickLaunchShortcut());
-  } else {
-    CShortCut::DeleteQuickLaunchShortcut();
+  } else if (!CShortCut::DeleteQuickLaunchShortcut()) {
+    failed = 1;
   }
   return failed;
 }

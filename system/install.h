@@ -55,9 +55,9 @@ class CInstallBody : public workers::CBaseThread {
   int32_t programGroupShortcut = 0;
 
   // The three steps; 1 when one of the step's actions failed, else 0.
-  int UpdateRegistry();
-  int RegisterDLLs();
-  int CreateShortCuts();
+  [[nodiscard]] int UpdateRegistry();
+  [[nodiscard]] int RegisterDLLs();
+  [[nodiscard]] int CreateShortCuts();
 
   HWND notify_window() const { return notifyWindow; }
   const std::wstring& install_folder() const { return installFolder; }

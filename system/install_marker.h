@@ -19,9 +19,9 @@ namespace zem::system {
 inline constexpr wchar_t kInstallMarkerName[] = L"uninst.dat";
 
 // Writes "<folder>\uninst.dat" naming |folder| (replacing an older one).
-bool WriteInstallMarker(const std::wstring& folder);
+[[nodiscard]] bool WriteInstallMarker(const std::wstring& folder);
 
 // True when "<folder>\uninst.dat" exists and names |folder|.
-bool InstallMarkerNames(const std::wstring& folder);
+[[nodiscard]] bool InstallMarkerNames(const std::wstring& folder);
 
 }  // namespace zem::system

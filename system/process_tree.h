@@ -29,17 +29,17 @@ class ProcessTree {
   // Starts |program| with |arguments| (the program name is put in front,
   // quoted), no inherited handles, in a new job. False when it could not
   // start (nothing then runs).
-  bool Start(const std::wstring& program, const std::wstring& arguments);
+  [[nodiscard]] bool Start(const std::wstring& program, const std::wstring& arguments);
 
   // Whether any process of the tree still runs.
-  bool Running() const;
+  [[nodiscard]] bool Running() const;
 
   // Waits until no process of the tree runs, up to |timeout_ms|, handling
   // the messages other threads send to this thread's windows meanwhile.
   // True when all have ended.
-  bool WaitForEnd(DWORD timeout_ms) const;
+  [[nodiscard]] bool WaitForEnd(DWORD timeout_ms) const;
 
-  bool started() const { return process_.IsValid(); }
+  [[nodiscard]] bool started() const { return process_.IsValid(); }
 
  private:
   win::ScopedHandle job_;

@@ -39,7 +39,7 @@ std::vector<std::wstring> ProgramFilesFolders();
 
 // True when |path| (made absolute) lies strictly below one of
 // ProgramFilesFolders(): "C:\Program Files\ZEM" yes, "C:\Program Files" no.
-bool IsInsideProgramFiles(const std::wstring& path);
+[[nodiscard]] bool IsInsideProgramFiles(const std::wstring& path);
 
 // ProgramFilesFolder() + "\ZEM": the install folder proposed when no
 // earlier installation is found; "C:\Program Files\ZEM" on a standard
@@ -53,6 +53,6 @@ std::wstring AbsoluteFolderPath(const std::wstring& path);
 
 // Whether |a| and |b| name the same folder (absolute forms compared without
 // case). False when either is empty.
-bool IsSameFolder(const std::wstring& a, const std::wstring& b);
+[[nodiscard]] bool IsSameFolder(const std::wstring& a, const std::wstring& b);
 
 }  // namespace zem::system

@@ -18,6 +18,6 @@ ProtectedFolderSet MachineProtectedFolders();
 
 // IsProtectedFolder on |folder| made absolute (AbsoluteFolderPath) with
 // this machine's folders; true also when it cannot be made absolute.
-bool IsProtectedMachineFolder(const std::wstring& folder);
+[[nodiscard]] bool IsProtectedMachineFolder(const std::wstring& folder);
 
 }  // namespace zem::system

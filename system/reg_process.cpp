@@ -24,14 +24,15 @@ std::wstring UninstallKeyPath() { return std::wstring(kUninstallRoot) + L"\\" + 
 std::wstring DefaultIconKeyPath() { return std::wstring(kProductShortName) + L"\\DefaultIcon"; }
 std::wstring OpenCommandKeyPath() { return std::wstring(kProductShortName) + L"\\shell\\open\\command"; }
 
-LONG WriteTraced(const char* function, HKEY key, const wchar_t* name, const std::wstring& value) {
+// True when written.
+[[nodiscard]] bool WriteTraced(const char* function, HKEY key, const wchar_t* name, const std::wstring& value) {
   LONG result = WriteString(key, name, value);
   win::Trace(function, std::wstring(name && *name ? name : L"(default)") + L" = " + value + L": " +
                            DescribeResult(result));
-  return result;
+  return result == ERROR_SUCCESS;
 }
 
-bool CreateTraced(const char* function, HKEY root, const std::wstring& path, win::ScopedRegKey* key) {
+[[nodiscard]] bool CreateTraced(const char* function, HKEY root, const std::wstring& path, win::ScopedRegKey* key) {
   LONG result = CreateOrOpenKey(root, path, key);
   win::Trace(function, L"key " + path + L": " + DescribeResult(result));
   return result == ERROR_SUCCESS;
@@ -54,18 +55,20 @@ bool RegProcess::WriteUninstallRegistry() {
   const char* kFn = "RegProcess::WriteUninstallRegistry";
   win::ScopedRegKey key;
   if (!CreateTraced(kFn, HKEY_LOCAL_MACHINE, UninstallKeyPath(), &key)) return false;
+  bool ok = true;
   const std::wstring& folder = install_folder_;
-  WriteTraced(kFn, key.Get(), L"BuildTime", ReadBuildTime(build_ini_path_));
-  WriteTraced(kFn, key.Get(), L"DisplayIcon", folder + L"\\" + kProductIconPath);
-  WriteTraced(kFn, key.Get(), L"DisplayName", LoadUiString(kUiProductDisplayName));
-  WriteTraced(kFn, key.Get(), L"MainVersion", ReadMainVersion(build_ini_path_));
-  WriteTraced(kFn, key.Get(), L"DisplayVersion", ReadDisplayVersion(build_ini_path_));
-  WriteTraced(kFn, key.Get(), L"Installer Language", L"2052");
-  WriteTraced(kFn, key.Get(), L"Publisher", L"Halvern");
+  ok = WriteTraced(kFn, key.Get(), L"BuildTime", ReadBuildTime(build_ini_path_)) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"DisplayIcon", folder + L"\\" + kProductIconPath) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"DisplayName", LoadUiString(kUiProductDisplayName)) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"MainVersion", ReadMainVersion(build_ini_path_)) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"DisplayVersion", ReadDisplayVersion(build_ini_path_)) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"Installer Language", L"2052") && ok;
+  ok = WriteTraced(kFn, key.Get(), L"Publisher", L"Halvern") && ok;
   const std::wstring uninstaller = QuoteCommandLineArgument(folder + L"\\" + kUninstallerExeName);
-  WriteTraced(kFn, key.Get(), L"UninstallString", uninstaller);
-  WriteTraced(kFn, key.Get(), L"QuietUninstallString", uninstaller + L" " + kUninstallerSilentSwitch);
-  return WriteTraced(kFn, key.Get(), L"URLInfoAbout", ProductUrl()) == ERROR_SUCCESS;
+  ok = WriteTraced(kFn, key.Get(), L"UninstallString", uninstaller) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"QuietUninstallString", uninstaller + L" " + kUninstallerSilentSwitch) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"URLInfoAbout", ProductUrl()) && ok;
+  return ok;
 }
 
 bool RegProcess::WriteCorvaneRegistry() {
@@ -73,33 +76,38 @@ bool RegProcess::WriteCorvaneRegistry() {
   const std::wstring handler = install_folder_ + L"\\" + kUrlHandlerExeName;
   win::ScopedRegKey key;
   if (!CreateTraced(kFn, HKEY_CLASSES_ROOT, kProductShortName, &key)) return false;
-  WriteTraced(kFn, key.Get(), nullptr, L"CorvaneProtocol");
-  WriteTraced(kFn, key.Get(), L"URL Protocol", handler);
-  SetAutoUploadLog();
+  bool ok = true;
+  ok = WriteTraced(kFn, key.Get(), nullptr, L"CorvaneProtocol") && ok;
+  ok = WriteTraced(kFn, key.Get(), L"URL Protocol", handler) && ok;
+  ok = SetAutoUploadLog() && ok;
 
   key.Reset();
   if (!CreateTraced(kFn, HKEY_CLASSES_ROOT, DefaultIconKeyPath(), &key)) return false;
-  WriteTraced(kFn, key.Get(), nullptr, handler + L",1");
+  ok = WriteTraced(kFn, key.Get(), nullptr, handler + L",1") && ok;
 
   key.Reset();
   if (!CreateTraced(kFn, HKEY_CLASSES_ROOT, OpenCommandKeyPath(), &key)) return false;
-  WriteTraced(kFn, key.Get(), nullptr, QuoteCommandLineArgument(handler) + L" \"%1\"");
+  ok = WriteTraced(kFn, key.Get(), nullptr, QuoteCommandLineArgument(handler) + L" \"%1\"") && ok;
 
   key.Reset();
   if (!CreateTraced(kFn, HKEY_CURRENT_USER, kMuiCacheKey, &key)) return false;
   std::wstring client = install_folder_ + L"\\" + ClientExeName();
-  return WriteTraced(kFn, key.Get(), client.c_str(), LoadUiString(kUiProductDisplayName)) == ERROR_SUCCESS;
+  ok = WriteTraced(kFn, key.Get(), client.c_str(), LoadUiString(kUiProductDisplayName)) && ok;
+  return ok;
 }
 
 bool RegProcess::SetAutoUploadLog() {
   const char* kFn = "RegProcess::SetAutoUploadLog";
   win::ScopedRegKey key;
   if (!CreateTraced(kFn, HKEY_CLASSES_ROOT, kProductShortName, &key)) return false;
-  return WriteTraced(kFn, key.Get(), L"AutoUploadLog", L"1") == ERROR_SUCCESS;
+  return WriteTraced(kFn, key.Get(), L"AutoUploadLog", L"1");
 }
 
-void RegProcess::DeleteRegistry() {
+bool RegProcess::DeleteRegistry() {
   const char* kFn = "RegProcess::DeleteRegistry";
+  // A record that is not there counts as removed.
+  auto gone = [](LONG result) { return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND; };
+  bool all_gone = true;
   std::wstring uninstaller = GetUninstallerPathFromReg();
   // Deleting a tree needs DELETE on top of read and write access.
   constexpr REGSAM kTreeAccess = kReadWrite | DELETE;
@@ -108,12 +116,14 @@ void RegProcess::DeleteRegistry() {
     LONG result = OpenKey(HKEY_LOCAL_MACHINE, kUninstallRoot, kTreeAccess, &key);
     if (result == ERROR_SUCCESS) result = ::RegDeleteTreeW(key.Get(), kProductShortName);
     win::Trace(kFn, UninstallKeyPath() + L": " + DescribeResult(result));
+    all_gone = gone(result) && all_gone;
   }
   {
     win::ScopedRegKey key;
     LONG result = OpenKey(HKEY_CLASSES_ROOT, std::wstring(), kTreeAccess, &key);
     if (result == ERROR_SUCCESS) result = ::RegDeleteTreeW(key.Get(), kProductShortName);
     win::Trace(kFn, std::wstring(L"HKCR\\") + kProductShortName + L": " + DescribeResult(result));
+    all_gone = gone(result) && all_gone;
   }
   {
     win::ScopedRegKey key;
@@ -126,7 +136,9 @@ void RegProcess::DeleteRegistry() {
       win::Trace(kFn, std::wstring(L"MUICache: ") +
                           (result == ERROR_SUCCESS ? L"no registered folder" : DescribeResult(result)));
     }
+    all_gone = gone(result) && all_gone;
   }
+  return all_gone;
 }
 
 std::wstring RegProcess::GetUninstallerPathFromReg() {

@@ -43,19 +43,20 @@ class RegProcess {
   // "UninstallString"). True when the key was created or opened and the
   // last value ("URLInfoAbout") was written. A missing build.ini writes
   // empty build values.
-  bool WriteUninstallRegistry();
+  [[nodiscard]] bool WriteUninstallRegistry();
 
   // Records 10-15 (12 through SetAutoUploadLog). True when every key was
   // created or opened and the last value (record 15) was written.
-  bool WriteCorvaneRegistry();
+  [[nodiscard]] bool WriteCorvaneRegistry();
 
   // Record 12 on a handle of its own. True when written.
-  static bool SetAutoUploadLog();
+  [[nodiscard]] static bool SetAutoUploadLog();
 
   // Removes records 1-15: the uninstall key (with "QuietUninstallString")
   // and the HKCR "ZEM" tree whole, and the MUICache value of the registered
   // install folder. Failures are traced and skipped; the Run value stays.
-  static void DeleteRegistry();
+  // True when all three are gone (a record that was not there counts).
+  [[nodiscard]] static bool DeleteRegistry();
 
   // The registered uninstaller path ("UninstallString", at most 259
   // characters), quotes removed: for a value beginning with a double quote

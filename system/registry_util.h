@@ -16,15 +16,15 @@ namespace zem::system {
 inline constexpr REGSAM kReadWrite = KEY_READ | KEY_WRITE;
 
 // Creates (non-volatile) or opens |path| below |root|.
-LONG CreateOrOpenKey(HKEY root, const std::wstring& path, win::ScopedRegKey* key);
+[[nodiscard]] LONG CreateOrOpenKey(HKEY root, const std::wstring& path, win::ScopedRegKey* key);
 // Opens an existing key (|path| may be empty: |root| itself).
-LONG OpenKey(HKEY root, const std::wstring& path, REGSAM access, win::ScopedRegKey* key);
+[[nodiscard]] LONG OpenKey(HKEY root, const std::wstring& path, REGSAM access, win::ScopedRegKey* key);
 
-LONG WriteString(HKEY key, const wchar_t* name, const std::wstring& value);
+[[nodiscard]] LONG WriteString(HKEY key, const wchar_t* name, const std::wstring& value);
 
 // Reads a REG_SZ or REG_EXPAND_SZ value (not expanded) of at most
 // |capacity| - 1 characters. A longer value fails with ERROR_MORE_DATA.
-LONG ReadString(HKEY key, const wchar_t* name, size_t capacity, std::wstring* value);
+[[nodiscard]] LONG ReadString(HKEY key, const wchar_t* name, size_t capacity, std::wstring* value);
 
 // "0x... (text)" for a trace line.
 std::wstring DescribeResult(LONG result);

@@ -23,13 +23,12 @@ std::wstring SpecialFolder(int csidl) {
   return buffer;
 }
 
-void DeleteLink(const std::wstring& path) {
-  if (!::DeleteFileW(path.c_str())) {
-    DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      win::Trace("CShortCut", path + L": not deleted, error " + std::to_wstring(error));
-    }
-  }
+bool DeleteLink(const std::wstring& path) {
+  if (::DeleteFileW(path.c_str())) return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  win::Trace("CShortCut", path + L": not deleted, error " + std::to_wstring(error));
+  return false;
 }
 
 bool CreateTracedLink(const std::wstring& link, const std::wstring& target, const std::wstring& icon) {
@@ -90,27 +89,28 @@ bool CShortCut::CreateQuickLaunchShortcut() {
   return true;
 }
 
-void CShortCut::DeleteProgramGroupShortcuts() {
+bool CShortCut::DeleteProgramGroupShortcuts() {
   std::wstring group = ProgramGroupFolder();
-  if (group.empty()) return;
-  DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
-  DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName));
-  DeleteLink(group + LoadUiString(kUiGroupHelpLinkName));
+  if (group.empty()) return true;
+  bool gone = DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
+  gone = DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName)) && gone;
+  gone = DeleteLink(group + LoadUiString(kUiGroupHelpLinkName)) && gone;
   // The group's folder goes too once it is empty (never with anything the
-  // user put in it).
+  // user put in it, so a folder that stays is no failure).
   ::RemoveDirectoryW(group.c_str());
+  return gone;
 }
 
-void CShortCut::DeleteDesktopShortcut() {
+bool CShortCut::DeleteDesktopShortcut() {
   std::wstring desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
-  if (desktop.empty()) return;
-  DeleteLink(desktop + LoadUiString(kUiDesktopLinkPath));
+  if (desktop.empty()) return true;
+  return DeleteLink(desktop + LoadUiString(kUiDesktopLinkPath));
 }
 
-void CShortCut::DeleteQuickLaunchShortcut() {
+bool CShortCut::DeleteQuickLaunchShortcut() {
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
-  if (app_data.empty()) return;
-  DeleteLink(app_data + LoadUiString(kUiQuickLaunchLinkPath));
+  if (app_data.empty()) return true;
+  return DeleteLink(app_data + LoadUiString(kUiQuickLaunchLinkPath));
 }
 
 bool CShortCut::CreateStartupShortcut(std::wstring install_folder) {
@@ -125,14 +125,16 @@ bool CShortCut::CreateStartupShortcut(std::wstring install_folder) {
   return result == ERROR_SUCCESS;
 }
 
-void CShortCut::DeleteStartupShortcut() {
+bool CShortCut::DeleteStartupShortcut() {
   const char* kFn = "CShortCut::DeleteStartupShortcut";
   win::ScopedRegKey key;
   LONG result = OpenKey(HKEY_CURRENT_USER, kRunKey, kReadWrite, &key);
   win::Trace(kFn, std::wstring(L"key ") + kRunKey + L": " + DescribeResult(result));
-  if (result != ERROR_SUCCESS) return;
-  result = ::RegDeleteValueW(key.Get(), kProductShortName);
-  win::Trace(kFn, std::wstring(kProductShortName) + L": " + DescribeResult(result));
+  if (result == ERROR_SUCCESS) {
+    result = ::RegDeleteValueW(key.Get(), kProductShortName);
+    win::Trace(kFn, std::wstring(kProductShortName) + L": " + DescribeResult(result));
+  }
+  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace zem::system

@@ -30,24 +30,26 @@ namespace zem::system {
 // Writes a shell link at |link_path| to |target_path| with the icon
 // |icon_path|,0 (no icon when null) and the normal show state. False when a
 // path is null or a step of the shell's link object fails.
-bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const wchar_t* icon_path);
+[[nodiscard]] bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const wchar_t* icon_path);
 
 class CShortCut {
  public:
   explicit CShortCut(std::wstring install_folder) : install_folder_(std::move(install_folder)) {}
 
-  bool CreateProgramGroupShortcuts();
-  bool CreateDesktopShortcut();
-  bool CreateQuickLaunchShortcut();
+  [[nodiscard]] bool CreateProgramGroupShortcuts();
+  [[nodiscard]] bool CreateDesktopShortcut();
+  [[nodiscard]] bool CreateQuickLaunchShortcut();
 
-  static void DeleteProgramGroupShortcuts();
-  static void DeleteDesktopShortcut();
-  static void DeleteQuickLaunchShortcut();
+  // The deleters are true when the link is gone afterwards (one that was
+  // never there counts as gone).
+  [[nodiscard]] static bool DeleteProgramGroupShortcuts();
+  [[nodiscard]] static bool DeleteDesktopShortcut();
+  [[nodiscard]] static bool DeleteQuickLaunchShortcut();
 
   // Writes the Run value for the client in |install_folder|.
-  static bool CreateStartupShortcut(std::wstring install_folder);
+  [[nodiscard]] static bool CreateStartupShortcut(std::wstring install_folder);
   // Deletes the Run value "ZEM" only.
-  static void DeleteStartupShortcut();
+  [[nodiscard]] static bool DeleteStartupShortcut();
 
   // The folder of the program group, ending with a backslash; empty when
   // the programs menu is unavailable.

@@ -57,12 +57,12 @@ void SetUiStringSource(UiStringSource source);
 // Reads the table file |path| (see ParseUiStringTable) and uses it from now
 // on. False when the file cannot be read or is not a valid table; the
 // previous table is then dropped. An empty path drops the table.
-bool SetUiStringTableFile(const std::wstring& path);
+[[nodiscard]] bool SetUiStringTableFile(const std::wstring& path);
 
 // Reads the text of a table file in the skin's string-table format
 // (config/string_table_file.h: "ID<TAB>text" lines, UTF-8) into
 // |table|, entry k at index k - 1. False, with |table| emptied, when the
 // text is not a valid table.
-bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table);
+[[nodiscard]] bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table);
 
 }  // namespace zem::system

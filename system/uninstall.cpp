@@ -1,6 +1,7 @@
 #include "system/uninstall.h"
 
 #include "workers/setup_messages.h"
+#include "base/file_system.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
 #include "system/folder_tree.h"
@@ -26,8 +27,26 @@ bool HoldsProductInstallation(const std::wstring& folder) {
   return IsFile(base + ClientExeName()) || IsFile(base + kBuildIniName);
 }
 
+void RemoveUninstallerAndEmptyFolder(const std::wstring& folder) {
+  const std::wstring uninstaller = JoinPath(folder, kUninstallerExeName);
+  if (!RemoveFile(uninstaller) && PathExists(uninstaller)) {
+    win::Trace("RemoveUninstallerAndEmptyFolder", L"cannot delete " + uninstaller);
+  }
+  if (!RemoveEmptyFolder(folder) && PathExists(folder)) {
+    win::Trace("RemoveUninstallerAndEmptyFolder", folder + L" stays (not empty, or in use)");
+  }
+}
+
 void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text) const {
-  workers::PostSetupMsg(notifyWindow, code, value, text);
+  // Reports on the way only move the page's progress; the last one (108)
+  // takes the page to its end, so a full queue is waited out for it.
+  if (code == workers::kMsgRegistryRemoved) {
+    if (!workers::PostSetupMsgUntilQueued(notifyWindow, code, value, text)) {
+      win::Trace("CUninstall::Post", L"the last report could not be posted");
+    }
+  } else {
+    static_cast<void>(workers::PostSetupMsg(notifyWindow, code, value, text));
+  }
 }
 
 int32_t CUninstallBody::Run() {
@@ -35,15 +54,17 @@ int32_t CUninstallBody::Run() {
   if (skipUnregistration) {
     Post(workers::kMsgDllUnregistered, 1, LoadUiString(kUiDllsUnregistered));
   } else {
-    UnregisterDLLs();
+    // Each step reports what it removed, with its outcome, to the page;
+    // the summaries are for tests.
+    static_cast<void>(UnregisterDLLs());
   }
   if (StopRequested()) return 0;
-  RemoveFiles();
+  static_cast<void>(RemoveFiles());
   if (StopRequested()) return 0;
   if (removeShortcutsAndRegistry) {
-    RemoveShortcuts();
+    static_cast<void>(RemoveShortcuts());
     if (StopRequested()) return 0;
-    RemoveRegistry();
+    static_cast<void>(RemoveRegistry());
   }
   if (StopRequested()) return 0;
   if (removeProfile) RemoveProfile();
@@ -93,22 +114,22 @@ bool CUninstallBody::RemoveFiles() {
 }
 
 int CUninstallBody::RemoveShortcuts() {
-  CShortCut::DeleteProgramGroupShortcuts();
-  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiProgramGroupShortcut));
-  CShortCut::DeleteDesktopShortcut();
-  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiDesktopShortcut));
-  CShortCut::DeleteStartupShortcut();
-  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiStartupShortcut));
-  CShortCut::DeleteQuickLaunchShortcut();
-  Post(workers::kMsgShortcutRemoved, 1, LoadUiString(kUiQuickLaunchShortcut));
-  return 1;
+  bool group = CShortCut::DeleteProgramGroupShortcuts();
+  Post(workers::kMsgShortcutRemoved, group ? 1 : 0, LoadUiString(kUiProgramGroupShortcut));
+  bool desktop = CShortCut::DeleteDesktopShortcut();
+  Post(workers::kMsgShortcutRemoved, desktop ? 1 : 0, LoadUiString(kUiDesktopShortcut));
+  bool startup = CShortCut::DeleteStartupShortcut();
+  Post(workers::kMsgShortcutRemoved, startup ? 1 : 0, LoadUiString(kUiStartupShortcut));
+  bool quick_launch = CShortCut::DeleteQuickLaunchShortcut();
+  Post(workers::kMsgShortcutRemoved, quick_launch ? 1 : 0, LoadUiString(kUiQuickLaunchShortcut));
+  return (group && desktop && startup && quick_launch) ? 1 : 0;
 }
 
 int CUninstallBody::RemoveRegistry() {
   win::Trace("CUninstall::RemoveRegistry", L"");
-  RegProcess::DeleteRegistry();
-  Post(workers::kMsgRegistryRemoved, 1, LoadUiString(kUiRegistryRemoved));
-  return 1;
+  bool removed = RegProcess::DeleteRegistry();
+  Post(workers::kMsgRegistryRemoved, removed ? 1 : 0, LoadUiString(kUiRegistryRemoved));
+  return removed ? 1 : 0;
 }
 
 void CUninstallBody::RemoveProfile() {
@@ -116,7 +137,8 @@ void CUninstallBody::RemoveProfile() {
   if (data.empty()) return;
   std::wstring profile = data + L"\\" + kProfileFolderName;
   win::Trace("CUninstall::RemoveProfile", profile);
-  DeleteFolderTree(profile, notifyWindow, removeProfile, std::wstring(), std::wstring());
+  // Reported file by file to the page.
+  static_cast<void>(DeleteFolderTree(profile, notifyWindow, removeProfile, std::wstring(), std::wstring()));
 }
 
 }  // namespace zem::system

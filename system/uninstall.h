@@ -63,12 +63,12 @@ class CUninstallBody : public workers::CBaseThread {
   int32_t skipUnregistration = 0;
 
   // 1 when one of the two unregistrations could not be started, else 0.
-  int UnregisterDLLs();
+  [[nodiscard]] int UnregisterDLLs();
   // False for an empty installFolder or a folder the guard refuses (nothing
   // deleted); else true.
-  bool RemoveFiles();
-  int RemoveShortcuts();  // 1
-  int RemoveRegistry();   // 1
+  [[nodiscard]] bool RemoveFiles();
+  [[nodiscard]] int RemoveShortcuts();  // 1
+  [[nodiscard]] int RemoveRegistry();   // 1
   void RemoveProfile();
 
  protected:
@@ -87,6 +87,11 @@ using CUninstall = workers::FinalWorker<CUninstallBody>;
 // Whether |folder| holds an installation of the product: the client
 // executable ("ZEM.exe") or "build.ini" directly in it. "uninst.exe" does
 // not count.
-bool HoldsProductInstallation(const std::wstring& folder);
+[[nodiscard]] bool HoldsProductInstallation(const std::wstring& folder);
+
+// After a removal that kept the uninstaller (it was running from |folder|):
+// deletes "uninst.exe", then |folder| when nothing else is left in it. What
+// cannot go is traced and stays.
+void RemoveUninstallerAndEmptyFolder(const std::wstring& folder);
 
 }  // namespace zem::system

@@ -141,7 +141,7 @@ zem::win::ScopedHandleOrInvalid CreateAndOpenFolder(const std::wstring& path,
 
 }  // namespace
 
-WorkFolder::~WorkFolder() { Remove(); }
+WorkFolder::~WorkFolder() { static_cast<void>(Remove()); }  // traces a folder it cannot remove
 
 WorkFolder::WorkFolder(WorkFolder&& other) noexcept
     : path_(std::move(other.path_)), handle_(std::move(other.handle_)), private_(other.private_) {
@@ -150,7 +150,7 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
   if (this != &other) {
-    Remove();
+    static_cast<void>(Remove());
     path_ = std::move(other.path_);
     handle_ = std::move(other.handle_);
     private_ = other.private_;
@@ -211,7 +211,7 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
 bool WorkFolder::Remove() {
   handle_.Reset();
   if (path_.empty()) return true;
-  DeleteFolderTree(path_, nullptr, 0, L"", L"");
+  static_cast<void>(DeleteFolderTree(path_, nullptr, 0, L"", L""));  // what counts is what is left
   const bool gone = !PathExists(path_);
   if (!gone) Trace("WorkFolder::Remove", L"cannot remove " + path_);
   path_.clear();

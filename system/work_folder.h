@@ -60,7 +60,7 @@ class WorkFolder {
   static WorkFolder Create(const std::wstring& parent = L"",
                            WorkFolderAccess access = WorkFolderAccess::kAuto);
 
-  bool IsValid() const { return handle_.IsValid(); }
+  [[nodiscard]] bool IsValid() const { return handle_.IsValid(); }
   explicit operator bool() const { return IsValid(); }
   // Without a trailing backslash.
   const std::wstring& path() const { return path_; }
@@ -68,12 +68,12 @@ class WorkFolder {
   // The open folder (no delete sharing); lent, e.g. to be duplicated into
   // a child process that must keep the folder in place.
   HANDLE handle() const { return handle_.Get(); }
-  bool is_private() const { return private_; }
+  [[nodiscard]] bool is_private() const { return private_; }
 
   // Closes the handle and deletes the folder with everything in it (links
   // inside are removed as links, never followed). True when the folder is
   // gone afterwards (or there was none).
-  bool Remove();
+  [[nodiscard]] bool Remove();
   // Closes the handle and forgets the folder without deleting it.
   void Release();
 
@@ -84,9 +84,9 @@ class WorkFolder {
 };
 
 // True when the process token is elevated or is SYSTEM's.
-bool ProcessIsElevatedOrSystem();
+[[nodiscard]] bool ProcessIsElevatedOrSystem();
 
 // True when |name| (a file name, no folder) looks like a work folder's.
-bool IsWorkFolderName(const std::wstring& name);
+[[nodiscard]] bool IsWorkFolderName(const std::wstring& name);
 
 }  // namespace zem::system

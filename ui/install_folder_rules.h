@@ -28,6 +28,6 @@ inline constexpr double kRequiredFreeMiB = 70.0;
 double BytesToMiB(uint64_t bytes);
 
 // True when |free_mib| is strictly more than kRequiredFreeMiB.
-bool HasRoomForInstall(double free_mib);
+[[nodiscard]] bool HasRoomForInstall(double free_mib);
 
 }  // namespace zem::ui

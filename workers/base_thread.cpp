@@ -36,7 +36,7 @@ CBaseThread::CBaseThread() = default;
 CBaseThread::~CBaseThread() = default;
 
 void CBaseThread::EndThread() {
-  Stop();
+  static_cast<void>(Stop());  // -4 when no thread runs: nothing to stop
   // Run has returned; wait for the thread to leave ThreadMain, which still
   // touches this object's state.
   if (thread_.IsValid()) ::WaitForSingleObject(thread_.Get(), INFINITE);

@@ -59,15 +59,15 @@ class CBaseThread {
   // this object is running; -2 the thread could not be created.
   [[nodiscard]] int Start();
   // 0 a running thread was stopped; -4 none was running.
-  int Stop();
-  bool IsRunning();
+  [[nodiscard]] int Stop();
+  [[nodiscard]] bool IsRunning();
   // Waits up to |timeout_ms| (INFINITE allowed) for the thread of the
   // current (or last) run to end, handling messages sent to the calling
   // thread's windows meanwhile. True when it has ended, also when it ended
   // before the call, and when no thread was ever started.
-  bool WaitForEnd(DWORD timeout_ms);
+  [[nodiscard]] bool WaitForEnd(DWORD timeout_ms);
   int32_t RunResult();
-  DWORD ThreadId() const { return thread_id_; }
+  [[nodiscard]] DWORD ThreadId() const { return thread_id_; }
 
  protected:
   CBaseThread();
@@ -75,7 +75,7 @@ class CBaseThread {
   virtual ~CBaseThread();
 
   virtual int32_t Run() = 0;
-  bool StopRequested() const { return stop_requested_.load(); }
+  [[nodiscard]] bool StopRequested() const { return stop_requested_.load(); }
   // Called by Stop after setting the request; wake the worker if it waits.
   virtual void WakeForStop() {}
 

@@ -3,6 +3,7 @@
 #include "workers/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
+#include "base/win/trace.h"
 
 namespace zem::workers {
 
@@ -95,7 +96,7 @@ void CCompressDirBody::CancelCleanup() {
   // is closed when the extraction returns). Without one, a file at that
   // name is not this worker's: it may belong to another program.
   if (last_outcome_ != RunOutcome::kStopped || temp_file_.empty()) return;
-  if (PathExists(temp_file_)) RemoveFile(temp_file_);
+  if (PathExists(temp_file_)) DiscardScratchFile(temp_file_);
 }
 
 void CCompressDirBody::SetTempFile(const std::wstring& path) {
@@ -117,6 +118,10 @@ std::wstring CCompressDirBody::TempFile() const {
   return JoinPath(folder, kTempFileName);
 }
 
+void CCompressDirBody::ReportProgress(int32_t code, int32_t value, const std::wstring& text) const {
+  static_cast<void>(PostSetupMsg(window_, code, value, text));
+}
+
 int32_t CCompressDirBody::Run() {
   win::ScopedComInit com;  // for the worker thread
   if (packing_) {
@@ -126,13 +131,16 @@ int32_t CCompressDirBody::Run() {
   }
   if (last_outcome_ != RunOutcome::kStopped) {
     const int32_t code = packing_ ? kMsgPackEnded : kMsgExtractEnded;
-    PostSetupMsg(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"");
+    // The page waits for this one: a full queue is waited out.
+    if (!PostSetupMsgUntilQueued(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"")) {
+      win::Trace("CCompressDir::Run", L"the end report could not be posted");
+    }
   }
   return 0;
 }
 
 void CCompressDirBody::Extract() {
-  PostSetupMsg(window_, kMsgExtractStarted, 1, L"");
+  ReportProgress(kMsgExtractStarted, 1, L"");
   if (temp_file_.empty()) {
     last_extract_.status = ExtractStatus::kDecodeFailed;
     last_extract_.error = "no temporary folder";
@@ -160,17 +168,17 @@ void CCompressDirBody::Extract() {
 }
 
 void CCompressDirBody::Pack() {
-  PostSetupMsg(window_, kMsgPackStarted, 1, L"");
+  ReportProgress(kMsgPackStarted, 1, L"");
   PackHooks hooks;
   hooks.should_stop = [this] { return StopRequested(); };
   hooks.pause_gate = [this] { WaitWhilePaused(); };
   hooks.on_file = [this](const CatalogFile& file, uint32_t bytes_read) {
     if (StopRequested()) return;
-    PostSetupMsg(window_, kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
+    ReportProgress(kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
   };
   hooks.memory_budget = pack_memory_budget_;
   hooks.on_contents_written = [this](bool written) {
-    if (!StopRequested()) PostSetupMsg(window_, kMsgPackContentsWritten, written ? 1 : 0, L"");
+    if (!StopRequested()) ReportProgress(kMsgPackContentsWritten, written ? 1 : 0, L"");
   };
   if (source_folder_.empty()) {
     // "" + "\*.*" would list the root of the current drive.

@@ -132,10 +132,13 @@ class CCompressDirBody : public CBaseThread {
   virtual void WaitWhilePaused();
 
  private:
-  bool EnsurePauseEvent();
-  int StartRun();
+  [[nodiscard]] bool EnsurePauseEvent();
+  [[nodiscard]] int StartRun();
   void Extract();
   void Pack();
+  // A progress report: one lost to a full queue only leaves the page's
+  // progress behind, so it is not tried again.
+  void ReportProgress(int32_t code, int32_t value, const std::wstring& text) const;
 
   win::ScopedComInit com_;  // for the constructing thread
 

@@ -49,6 +49,17 @@ bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& 
   return true;
 }
 
+bool PostSetupMsgUntilQueued(HWND window, int32_t code, int32_t value, const std::wstring& text) {
+  constexpr DWORD kRetryMs = 20;
+  constexpr int kTries = 60000 / kRetryMs;
+  for (int i = 0; i < kTries; ++i) {
+    if (PostSetupMsg(window, code, value, text)) return true;
+    if (!TargetExists(window)) return false;
+    ::Sleep(kRetryMs);
+  }
+  return false;
+}
+
 int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text) {
   OwnedSetupMsg msg(NewSetupMsg());
   if (!msg) return 0;

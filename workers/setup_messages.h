@@ -42,11 +42,11 @@ enum SetupMsgCode : int32_t {
   kMsgExtractEnded = 105,       // P extraction; value 1 success / 0 failure
   kMsgPackContentsWritten = 106,  // P packer; value 1 success / 0 failure
   kMsgRegistryWritten = 107,    // S install worker; text UI text, value step result
-  kMsgRegistryRemoved = 108,    // P uninstall worker; text UI text, value 1
+  kMsgRegistryRemoved = 108,    // P uninstall worker; text UI text, value 1 removed / 0 not
   kMsgDllRegistered = 109,      // S install worker / one-click page; text path or UI text
   kMsgDllUnregistered = 110,    // P uninstall worker, S one-click page; text path or UI text
   kMsgShortcutCreated = 111,    // S install worker / one-click page; text UI text
-  kMsgShortcutRemoved = 112,    // P uninstall worker; text UI text, value 1
+  kMsgShortcutRemoved = 112,    // P uninstall worker; text UI text, value 1 removed / 0 not
   kMsgFileRemoved = 113,        // S for a file, P for a folder (folder removal); one-click page S
   kMsgFileRemovedAlt = 114,     // S folder removal, when the caller asked for this code
 };
@@ -97,7 +97,13 @@ long LiveSetupMsgCount();
 // Allocates a record, fills it and posts it to |window| if that window
 // exists right now; otherwise (or when the post fails) frees it at once.
 // A posted record belongs to the receiver. True when posted.
-bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
+[[nodiscard]] bool PostSetupMsg(HWND window, int32_t code, int32_t value, const std::wstring& text);
+
+// As PostSetupMsg, for a report the receiver waits for (the end of a run):
+// a post refused while |window| exists (its queue is full) is tried again
+// every 20 ms, for up to a minute. False when the window is gone or the
+// minute has passed.
+[[nodiscard]] bool PostSetupMsgUntilQueued(HWND window, int32_t code, int32_t value, const std::wstring& text);
 
 // Allocates a record, fills it and sends it to |window| if that window
 // exists right now, waiting for the handler; frees the record afterwards.

@@ -65,7 +65,7 @@ class ScopedComInit {
   }
   ScopedComInit(const ScopedComInit&) = delete;
   ScopedComInit& operator=(const ScopedComInit&) = delete;
-  bool Succeeded() const { return SUCCEEDED(hr_); }
+  [[nodiscard]] bool Succeeded() const { return SUCCEEDED(hr_); }
 
  private:
   HRESULT hr_;

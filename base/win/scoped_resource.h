@@ -31,7 +31,7 @@ class ScopedResource {
   ScopedResource(const ScopedResource&) = delete;
   ScopedResource& operator=(const ScopedResource&) = delete;
 
-  bool IsValid() const { return value_ != Traits::Empty(); }
+  [[nodiscard]] bool IsValid() const { return value_ != Traits::Empty(); }
   explicit operator bool() const { return IsValid(); }
   Type Get() const { return value_; }
 

@@ -30,7 +30,7 @@ void Trace(const char* function, const std::wstring& message);
 // Creates |path| as a new file (never an existing one, never through a link
 // at that name) and directs later records to it, closing any earlier log.
 // False, with records discarded from now on, when it cannot be created.
-bool OpenTraceLog(const std::wstring& path);
+[[nodiscard]] bool OpenTraceLog(const std::wstring& path);
 
 // Closes the log; later records are discarded.
 void CloseTraceLog();

@@ -26,7 +26,7 @@ std::vector<std::string> Trace(PackageCatalog& catalog, const std::function<bool
     events.push_back("file " + WideToUtf8(FileRelativePath(parent, file)));
   };
   steps.should_stop = stop;
-  WalkCatalog(catalog, steps);
+  static_cast<void>(WalkCatalog(catalog, steps));  // the events show where it stopped
   return events;
 }
 

@@ -28,7 +28,7 @@ class TempFile {
     }
   }
   ~TempFile() {
-    if (!path_.empty()) RemoveFile(path_);
+    if (!path_.empty()) DiscardScratchFile(path_);
   }
   const std::wstring& path() const { return path_; }
 

@@ -81,7 +81,7 @@ class TempContentsFile {
     if (!folder.empty() && ::GetTempFileNameW(folder.c_str(), L"zpk", 0, name) != 0) path_ = name;
   }
   ~TempContentsFile() {
-    if (!path_.empty() && PathExists(path_)) RemoveFile(path_);
+    if (!path_.empty() && PathExists(path_)) DiscardScratchFile(path_);
   }
   const std::wstring& path() const { return path_; }
 
@@ -112,7 +112,7 @@ bool RunWorker(ReportSink& sink, workers::CCompressDir& worker, StartFn start) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     DispatchPending();
   }
-  worker.WaitForEnd(INFINITE);
+  static_cast<void>(worker.WaitForEnd(INFINITE));  // never times out
   DispatchPending();  // the end report is posted before the thread ends
   if (context.pause_timer) ::KillTimer(window.Get(), kResumeTimer);
   ::SetWindowLongPtrW(window.Get(), GWLP_USERDATA, 0);

@@ -302,7 +302,7 @@ int Pack(const std::vector<std::string>& args, const RunOptions& options) {
       steps.file_step = [&](package::CatalogFolder& parent, package::CatalogFile& file) {
         files.push_back({package::FileRelativePath(parent, file), file.name, 0});
       };
-      package::WalkCatalog(catalog, steps);
+      static_cast<void>(package::WalkCatalog(catalog, steps));  // no stop step: always walks to the end
     }
   }
 
@@ -314,7 +314,7 @@ int Pack(const std::vector<std::string>& args, const RunOptions& options) {
 
   uint64_t data_size = 0;
   File data = File::OpenRead(data_path);
-  data.Length(&data_size);
+  if (!data.Length(&data_size)) return Fail("pack", WideToUtf8(data_path) + ": cannot read its size");
   double ratio =
       outcome.contents_bytes ? static_cast<double>(data_size) / outcome.contents_bytes : 0;
   std::printf("packed %u files, %s into %s (ratio %.3f) in %.2f s\n", outcome.files,
@@ -369,7 +369,7 @@ int Extract(const std::vector<std::string>& args, const RunOptions& options) {
       files.push_back(
           {package::FileDestinationPath(destination, parent, file), file.name, file.length});
     };
-    package::WalkCatalog(probe, steps);
+    static_cast<void>(package::WalkCatalog(probe, steps));  // no stop step: always walks to the end
   }
 
   auto start = Clock::now();
@@ -423,7 +423,7 @@ int List(const std::vector<std::string>& args) {
                 path.c_str());
     offset += file.length;
   };
-  package::WalkCatalog(catalog, steps);
+  static_cast<void>(package::WalkCatalog(catalog, steps));  // no stop step: always walks to the end
   std::printf("%u folders, %u files (%u empty), %llu content bytes\n", folders, files, empty,
               static_cast<unsigned long long>(offset));
   return kExitOk;

@@ -132,7 +132,9 @@ std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" 
 void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
   if (system::IsVcRuntimeInstalled()) return;
   Trace(who, L"installing the VC runtime");
-  system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str());
+  if (!system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str())) {
+    Trace(who, L"the VC runtime package could not be started");
+  }
 }
 
 bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
@@ -140,7 +142,8 @@ bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::w
   // The product is in place: the folder is marked as an install folder of
   // the product, the only kind besides the registered one an uninstall may
   // empty.
-  system::WriteInstallMarker(folder);
+  // Without it the folder can still be removed as the registered one.
+  if (!system::WriteInstallMarker(folder)) Trace("StartInstallWorker", L"cannot mark " + folder);
   worker.Init(page_window, folder.c_str(), BuildIniPathIn(folder).c_str(), choices.handset ? 0 : 1,
               choices.handset ? 1 : 0);
   worker.startupShortcut = choices.startup_shortcut ? 1 : 0;

@@ -22,12 +22,12 @@ namespace zem::ui::pages {
 
 // The percent a full (not incremental) install shows for its |k|-th
 // extracted file: k / 28, at least 1, at most 96.
-int FullInstallFilePercent(int k);
+[[nodiscard]] int FullInstallFilePercent(int k);
 
 // The display rule of the progress view: the bar and the status line
 // change when the percent rises, or when the number of files extracted so
 // far is a multiple of 10.
-inline bool ProgressShown(int last_percent, int percent, int extracted_count) {
+[[nodiscard]] inline bool ProgressShown(int last_percent, int percent, int extracted_count) {
   return last_percent < percent || extracted_count % 10 == 0;
 }
 
@@ -61,7 +61,7 @@ CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_
 // again", and the extraction, paused while the prompt is open, writes it
 // again once the user goes on; should it fail again, the retry prompt asks
 // about it then. False for any other record.
-bool KeepFailedFileForLater(SetupMsg* msg);
+[[nodiscard]] bool KeepFailedFileForLater(SetupMsg* msg);
 
 class HeldCompletions {
  public:

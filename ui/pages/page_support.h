@@ -57,13 +57,13 @@ zem::win::ComPtr<SkinTextValue> NewSkinText(const std::wstring& text);
 
 // True when the page of |window| (any interface of a window object)
 // answers IInvoke.
-bool PageTakesNamedCalls(IUnknown* window);
+[[nodiscard]] bool PageTakesNamedCalls(IUnknown* window);
 
 // Shows (hide false) or hides control |control_id| of |window|.
 void SetControlHidden(ISkinView* window, int control_id, bool hide);
 
 // True when control |control_id| of |window| exists and its state has the
 // ticked bit 0x20, read from the live control.
-bool IsControlTicked(ISkinView* window, int control_id);
+[[nodiscard]] bool IsControlTicked(ISkinView* window, int control_id);
 
 }  // namespace zem::ui::pages

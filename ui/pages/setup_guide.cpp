@@ -83,7 +83,7 @@ CEDSetupGuide::CEDSetupGuide() : install_folder_(system::DefaultInstallFolder())
 
 CEDSetupGuide::~CEDSetupGuide() {
   quitting_ = true;
-  install_.WaitForEnd(INFINITE);
+  static_cast<void>(install_.WaitForEnd(INFINITE));  // never times out
 }
 
 // ---- Page interfaces -----------------------------------------------------------------
@@ -555,7 +555,9 @@ void CEDSetupGuide::EndClientProcesses() {
   system::KillProcessesByName(system::kGuardExeName);
 }
 
-void CEDSetupGuide::EndGuardProcess() { system::KillGuardProcess(); }
+void CEDSetupGuide::EndGuardProcess() {
+  static_cast<void>(system::KillGuardProcess());  // false: none was running
+}
 
 void CEDSetupGuide::EnsureVcRuntime() { InstallVcRuntimeIfMissing(install_folder_, "CEDSetupGuide::FinishSetup"); }
 
@@ -570,12 +572,18 @@ bool CEDSetupGuide::StartInstallWorker() {
 
 void CEDSetupGuide::LaunchClient() { LaunchClientIn(install_folder_); }
 
-void CEDSetupGuide::CreateStartupEntry() { system::CShortCut::CreateStartupShortcut(install_folder_); }
+void CEDSetupGuide::CreateStartupEntry() {
+  if (!system::CShortCut::CreateStartupShortcut(install_folder_)) {
+    Trace("CEDSetupGuide::CreateStartupEntry", L"the start-up value could not be written");
+  }
+}
 
 bool CEDSetupGuide::DeleteProductFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != FALSE; }
 
 bool CEDSetupGuide::InstallWorkerRunning() { return install_.IsRunning(); }
 
-void CEDSetupGuide::StopInstallWorker() { install_.Stop(); }
+void CEDSetupGuide::StopInstallWorker() {
+  static_cast<void>(install_.Stop());  // -4: it had ended already
+}
 
 }  // namespace zem::ui::pages

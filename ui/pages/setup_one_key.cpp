@@ -90,7 +90,7 @@ CEDSetupOneKey::~CEDSetupOneKey() {
   quitting_ = true;
   // A finished run lets the worker complete its last shortcut steps; it
   // must be done before the engine (its texts) goes away.
-  install_.WaitForEnd(INFINITE);
+  static_cast<void>(install_.WaitForEnd(INFINITE));  // never times out
 }
 
 // ---- Page interfaces ------------------------------------------------------------------
@@ -466,17 +466,29 @@ void CEDSetupOneKey::LaunchClient(const std::wstring& client_path) {
 
 void CEDSetupOneKey::CreateShortcuts() {
   system::CShortCut shortcuts(install_folder_);
-  shortcuts.CreateDesktopShortcut();
-  shortcuts.CreateQuickLaunchShortcut();
-  shortcuts.CreateProgramGroupShortcuts();
+  // A link that cannot be written is traced; the product runs without it.
+  const bool desktop = shortcuts.CreateDesktopShortcut();
+  const bool quick_launch = shortcuts.CreateQuickLaunchShortcut();
+  const bool program_group = shortcuts.CreateProgramGroupShortcuts();
+  if (!desktop || !quick_launch || !program_group) {
+    Trace("CEDSetupOneKey::CreateShortcuts", L"a link could not be written");
+  }
 }
 
-void CEDSetupOneKey::CreateStartupEntry() { system::CShortCut::CreateStartupShortcut(install_folder_); }
+void CEDSetupOneKey::CreateStartupEntry() {
+  if (!system::CShortCut::CreateStartupShortcut(install_folder_)) {
+    Trace("CEDSetupOneKey::CreateStartupEntry", L"the start-up value could not be written");
+  }
+}
 
-void CEDSetupOneKey::EndGuardProcess() { system::KillGuardProcess(); }
+void CEDSetupOneKey::EndGuardProcess() {
+  static_cast<void>(system::KillGuardProcess());  // false: none was running
+}
 
 bool CEDSetupOneKey::InstallWorkerRunning() { return install_.IsRunning(); }
 
-void CEDSetupOneKey::StopInstallWorker() { install_.Stop(); }
+void CEDSetupOneKey::StopInstallWorker() {
+  static_cast<void>(install_.Stop());  // -4: it had ended already
+}
 
 }  // namespace zem::ui::pages

@@ -77,7 +77,7 @@ CEDSetupUninstall::CEDSetupUninstall() = default;
 CEDSetupUninstall::~CEDSetupUninstall() {
   // The worker reports to this page's window and reads the engine's texts:
   // it must be done before either goes away.
-  uninstall_.WaitForEnd(INFINITE);
+  static_cast<void>(uninstall_.WaitForEnd(INFINITE));  // never times out
 }
 
 // ---- Page interfaces ------------------------------------------------------------------

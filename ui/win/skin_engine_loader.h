@@ -51,7 +51,7 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder);
 // nothing is loaded.
 void UnloadSkinEngine();
 
-bool SkinEngineLoaded();
+[[nodiscard]] bool SkinEngineLoaded();
 
 // The engine's objects; null when the engine is not loaded (or, for the
 // window manager, when the engine could not make one). Borrowed.

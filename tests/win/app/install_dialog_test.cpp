@@ -101,9 +101,9 @@ LPARAM Extract(HWND dialog, const std::wstring& folder, HWND reports) {
 
 std::set<std::wstring> Entries(const std::wstring& folder) {
   std::set<std::wstring> names;
-  EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+  EXPECT_TRUE(EnumerateFolder(folder, [&](const std::wstring& name, bool) {
     if (name != L"." && name != L"..") names.insert(name);
-  });
+  }));
   return names;
 }
 

@@ -89,7 +89,7 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
                                const std::wstring& temp, const std::wstring& current_folder = L"",
                                const std::wstring& log_folder = L"") {
   const std::wstring log = (log_folder.empty() ? temp : log_folder) + L"\\setup.log";
-  RemoveFile(log);
+  static_cast<void>(RemoveFile(log));  // a log is only ever made new
   ProcessRun run = RunProcess(program, L"/LOG=\"" + log + L"\" " + arguments, temp, current_folder);
   zem::test::ReadBytes(log, &run.log);
   return run;
@@ -98,18 +98,18 @@ ProcessRun RunInstallerProcess(const std::wstring& program, const std::wstring& 
 // The work folders (system/work_folder.h) in |folder|.
 std::vector<std::wstring> WorkFoldersIn(const std::wstring& folder) {
   std::vector<std::wstring> found;
-  EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+  EXPECT_TRUE(EnumerateFolder(folder, [&](const std::wstring& name, bool) {
     if (system::IsWorkFolderName(name)) found.push_back(name);
-  });
+  }));
   return found;
 }
 
 // Everything in |folder| but "." and "..".
 std::vector<std::wstring> EntriesIn(const std::wstring& folder) {
   std::vector<std::wstring> found;
-  EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+  EXPECT_TRUE(EnumerateFolder(folder, [&](const std::wstring& name, bool) {
     if (name != L"." && name != L"..") found.push_back(name);
-  });
+  }));
   return found;
 }
 
@@ -142,7 +142,7 @@ class InstallerProcessTest : public testing::Test {
   // nothing there).
   std::wstring UninstallerWithoutInstallation() {
     const std::wstring product = temp_.Join(L"product");
-    CreateFolderTree(product);
+    EXPECT_TRUE(CreateFolderTree(product));
     const std::wstring uninstaller = product + L"\\uninst.exe";
     EXPECT_TRUE(::CopyFileW(WindowsPath(ZEM_TEST_UNINSTALLER_EXE).c_str(), uninstaller.c_str(), FALSE));
     return uninstaller;
@@ -278,11 +278,11 @@ TEST_F(InstallerProcessTest, WithoutATemporaryFolderTheRunEndsWith1603) {
     EXPECT_NE(run.log.find("no temporary folder"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("unpacked into"), std::string::npos) << run.log;
     std::vector<std::wstring> left;
-    EnumerateFolder(current, [&](const std::wstring& name, bool) {
+    EXPECT_TRUE(EnumerateFolder(current, [&](const std::wstring& name, bool) {
       if (name != L"." && name != L"..") left.push_back(name);
-    });
+    }));
     EXPECT_EQ(left, std::vector<std::wstring>{}) << zem::WideToUtf8(program);
-    RemoveFile(temp_.Join(L"setup.log"));
+    EXPECT_TRUE(RemoveFile(temp_.Join(L"setup.log")));
   }
 }
 
@@ -323,12 +323,12 @@ TEST_F(InstallerProcessTest, LogSwitchWithoutAFileWritesANewLogInTheTemporaryFol
   ProcessRun run = RunProcess(WindowsPath(ZEM_TEST_SETUP_EXE), L"/LOG NOSHOW", temp_.path());
   EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitAnotherInstaller));
   std::vector<std::wstring> logs;
-  EnumerateFolder(temp_.path(), [&](const std::wstring& name, bool is_folder) {
+  ASSERT_TRUE(EnumerateFolder(temp_.path(), [&](const std::wstring& name, bool is_folder) {
     if (!is_folder && name.size() > 13 && name.compare(0, 9, L"ZEMSetup-") == 0 &&
         name.compare(name.size() - 4, 4, L".log") == 0) {
       logs.push_back(name);
     }
-  });
+  }));
   ASSERT_EQ(logs.size(), 1u);
   std::string text;
   ASSERT_TRUE(zem::test::ReadBytes(temp_.Join(logs[0]), &text));

@@ -342,7 +342,7 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
     RunWithActionInside([&] { page->OnEvent(CEDSetupOneKey::kCancelButton, kSkinEventClick, nullptr); },
                         [&] {
                           EXPECT_TRUE(page->prompt_open());
-                          setup_msgs::PostSetupMsg(own, setup_msgs::kMsgExtractEnded, 1, L"");
+                          EXPECT_TRUE(setup_msgs::PostSetupMsg(own, setup_msgs::kMsgExtractEnded, 1, L""));
                           zem::ui::testing::DrainMessages();
                           setup_msgs::SendSetupMsg(own, setup_msgs::kMsgShortcutCreated, 1, L"desk");
                           EXPECT_EQ(page->step(), 1);  // not acted on yet

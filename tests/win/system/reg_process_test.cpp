@@ -155,7 +155,7 @@ TEST_F(RegProcessTest, DeleteRegistryRemovesRecordsOneToFifteenOnly) {
   RegSet(HKEY_CURRENT_USER, kMuiCache, L"C:\\Other\\Tool.exe", L"Other tool");
   ASSERT_TRUE(CShortCut::CreateStartupShortcut(kFolder));
 
-  RegProcess::DeleteRegistry();
+  EXPECT_TRUE(RegProcess::DeleteRegistry());
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString"));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, L"ZEM"));
@@ -164,14 +164,14 @@ TEST_F(RegProcessTest, DeleteRegistryRemovesRecordsOneToFifteenOnly) {
   EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
   EXPECT_EQ(RegString(HKEY_CURRENT_USER, kRunKey, L"ZEM"), L"\"" + kFolder + L"\\ZEM.exe\"");
 
-  RegProcess::DeleteRegistry();  // nothing left: completes quietly
+  EXPECT_TRUE(RegProcess::DeleteRegistry());  // nothing left: counts as removed
 }
 
 TEST_F(RegProcessTest, DeleteRegistryFindsTheCacheValueOfAnUnquotedEntry) {
   RegProcess records(kFolder.c_str(), nullptr);
   ASSERT_TRUE(records.WriteCorvaneRegistry());
   RegSet(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", kFolder + L"\\uninst.exe");  // older form
-  RegProcess::DeleteRegistry();
+  EXPECT_TRUE(RegProcess::DeleteRegistry());
   EXPECT_FALSE(RegValueExists(HKEY_CURRENT_USER, kMuiCache, (kFolder + L"\\ZEM.exe").c_str()));
   EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, L"ZEM"));
 }

@@ -108,18 +108,18 @@ TEST_F(ShortcutTest, ProgramGroupHoldsClientAndUninstallerLinks) {
 
   ASSERT_TRUE(testing::WriteBytes(Group() + L"帮助.LNK", "help"));
   ASSERT_TRUE(testing::WriteBytes(Group() + L"readme.txt", "other"));
-  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
   EXPECT_FALSE(Exists(Group() + L"Nubiset.LNK"));
   EXPECT_FALSE(Exists(Group() + L"卸载.LNK"));
   EXPECT_FALSE(Exists(Group() + L"帮助.LNK"));
   EXPECT_TRUE(Exists(Group() + L"readme.txt"));
   EXPECT_TRUE(Exists(Group()));  // it holds something of the user's
-  CShortCut::DeleteProgramGroupShortcuts();  // nothing left: no error
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts());  // nothing left: no error
 
   // Without anything else in it, the group's folder goes with its links.
   ASSERT_TRUE(zem::RemoveFile(Group() + L"readme.txt"));
   EXPECT_TRUE(shortcuts.CreateProgramGroupShortcuts());
-  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
   EXPECT_FALSE(Exists(Group()));
 }
 
@@ -127,9 +127,16 @@ TEST_F(ShortcutTest, DesktopLink) {
   CShortCut shortcuts(install_);
   EXPECT_TRUE(shortcuts.CreateDesktopShortcut());
   ExpectLink(folders_.desktop + L"\\Nubiset.LNK", Client(), Client());
-  CShortCut::DeleteDesktopShortcut();
+  EXPECT_TRUE(CShortCut::DeleteDesktopShortcut());
   EXPECT_FALSE(Exists(folders_.desktop + L"\\Nubiset.LNK"));
-  CShortCut::DeleteDesktopShortcut();
+  EXPECT_TRUE(CShortCut::DeleteDesktopShortcut());
+
+  // Something at the link's name that cannot be deleted as a file is
+  // reported, not counted as removed.
+  const std::wstring blocker = folders_.desktop + L"\\Nubiset.LNK";
+  ASSERT_TRUE(::CreateDirectoryW(blocker.c_str(), nullptr));
+  EXPECT_FALSE(CShortCut::DeleteDesktopShortcut());
+  EXPECT_TRUE(::RemoveDirectoryW(blocker.c_str()));
 }
 
 TEST_F(ShortcutTest, QuickLaunchLinkOnlyIntoAnExistingFolder) {
@@ -146,7 +153,7 @@ TEST_F(ShortcutTest, QuickLaunchLinkOnlyIntoAnExistingFolder) {
   }
   EXPECT_TRUE(shortcuts.CreateQuickLaunchShortcut());
   ExpectLink(link, Client(), Client());
-  CShortCut::DeleteQuickLaunchShortcut();
+  EXPECT_TRUE(CShortCut::DeleteQuickLaunchShortcut());
   EXPECT_FALSE(Exists(link));
 }
 
@@ -155,10 +162,10 @@ TEST_F(ShortcutTest, StartupEntryIsQuotedAndRemovedAlone) {
   testing::RegSet(HKEY_CURRENT_USER, run, L"Other", L"C:\\other.exe");
   EXPECT_TRUE(CShortCut::CreateStartupShortcut(install_));
   EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, run, L"ZEM"), L"\"" + install_ + L"\\ZEM.exe\"");
-  CShortCut::DeleteStartupShortcut();
+  EXPECT_TRUE(CShortCut::DeleteStartupShortcut());
   EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, run, L"ZEM"));
   EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, run, L"Other"), L"C:\\other.exe");
-  CShortCut::DeleteStartupShortcut();
+  EXPECT_TRUE(CShortCut::DeleteStartupShortcut());  // already gone
 }
 
 // A special folder that cannot be given fails the creation; nothing is
@@ -178,8 +185,8 @@ TEST(ShortcutUnavailableFolderTest, CreateFailsWhenTheSpecialFolderIsMissing) {
   EXPECT_FALSE(shortcuts.CreateProgramGroupShortcuts());
   EXPECT_FALSE(shortcuts.CreateQuickLaunchShortcut());
   EXPECT_EQ(CShortCut::ProgramGroupFolder(), L"");
-  CShortCut::DeleteDesktopShortcut();
-  CShortCut::DeleteProgramGroupShortcuts();
+  EXPECT_TRUE(CShortCut::DeleteDesktopShortcut());  // no folder, so no link
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
   EXPECT_FALSE(Exists(folders.desktop));
   EXPECT_FALSE(Exists(folders.programs));
 }

@@ -35,7 +35,7 @@ std::wstring ShippedStringTable() { return zem::test::PathBesideExecutable(L"" Z
 
 void UseShippedStringTable() {
   SetUiStringSource(nullptr);
-  SetUiStringTableFile(ShippedStringTable());
+  EXPECT_TRUE(SetUiStringTableFile(ShippedStringTable()));
 }
 
 bool CopyTree(const std::wstring& from, const std::wstring& to) {

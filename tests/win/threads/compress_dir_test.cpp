@@ -581,7 +581,7 @@ TEST_F(CompressDirTest, AnOutsidersNamedEventCannotHoldTheWorker) {
     ::ResetEvent(planted.Get());
     return !worker.IsRunning();
   }, 20000);
-  if (!ended) worker.Stop();
+  if (!ended) static_cast<void>(worker.Stop());
   EXPECT_TRUE(ended) << "the worker waited on an event another process controls";
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
 }

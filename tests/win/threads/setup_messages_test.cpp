@@ -46,8 +46,10 @@ TEST(SetupMessagesTest, PostedReportsReachAnExistingWindowOnly) {
   EXPECT_TRUE(PostSetupMsg(window.hwnd(), kMsgExtractStarted, 1, L""));
   EXPECT_TRUE(PostSetupMsg(window.hwnd(), kMsgPackFile, 42, L"name.txt"));
   EXPECT_FALSE(PostSetupMsg(nullptr, kMsgExtractEnded, 1, L""));
+  EXPECT_TRUE(PostSetupMsgUntilQueued(window.hwnd(), kMsgExtractEnded, 1, L""));
   test::DrainMessages();
-  ASSERT_EQ(window.reports.size(), 2u);
+  ASSERT_EQ(window.reports.size(), 3u);
+  EXPECT_EQ(window.reports[2].code, kMsgExtractEnded);
   EXPECT_EQ(window.reports[0].code, kMsgExtractStarted);
   EXPECT_EQ(window.reports[0].value, 1);
   EXPECT_TRUE(window.reports[0].text.empty());
@@ -59,6 +61,7 @@ TEST(SetupMessagesTest, PostedReportsReachAnExistingWindowOnly) {
   HWND gone = window.hwnd();
   window.Destroy();
   EXPECT_FALSE(PostSetupMsg(gone, kMsgExtractEnded, 1, L""));
+  EXPECT_FALSE(PostSetupMsgUntilQueued(gone, kMsgExtractEnded, 1, L""));  // no wait for a window that is gone
   EXPECT_EQ(SendSetupMsg(gone, kMsgExtractFile, 0, L"x"), 0);
 }
 

@@ -83,7 +83,7 @@ std::vector<WalkEntry> FilesInWalkOrder(const std::string& catalog_text) {
   steps.file_step = [&](package::CatalogFolder& parent, package::CatalogFile& file) {
     entries.push_back({package::FileRelativePath(parent, file), file.name, file.length});
   };
-  package::WalkCatalog(catalog, steps);
+  static_cast<void>(package::WalkCatalog(catalog, steps));  // no stop step: walks to the end
   return entries;
 }
 
