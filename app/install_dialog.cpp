@@ -109,6 +109,7 @@ void CinstallDlg::OnSetupCommand(WPARAM code, LPARAM argument) {
       std::unique_ptr<ExtractRequest> request(reinterpret_cast<ExtractRequest*>(argument));
       if (!request) return;
       install_folder_ = request->folder;
+      prepared_folders_ = std::move(request->created_folders);
       HWND report_window = request->window;
       request.reset();
       StartProductExtraction(report_window);
@@ -189,6 +190,11 @@ void CinstallDlg::RemoveAbandonedExtraction() {
   // Only what this run's extraction created goes: a folder the user chose
   // keeps whatever it held before.
   size_t left = package::RemoveCreatedPaths(worker_.LastExtract().created);
+  // Then the folders the page made for the run, the deepest first, each
+  // only when nothing is in it.
+  for (auto it = prepared_folders_.rbegin(); it != prepared_folders_.rend(); ++it) {
+    if (!RemoveEmptyFolder(*it) && PathExists(*it)) ++left;
+  }
   worker_.CancelCleanup();
   Trace("CinstallDlg::RemoveAbandonedExtraction",
         L"removed the extracted files; entries left: " + std::to_wstring(left));

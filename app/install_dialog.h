@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/embedded_package.h"
 #include "app/exit_codes.h"
@@ -81,6 +82,8 @@ class CinstallDlg {
   int show_flag_ = 0;      // 0: the dialog refuses to be shown
   workers::CCompressDir worker_;
   std::wstring install_folder_;
+  // Folders the page made for the run (ExtractRequest::created_folders).
+  std::vector<std::wstring> prepared_folders_;
   EmbeddedPackage product_;
   HWND window_ = nullptr;
   LPARAM quit_reason_ = kNoQuitReason;

@@ -28,8 +28,8 @@ using zem::win::Trace;
 
 constexpr DWORD kWaitForOriginalMs = 60000;
 
-// Opens the uninstall page as the main page: the named call first, then the
-// window, hidden in a silent run. False when the page cannot be opened.
+}  // namespace
+
 bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
   ui::SetMainDialogWindow(main_window);
   ComPtr<ui::ISkinWindow> page = ui::OpenPageWindow(L"CEDSetupUninstall", ui::kPageSetupUninstall);
@@ -50,8 +50,6 @@ bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
   page->Show(1, flags.no_show ? SW_HIDE : SW_SHOWNORMAL);
   return true;
 }
-
-}  // namespace
 
 int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   const std::wstring arguments = ArgumentsAfterProgramName(command_line);

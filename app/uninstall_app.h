@@ -30,10 +30,18 @@
 
 #include <string>
 
+#include "app/uninstall_command_line.h"
+
 namespace zem::app {
 
 inline constexpr wchar_t kUninstallMutexName[] = L"_CORVANE_UNINST_MUTEX_ONLY_ONE_";
 
 int RunUninstaller(HINSTANCE resources, const std::wstring& command_line);
+
+// Opens the uninstall page as the main page of |main_window| (the hidden
+// main dialog): the named call of |flags| first, then the window, hidden in
+// a silent run. False when the page or its window cannot be made, so that
+// the run ends instead of waiting behind the hidden dialog.
+[[nodiscard]] bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags);
 
 }  // namespace zem::app

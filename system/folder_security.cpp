@@ -53,7 +53,7 @@ DWORD CreateOneAdminOnlyFolder(const std::wstring& folder) {
 
 }  // namespace
 
-FolderCreation CreateAdminOnlyFolder(const std::wstring& folder) {
+FolderCreation CreateAdminOnlyFolder(const std::wstring& folder, std::vector<std::wstring>* created) {
   const std::wstring path = NormalizeFolderPath(folder);
   if (path.empty()) return FolderCreation::kFailed;
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -75,6 +75,7 @@ FolderCreation CreateAdminOnlyFolder(const std::wstring& folder) {
       win::Trace("CreateAdminOnlyFolder", *it + L": not created, error " + std::to_wstring(error));
       return FolderCreation::kFailed;
     }
+    if (error == ERROR_SUCCESS && created) created->push_back(*it);
   }
   return FolderCreation::kCreated;
 }

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace zem::system {
 
@@ -36,8 +37,10 @@ enum class FolderCreation {
 
 // Creates |folder| and every missing folder above it with the admin-only
 // security (kAdminOnlyFolderSddl, or kAdminOnlyFolderDaclSddl when the
-// owner cannot be set). An existing folder is not touched.
-FolderCreation CreateAdminOnlyFolder(const std::wstring& folder);
+// owner cannot be set). An existing folder is not touched. Each folder made
+// is added to |created| (when given), the outermost first.
+[[nodiscard]] FolderCreation CreateAdminOnlyFolder(const std::wstring& folder,
+                                                   std::vector<std::wstring>* created = nullptr);
 
 // Whether |sd| lets nobody but SYSTEM, Administrators and TrustedInstaller
 // change the object or what is created in it: its owner is one of them,

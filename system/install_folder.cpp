@@ -9,7 +9,8 @@
 
 namespace zem::system {
 
-InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files) {
+InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
+                                       std::vector<std::wstring>* created) {
   const char* kFn = "PrepareInstallFolder";
   if (folder.empty()) return InstallFolderPrep::kFailed;
   if (IsFolder(folder)) {
@@ -18,11 +19,11 @@ InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_i
   }
   if (IsInsideProgramFiles(folder)) {
     if (!create_in_program_files) return InstallFolderPrep::kLeftToExtraction;
-    bool made = CreateFolderTree(folder);
+    bool made = CreateFolderTree(folder, created);
     win::Trace(kFn, folder + (made ? L": created inside Program Files" : L": cannot be created"));
     return made ? InstallFolderPrep::kPlainCreated : InstallFolderPrep::kFailed;
   }
-  switch (CreateAdminOnlyFolder(folder)) {
+  switch (CreateAdminOnlyFolder(folder, created)) {
     case FolderCreation::kCreated:
       win::Trace(kFn, folder + L": created outside Program Files, writable by administrators only");
       return InstallFolderPrep::kSecuredCreated;

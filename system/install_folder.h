@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zem::system {
 
@@ -25,6 +26,9 @@ enum class InstallFolderPrep {
 
 // Prepares |folder| as described above. With |create_in_program_files| a
 // missing folder inside Program Files is created too (plainly, inheriting).
-InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files);
+// Each folder made is added to |created| (when given), the outermost first:
+// a run that fails removes them again when they are empty.
+[[nodiscard]] InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
+                                                     std::vector<std::wstring>* created = nullptr);
 
 }  // namespace zem::system

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zem::workers {
 
@@ -85,6 +86,10 @@ struct SetupMsg {
 struct ExtractRequest {
   std::wstring folder;
   HWND window = nullptr;
+  // Folders the page made for this run before asking (the install folder
+  // and missing ones above it), the outermost first. A run that ends early
+  // removes them again when they are empty.
+  std::vector<std::wstring> created_folders;
 };
 
 // Allocates a record with empty text and zero fields (null when out of

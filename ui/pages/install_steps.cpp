@@ -113,12 +113,14 @@ void EndRunAsFailed(const page_base2& page, bool attended, const char* who) {
   PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
 }
 
-bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who) {
+bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who,
+                              std::vector<std::wstring> created_folders) {
   if (!page_window || !MainDialogWindow()) return false;
   std::unique_ptr<setup_msgs::ExtractRequest> request(new (std::nothrow) setup_msgs::ExtractRequest());
   if (!request) return false;
   request->folder = folder;
   request->window = page_window;
+  request->created_folders = std::move(created_folders);
   Trace(who, L"extract into " + folder);
   if (!PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
   request.release();  // the main dialog frees it

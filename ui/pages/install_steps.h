@@ -86,8 +86,10 @@ void EndRunAsFailed(const page_base2& page, bool attended, const char* who);
 
 // Asks the main dialog to extract the product into |folder| with reports
 // to |page_window| (WM_SETUP_CMD 114; the main dialog frees the request).
+// |created_folders|: what the page made for the run (ExtractRequest).
 // Nothing without a page window or main dialog. True when posted.
-[[nodiscard]] bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who);
+[[nodiscard]] bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who,
+                                            std::vector<std::wstring> created_folders = {});
 
 // "<folder>\ZEM.exe", "<folder>\build.ini".
 std::wstring ClientPathIn(const std::wstring& folder);

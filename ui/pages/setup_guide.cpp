@@ -218,7 +218,7 @@ void CEDSetupGuide::OnOptionNext() {
   // 7-8. The extraction.
   GoToStep(2);
   EndGuardProcess();
-  if (!RequestProductExtraction(WindowHandle(), install_folder_, __func__)) {
+  if (!RequestProductExtraction(WindowHandle(), install_folder_, __func__, created_folders_)) {
     FailRun();
     return;
   }
@@ -544,7 +544,7 @@ bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
   // Outside Program Files the folders made here are writable by
   // administrators only (system/install_folder.h). A file of that name is
   // no folder to install into.
-  return system::PrepareInstallFolder(folder, true) != system::InstallFolderPrep::kFailed &&
+  return system::PrepareInstallFolder(folder, true, &created_folders_) != system::InstallFolderPrep::kFailed &&
          FolderExists(folder);
 }
 

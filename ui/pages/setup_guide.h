@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/win/com_ptr.h"
 #include "system/install.h"
@@ -163,6 +164,9 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   int step_ = 1;
   bool prompt_open_ = false;
   std::wstring install_folder_;
+  // The folders CreateFolderTree made, the outermost first (they go again,
+  // when empty, if the run ends early).
+  std::vector<std::wstring> created_folders_;
   bool want_desktop_shortcut_ = true;
   bool want_quick_launch_ = true;
   system::CInstall install_;

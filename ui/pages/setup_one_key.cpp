@@ -167,8 +167,10 @@ void CEDSetupOneKey::InitDecorate() {
 
   // A folder outside Program Files is made before the extraction, writable
   // by administrators only; an existing one keeps its access list.
-  if (!incremental_) system::PrepareInstallFolder(install_folder_, false);
-  if (!RequestProductExtraction(own, install_folder_, __func__)) {
+  // One that cannot be made fails the extraction, which ends the run.
+  std::vector<std::wstring> created;
+  if (!incremental_) static_cast<void>(system::PrepareInstallFolder(install_folder_, false, &created));
+  if (!RequestProductExtraction(own, install_folder_, __func__, std::move(created))) {
     FailRun();
     return;
   }

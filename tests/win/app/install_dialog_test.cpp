@@ -93,8 +93,9 @@ void Command(HWND dialog, WPARAM code, LPARAM argument) {
   ::PostMessageW(dialog, WM_SETUP_CMD, code, argument);
 }
 
-LPARAM Extract(HWND dialog, const std::wstring& folder, HWND reports) {
-  auto* request = new ExtractRequest{folder, reports};
+LPARAM Extract(HWND dialog, const std::wstring& folder, HWND reports,
+               std::vector<std::wstring> created_folders = {}) {
+  auto* request = new ExtractRequest{folder, reports, std::move(created_folders)};
   Command(dialog, kCmdExtract, reinterpret_cast<LPARAM>(request));
   return 0;
 }
@@ -235,6 +236,44 @@ TEST(InstallDialogTest, AnEndedRunRemovesOnlyWhatTheExtractionCreated) {
     EXPECT_FALSE(zem::test::Exists(scratch.Join(L"temp.bin")));
   }
   EXPECT_EQ(ExitCodeForQuitReason(kQuitPlainClose), kExitFailed);
+}
+
+// The folders the page made for the run (a handset's folder and the missing
+// ones above it) go again with the extracted files when the run ends early,
+// each only when nothing else is in it.
+TEST(InstallDialogTest, FoldersThePageMadeGoAgainWhenEmpty) {
+  ScratchMachineKey machine;
+  ASSERT_TRUE(machine.ok());
+  for (bool user_file_above : {false, true}) {
+    SCOPED_TRACE(user_file_above ? "a file of the user's above" : "nothing else");
+    ScratchFolder scratch(L"dialog made folders");
+    const std::wstring outer = scratch.Join(L"phone");
+    const std::wstring folder = outer + L"\\ZEM";
+    ASSERT_TRUE(CreateFolderTree(folder));
+    if (user_file_above) {
+      ASSERT_TRUE(zem::test::WriteBytes(outer + L"\\mine.txt", "the user's"));
+    }
+
+    ReportWindow reports;
+    HWND dialog_window = nullptr;
+    CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
+      dialog_window = window;
+      Extract(window, folder, reports.get(), {outer, folder});
+      return true;
+    });
+    dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
+    reports.on_report = [&](const SetupMsg& report) {
+      if (report.code == kMsgExtractFile && reports.files.size() == 2) {
+        Command(dialog_window, kCmdQuit, kQuitPlainClose);
+      }
+    };
+    EXPECT_EQ(dialog.RunModal(), kQuitPlainClose);
+    EXPECT_FALSE(zem::test::Exists(folder));
+    EXPECT_EQ(zem::test::Exists(outer), user_file_above);
+    if (user_file_above) {
+      EXPECT_EQ(Entries(outer), (std::set<std::wstring>{L"mine.txt"}));
+    }
+  }
 }
 
 // An extraction that cannot start is reported to its page as an ended

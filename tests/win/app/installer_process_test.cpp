@@ -12,6 +12,7 @@
 
 #include "app/exit_codes.h"
 #include "app/install_app.h"
+#include "app/uninstall_app.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
@@ -257,6 +258,26 @@ TEST_F(InstallerProcessTest, ATemporaryFolderWithUnusualCharactersIsLeftEmpty) {
   EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
   EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
   EXPECT_TRUE(Exists(uninstaller)) << "a folder without an installation keeps its uninstaller";
+}
+
+// The copy that finds another uninstaller running ends with 1618 and still
+// goes, with its folder: it must not stay in the temporary folder.
+TEST_F(InstallerProcessTest, ACopyThatFindsAnotherUninstallerRemovesItself) {
+  const std::wstring uninstaller = UninstallerWithoutInstallation();
+  const std::wstring temp = temp_.Join(L"temp");
+  ASSERT_TRUE(CreateFolderTree(temp));
+  win::ScopedHandle other(::CreateMutexW(nullptr, FALSE, kUninstallMutexName));
+  ASSERT_TRUE(other);
+  ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an uninstaller runs already";
+
+  ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << "the original only starts the copy";
+  EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy stayed in the temporary folder";
+  std::string log;
+  zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
+  EXPECT_NE(log.find("another uninstaller is running"), std::string::npos) << log;
+  EXPECT_NE(log.find("DeleteSelfAfterExit: clean-up started"), std::string::npos) << log;
+  EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
 }
 
 // No temporary folder (TEMP and TMP too long for a path): the installer

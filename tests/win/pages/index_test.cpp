@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pages_test_support.h"
+#include "app/run_mode.h"
 #include "base/utf.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
@@ -164,6 +165,33 @@ class SetupIndexTest : public PagesTest {
   ScratchHklm hklm_;
   std::unique_ptr<zem::ui::testing::RecordingWindow> main_dialog_;
 };
+
+// A welcome page whose window is gone before it can be shown, as when the
+// system refuses one more window.
+class VanishingIndex : public TestIndex {
+ public:
+  void InitDecorate() override { ::DestroyWindow(WindowHandle()); }
+};
+
+// The run-mode selection says so, in every kind of run, so that the
+// installer ends the run (1603) instead of waiting behind its hidden dialog.
+TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
+  SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new VanishingIndex; });
+  struct Run {
+    int32_t no_show;
+    int32_t usb_phone;
+    const wchar_t* install_mode;
+  };
+  for (const Run& run : {Run{0, 0, L""}, Run{1, 0, L""}, Run{1, 1, L""}, Run{1, 0, L"Incremental"}}) {
+    int32_t no_show = run.no_show;
+    EXPECT_FALSE(app::SelectRunMode(main_dialog_->hwnd(), 0, no_show, run.usb_phone, run.install_mode,
+                                    L"C:\\phone"))
+        << run.no_show << run.usb_phone << zem::WideToUtf8(run.install_mode);
+  }
+  SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new TestIndex; });
+  int32_t no_show = 1;
+  EXPECT_TRUE(app::SelectRunMode(main_dialog_->hwnd(), 0, no_show, 0, L"", L""));
+}
 
 TEST_F(SetupIndexTest, InstallButtonsFollowTheAgreementBox) {
   zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);

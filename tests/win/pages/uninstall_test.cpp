@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pages_test_support.h"
+#include "app/uninstall_app.h"
 #include "system/install_marker.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/ui/test_window.h"
@@ -184,6 +185,24 @@ TEST(UninstallFolders, ModuleFolderAndFolderComparison) {
       {L"", L"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(SameFolder(c.a, c.b), c.same) << c.a << L" / " << c.b;
+}
+
+// An uninstall page whose window is gone before it can be shown, as when
+// the system refuses one more window.
+class VanishingUninstall : public TestUninstall {
+ public:
+  void InitDecorate() override { ::DestroyWindow(WindowHandle()); }
+};
+
+// The uninstaller learns of it, attended or silent, and ends the run
+// (1603) instead of waiting behind its hidden dialog.
+TEST_F(UninstallPageTest, AnUninstallPageWithoutAWindowIsReported) {
+  SetPageCreator(CEDSetupUninstall::kPageId, []() -> page_base2* { return new VanishingUninstall; });
+  for (int no_show : {0, 1}) {
+    app::UninstallFlags flags;
+    flags.no_show = no_show;
+    EXPECT_FALSE(app::OpenUninstallPage(main_dialog_->hwnd(), flags)) << no_show;
+  }
 }
 
 TEST_F(UninstallPageTest, TheInstallerRegistersTheRealPage) {
