@@ -469,7 +469,7 @@ TEST_F(SetupIndexTest, ASilentRunIsNotHeldByAnotherProgramNamedLikeTheCopy) {
   zem::win::ScopedHandle impostor_process(info.hProcess);
   zem::win::ScopedHandle impostor_thread(info.hThread);
 
-  ScratchFolder old_install(L"zem index old install");
+  ScratchFolder old_install(L"zem index old install", system::ProgramFilesFolder());  // only such a folder's uninstaller runs
   ASSERT_TRUE(::CopyFileW(DemoUninstaller().c_str(), old_install.Join(L"uninst.exe").c_str(), FALSE));
   SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
   zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
@@ -503,7 +503,7 @@ TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
     SCOPED_TRACE(call ? "silent" : "normal");
     ReleaseAllPages();
     main_dialog_->Clear();
-    ScratchFolder old_install(L"zem index hung uninstaller");
+    ScratchFolder old_install(L"zem index hung uninstaller", system::ProgramFilesFolder());
     const std::wstring uninstaller = old_install.Join(L"uninst.exe");
     ASSERT_TRUE(::CopyFileW(DemoGuard().c_str(), uninstaller.c_str(), FALSE));
     SetRegisteredUninstaller(L"\"" + uninstaller + L"\"");

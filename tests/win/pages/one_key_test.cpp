@@ -254,10 +254,17 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
   UseConfig(4, 80, {L"a.dll", L"sub\\b.dll"}, {L"old.dll"});
   zem::ui::testing::RecordingWindow owner;
   SetupTrayIcon().SetOwner(owner.hwnd());
+  // The main dialog takes the extraction request (without one the run
+  // fails at once).
+  zem::ui::testing::RecordingWindow main_dialog;
+  SetMainDialogWindow(main_dialog.hwnd());
   RecordingOneKey* page = Open(L"Incremental", L"C:\\Product\\");
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));  // decorates
   ASSERT_NE(window_->GetHwnd(), nullptr);
+  zem::ui::testing::DrainMessages();
+  FreeExtractRequests(main_dialog);
+  main_dialog.Clear();
 
   ASSERT_EQ(page->actions.size(), 81u);
   EXPECT_EQ(page->actions[0], L"unregister C:\\Product\\old.dll");
@@ -277,6 +284,7 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
   // 105 through the page's window, as the extraction worker posts it.
   ASSERT_TRUE(setup_msgs::PostSetupMsg(window_->GetHwnd(), setup_msgs::kMsgExtractEnded, 1, L""));
   zem::ui::testing::PumpUntil([&] { return CEDSetupOneKey::last_percent() == 97; });
+  ASSERT_GE(page->actions.size(), 2u);
   EXPECT_EQ((std::vector<std::wstring>(page->actions.begin(), page->actions.begin() + 2)),
             (std::vector<std::wstring>{L"register C:\\Product\\a.dll", L"register C:\\Product\\sub\\b.dll"}));
   EXPECT_EQ(page->step(), 2);  // 111 came first and brought 100
