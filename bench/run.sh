@@ -5,10 +5,11 @@
 #   bench/run.sh [RUNS]        (default 3)
 # Figures:
 #   extract  zempack extract  vs  tar -xJf            target time ratio <= 0.70, peak <= 160 MB
-#   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10, output no larger,
-#            peak <= 400 MB with the default memory budget; also packed once with
-#            --memory 4096 (both compressions of a slice at once) to show the
-#            output is the same and what the budget costs in time
+#   pack     zempack pack     vs  xz -6 -T1 on a tar  target time ratio <= 1.10 and output no
+#            larger, at the default memory budget (a quarter of the machine's memory),
+#            whose peak is printed beside; also packed once with --memory 384 (one
+#            compression at a time, as on a small machine) to show the output is
+#            the same and what a small budget costs in time
 #   wine     zempack.exe extract under Wine vs native zempack extract   target <= 1.5
 #            (when the win64 build has zempack.exe). The prefix's wineserver is
 #            kept running meanwhile (wineserver -p), so Wine's own boot is not
@@ -69,7 +70,7 @@ for ((r = 1; r <= runs; r++)); do
   measure xz-6 sh -c "xz -6 -T1 -c '$work/payload.tar' >'$work/out.xz'"
   measure zempack-pack "$zempack" pack "$payload" "$work/catalog.xml" "$work/data.bin"
   if [ "$r" = 1 ]; then
-    measure zempack-pack-4g "$zempack" pack --memory 4096 "$payload" "$work/catalog-4g.xml" "$work/data-4g.bin"
+    measure zempack-pack-384 "$zempack" pack --memory 384 "$payload" "$work/catalog-384.xml" "$work/data-384.bin"
   fi
   if [ -x "$zempack_exe" ]; then
     fresh "$work/x-wine"
@@ -122,12 +123,14 @@ printf '%-34s %8sMB %10s %8s <= 160 MB %s\n' "extract peak memory" "$((zem_peak 
 r=$(ratio "$zp" "$xp"); printf '%-34s %9ss %9ss %8s <= 1.10 %s\n' "pack time (vs xz -6 -T1 on tar)" "$zp" "$xp" "$r" "$(verdict "$r" 1.10)"
 r=$(ratio "$zsize" "$xsize"); printf '%-34s %10s %10s %8s <= 1.00 %s\n' "pack output bytes" "$zsize" "$xsize" "$r" "$(verdict "$r" 1.00)"
 pack_peak=$(($(median zempack-pack 3) / 1024))
-printf '%-34s %8sMB %8sMB %8s <= 400 MB %s\n' "pack / xz peak memory" "$pack_peak" "$(($(median xz-6 3) / 1024))" "-" \
-  "$(verdict "$pack_peak" 400)"
-if [ -f "$work/data-4g.bin" ]; then
-  same=$(cmp -s "$work/data.bin" "$work/data-4g.bin" && echo "same output" || echo "OUTPUT DIFFERS")
-  printf '%-34s %9ss %8sMB  (one run; %s)\n' "pack --memory 4096" "$(median zempack-pack-4g 2)" \
-    "$(($(median zempack-pack-4g 3) / 1024))" "$same"
+phys_mb=$(awk '/^MemTotal:/ { printf "%d", $2 / 1024 }' /proc/meminfo)
+printf '%-34s %8sMB %8sMB %8s (default budget: a quarter of %s MB)\n' "pack / xz peak memory" "$pack_peak" \
+  "$(($(median xz-6 3) / 1024))" "-" "$phys_mb"
+if [ -f "$work/data-384.bin" ]; then
+  same=$(cmp -s "$work/data.bin" "$work/data-384.bin" && echo "same output" || echo "OUTPUT DIFFERS")
+  r=$(ratio "$(median zempack-pack-384 2)" "$xp")
+  printf '%-34s %9ss %8sMB %8s (one run; %s)\n' "pack --memory 384 (small machine)" "$(median zempack-pack-384 2)" \
+    "$(($(median zempack-pack-384 3) / 1024))" "$r" "$same"
 fi
 if [ -x "$zempack_exe" ]; then
   we=$(median zempack.exe-extract 2); ne=$(median zempack-extract-2 2)

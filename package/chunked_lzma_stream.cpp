@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/file.h"
+#include "base/system_memory.h"
 #include "package/codec_resources.h"
 
 namespace zem::package {
@@ -382,9 +383,18 @@ uint64_t EncoderMemoryUsage(size_t slice_size) {
   return usage == UINT64_MAX ? UINT64_MAX : usage + 2 * kEncodePiece;
 }
 
+uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory) {
+  const uint64_t one_compression = EncoderMemoryUsage(kChunkSize);
+  uint64_t budget = std::max(physical_memory / 4, one_compression);
+  if (sizeof(void*) < 8) budget = std::min(budget, std::max(kMaxEncodeMemoryBudget32, one_compression));
+  return budget;
+}
+
+uint64_t DefaultEncodeMemoryBudget() { return DefaultEncodeMemoryBudget(PhysicalMemoryBytes()); }
+
 unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t memory_budget) {
   if (slice_size == 0) return 1;
-  if (memory_budget == 0) memory_budget = kDefaultEncodeMemoryBudget;
+  if (memory_budget == 0) memory_budget = DefaultEncodeMemoryBudget();
   const uint64_t encoder = EncoderMemoryUsage(static_cast<size_t>(slice_size));
   if (encoder == UINT64_MAX) return 0;
   // A slice encoded both ways at once holds its bytes, two encoders and two

@@ -26,10 +26,9 @@ inline constexpr uint64_t kMaxEncodeInput = 0xF0000000;
 inline constexpr size_t kBlockHeaderSize = 14;
 inline constexpr uint8_t kLzmaPropertiesByte = 0x5D;  // lc 3, lp 0, pb 2
 inline constexpr uint32_t kLzmaDictionarySize = 1u << 25;
-// Memory the encoder may plan for when nothing else is said. One encoder
-// for a full slice takes about 370 MB, so this keeps full slices to one
-// compression at a time; small inputs still get both passes at once.
-inline constexpr uint64_t kDefaultEncodeMemoryBudget = 384ull << 20;
+// What a 32-bit process plans for at most: one compression of a full slice
+// at a time (about 370 MB), well inside its address space.
+inline constexpr uint64_t kMaxEncodeMemoryBudget32 = 512ull << 20;
 
 struct ChunkInfo {
   size_t block_offset = 0;     // offset of the block (after its length field) in the stream
@@ -85,6 +84,14 @@ struct DecodeOptions {
 // encoder with its match finder, and its I/O pieces).
 uint64_t EncoderMemoryUsage(size_t slice_size);
 
+// What the encoders plan for when nothing else is said, as xz does for its
+// threads: a quarter of |physical_memory|, never less than one compression
+// of a full slice; in a 32-bit process at most kMaxEncodeMemoryBudget32.
+// Without |physical_memory| (0), one compression of a full slice.
+uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory);
+// The same for this machine.
+uint64_t DefaultEncodeMemoryBudget();
+
 // How EncodeFileToStream goes about slices of |slice_size| bytes with
 // |threads| (0: one per processor) and |memory_budget| bytes (0: the
 // default): N >= 1 slices read into memory and encoded both ways at once,
@@ -102,7 +109,7 @@ struct EncodeOptions {
   std::function<void(uint64_t done, uint64_t total)> progress;
   // Threads used at most; 0 means one per processor.
   unsigned threads = 0;
-  // Bytes the encoders may plan for; 0 means kDefaultEncodeMemoryBudget.
+  // Bytes the encoders may plan for; 0 means DefaultEncodeMemoryBudget().
   // At least one compression always runs, whatever the budget.
   uint64_t memory_budget = 0;
 };

@@ -32,6 +32,7 @@ int CCompressDirBody::StartRun() {
   last_pack_ = PackOutcome();
   // A pause left from an earlier run does not carry over: a new run starts
   // unpaused.
+  paused_ = false;
   if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
   return Start();
 }
@@ -75,11 +76,15 @@ int CCompressDirBody::StartPack(const std::wstring& source, const std::wstring& 
 }
 
 void CCompressDirBody::Pause() {
+  // The flag first: a worker that sees it waits on the event, which is
+  // reset before this returns, so the pause holds from the next file on.
+  paused_ = true;
   if (EnsurePauseEvent()) ::ResetEvent(pause_event_.Get());
 }
 
 void CCompressDirBody::Resume() {
   if (EnsurePauseEvent()) ::SetEvent(pause_event_.Get());
+  paused_ = false;
 }
 
 void CCompressDirBody::WakeForStop() {
@@ -87,6 +92,9 @@ void CCompressDirBody::WakeForStop() {
 }
 
 void CCompressDirBody::WaitWhilePaused() {
+  // An unpaused run never waits on the event (under Wine every wait is a
+  // round trip to the server, once per file).
+  if (!paused_) return;
   if (pause_event_.IsValid()) ::WaitForSingleObject(pause_event_.Get(), INFINITE);
 }
 

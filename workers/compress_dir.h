@@ -26,8 +26,8 @@
 // Each file's bytes go to the contents file as they are read, so memory
 // holds one piece of one file whatever the size of the tree.
 //
-// Pause: the walk waits on the worker's own unnamed manual-reset event
-// before each file (decoding is not paused; a pause set meanwhile takes
+// Pause: the walk checks an in-process flag before each file and, only when
+// it is set, waits on the worker's own unnamed manual-reset event (decoding is not paused; a pause set meanwhile takes
 // effect before the first file). Pause() resets it, Resume() sets it, and so
 // does every start; Stop (CBaseThread) sets it so that a paused worker
 // notices. The event has no name, so no other process can open it, create
@@ -55,6 +55,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -157,6 +158,9 @@ class CCompressDirBody : public CBaseThread {
   std::wstring temp_file_;  // the contents file of the current or last run
 
   win::ScopedHandle pause_event_;  // unnamed: this worker's alone
+  // Set by Pause before the event is reset, cleared by Resume after it is
+  // set: the worker looks at the event only while this is set.
+  std::atomic<bool> paused_{false};
 
   // Results, written by the worker, read by the owner after the run ended.
   RunOutcome last_outcome_ = RunOutcome::kNone;

@@ -99,11 +99,12 @@ TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
   }
 }
 
-// Full slices fit the default budget only one compression at a time;
+// Full slices fit a small machine's budget only one compression at a time;
 // small ones get both passes at once; more memory and threads allow more
 // slices, except in a 32-bit process.
 TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
   const uint64_t big = 8ull << 30;
+  const uint64_t small = 384ull << 20;
   const unsigned wide = sizeof(void*) >= 8 ? 4 : 1;
   struct Case {
     uint64_t slice;
@@ -111,21 +112,38 @@ TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
     uint64_t budget;
     unsigned expected;
   } cases[] = {
-      {kChunkSize, 2, 0, 0},
-      {kChunkSize, 16, 0, 0},
+      {kChunkSize, 2, small, 0},
+      {kChunkSize, 16, small, 0},
       {kChunkSize, 2, 1, 0},
       {kChunkSize, 2, big, 1},
       {kChunkSize, 8, big, wide},
       {kChunkSize, 1, big, 1},
-      {5304026, 2, 0, 1},  // the setup module's size
-      {5304026, 8, 0, sizeof(void*) >= 8 ? 2u : 1u},
+      {5304026, 2, small, 1},  // the setup module's size
+      {5304026, 8, small, sizeof(void*) >= 8 ? 2u : 1u},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SlicesEncodedAtOnce(c.slice, c.threads, c.budget), c.expected)
         << c.slice << " bytes, " << c.threads << " threads, budget " << c.budget;
   }
   EXPECT_GT(EncoderMemoryUsage(kChunkSize), 300ull << 20);
-  EXPECT_LT(EncoderMemoryUsage(kChunkSize), kDefaultEncodeMemoryBudget);
+  EXPECT_LT(EncoderMemoryUsage(kChunkSize), small);
+}
+
+// The default follows the machine as xz's does: a quarter of its memory,
+// never less than one full compression, and within a 32-bit process's
+// address space.
+TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
+  const uint64_t one = EncoderMemoryUsage(kChunkSize);
+  const bool wide = sizeof(void*) >= 8;
+  EXPECT_EQ(DefaultEncodeMemoryBudget(0), one);
+  EXPECT_EQ(DefaultEncodeMemoryBudget(1ull << 30), one);  // a quarter would not hold one
+  EXPECT_EQ(DefaultEncodeMemoryBudget(24ull << 30), wide ? 6ull << 30 : kMaxEncodeMemoryBudget32);
+  EXPECT_EQ(DefaultEncodeMemoryBudget(64ull << 30), wide ? 16ull << 30 : kMaxEncodeMemoryBudget32);
+  // 2 cores and 24 GB: both compressions of a full slice at once; 32 cores
+  // and 24 GB: as many slices as the quarter holds.
+  EXPECT_EQ(SlicesEncodedAtOnce(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30)), 1u);
+  if (wide) EXPECT_GE(SlicesEncodedAtOnce(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30)), 4u);
+  EXPECT_GE(DefaultEncodeMemoryBudget(), one);  // this machine's
 }
 
 // One compression at a time (streamed through the files) and both at once

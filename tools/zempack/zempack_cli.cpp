@@ -52,9 +52,11 @@ const char* const kRunOptionsHelp =
     "                  in the whole run (default 0: failed files are skipped)\n"
     "  --pause-ms MS   pause the worker for MS milliseconds after the first\n"
     "                  file report, then resume\n"
-    "  --memory MIB    pack: memory the encoders may plan for (default 384; at\n"
-    "                  least one compression always runs). More memory lets\n"
-    "                  several compressions run at once; the output is the same\n";
+    "  --memory MIB    pack: memory the encoders may plan for (default: a\n"
+    "                  quarter of the machine's memory, at least one compression;\n"
+    "                  a 32-bit zempack.exe at most 512). At least one\n"
+    "                  compression always runs. More memory lets several\n"
+    "                  compressions run at once; the output is the same\n";
 
 struct CommandHelp {
   const char* name;
