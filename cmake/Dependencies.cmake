@@ -27,6 +27,11 @@ if(TARGET pugixml::pugixml)
 else()
   set(ZEM_PUGIXML pugixml)
 endif()
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # The cross-built pugixml has no std::string or stream interface (see
+  # scripts/build-deps.sh); its users must see the same declarations.
+  set_property(TARGET ${ZEM_PUGIXML} APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PUGIXML_NO_STL)
+endif()
 
 if(ZEM_BUILD_TESTS)
   find_package(GTest REQUIRED)

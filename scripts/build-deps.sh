@@ -4,7 +4,8 @@
 #   scripts/build-deps.sh x86_64-w64-mingw32|i686-w64-mingw32 [BUILD_ROOT]
 # liblzma and pugixml come from Debian's source packages (apt-get source),
 # GoogleTest from the sources that Debian's googletest package ships.
-# A stamp file makes a second run return at once.
+# Stamp files make a second run return at once: one for liblzma and
+# GoogleTest, one for pugixml (built again on its own when its flags change).
 set -euo pipefail
 
 triple=$1
@@ -12,7 +13,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${2:-$root/build}
 prefix=$build_root/deps/$triple
 stamp=$prefix/.complete-v1
-[ -e "$stamp" ] && exit 0
+pugi_stamp=$prefix/.pugixml-v3
+[ -e "$stamp" ] && [ -e "$pugi_stamp" ] && exit 0
 
 src=$build_root/deps/src
 work=$build_root/deps/work-$triple
@@ -55,6 +57,7 @@ quiet() {
 # assembler files).
 xz_cflags="-O2"
 [ "$triple" = x86_64-w64-mingw32 ] && xz_cflags="-O2 -include intrin.h"
+if [ ! -e "$stamp" ]; then
 xz_src=$(fetch xz-utils)
 mkdir -p "$work/xz"
 (cd "$work/xz" &&
@@ -65,21 +68,33 @@ mkdir -p "$work/xz"
     CC="$triple-gcc-posix" CFLAGS="$xz_cflags" &&
   quiet "$work/xz-make.log" make -j"$jobs" -C src/liblzma &&
   quiet "$work/xz-install.log" make -C src/liblzma install)
+fi
 
-# pugixml: static, char (UTF-8) interface as on Linux.
+# pugixml: static, char (UTF-8) interface as on Linux, without its std::string
+# and stream interface (PUGIXML_NO_STL; cmake/Dependencies.cmake gives its
+# users the same definition): the stream loading and saving, unused here,
+# would bring the whole of the C++ library's locale and stream code into
+# every program (some 600 KB each). Each function in a section of its own, so
+# that a program's link drops what it does not call.
+if [ ! -e "$pugi_stamp" ]; then
 pugi_src=$(fetch pugixml)
 quiet "$work/pugixml-configure.log" cmake -S "$pugi_src" -B "$work/pugixml" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections -DPUGIXML_NO_STL" \
   -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
 quiet "$work/pugixml-build.log" cmake --build "$work/pugixml"
 quiet "$work/pugixml-install.log" cmake --install "$work/pugixml"
+touch "$pugi_stamp"
+fi
 
 # GoogleTest from Debian's googletest package.
+if [ ! -e "$stamp" ]; then
 quiet "$work/googletest-configure.log" cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 quiet "$work/googletest-build.log" cmake --build "$work/googletest"
 quiet "$work/googletest-install.log" cmake --install "$work/googletest"
+fi
 
 # An unresolved intrinsic would only show when a program links; catch it here.
 if "$triple-nm" "$prefix/lib/liblzma.a" 2>/dev/null | grep -q ' U _*_BitScan'; then

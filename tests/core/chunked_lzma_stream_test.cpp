@@ -142,7 +142,9 @@ TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
   // 2 cores and 24 GB: both compressions of a full slice at once; 32 cores
   // and 24 GB: as many slices as the quarter holds.
   EXPECT_EQ(SlicesEncodedAtOnce(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30)), 1u);
-  if (wide) EXPECT_GE(SlicesEncodedAtOnce(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30)), 4u);
+  if (wide) {
+    EXPECT_GE(SlicesEncodedAtOnce(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30)), 4u);
+  }
   EXPECT_GE(DefaultEncodeMemoryBudget(), one);  // this machine's
 }
 
