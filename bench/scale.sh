@@ -11,7 +11,9 @@
 #   installer bytes
 #   silent install and silent removal time (zemdrive's clock, as in
 #   bench/install_bench.sh: until the program and what it started ended)
-#   the installer process's peak memory (its Wine process's VmHWM, sampled)
+#   the installer process's peak private memory (the highest RssAnon of its
+#   Wine process, sampled every 100 ms: the embedded package is read through
+#   a file mapping, which VmHWM would count whole)
 #   per-file and per-MB costs of the install
 # then prints a table and draws build/bench/scale/scale.png (time against
 # files and against bytes). Not a test: costs should grow linearly, and the
@@ -82,13 +84,13 @@ PY
   cp -a "$demo/." "$folder/"
 }
 
-# sample_peak NAME_PART OUT: until killed, writes the highest VmHWM (KB) of
+# sample_peak NAME_PART OUT: until killed, writes the highest RssAnon (KB) of
 # any process whose command line holds NAME_PART into OUT.
 sample_peak() {
   local part=$1 out=$2 peak=0 pid hwm
   while :; do
     for pid in $(pgrep -f "$part" || true); do
-      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+      hwm=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
       if [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ]; then peak=$hwm; echo "$peak" >"$out"; fi
     done
     sleep 0.1

@@ -140,7 +140,7 @@ int32_t CCompressDirBody::Run() {
   if (last_outcome_ != RunOutcome::kStopped) {
     const int32_t code = packing_ ? kMsgPackEnded : kMsgExtractEnded;
     // The page waits for this one: a full queue is waited out.
-    if (!PostSetupMsgUntilQueued(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"")) {
+    if (window_ && !PostSetupMsgUntilQueued(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"")) {
       win::Trace("CCompressDir::Run", L"the end report could not be posted");
     }
   }
