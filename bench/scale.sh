@@ -19,10 +19,13 @@
 # files and against bytes). Not a test: costs should grow linearly, and the
 # installer's peak memory should not grow with the product.
 #   bench/scale.sh [CASE...]          (default: every case)
+# A run replaces the figures of the cases it runs and keeps the others', so
+# that the table and plot show every case measured so far.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+all_cases=(files-1000 files-10000 files-50000 large deep)
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(files-1000 files-10000 files-50000 large deep)
+[ ${#cases[@]} -gt 0 ] || cases=("${all_cases[@]}")
 bash "$root/scripts/build.sh" native win64 >/dev/null
 
 export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64
@@ -34,7 +37,11 @@ work=$root/build/bench/scale
 demo=$ZEM_BUILD_DIR/app/product
 mkdir -p "$work"
 results=$work/results.txt
-: >"$results"
+touch "$results"
+for case in "${cases[@]}"; do
+  awk -v c="$case" '$1 != c && index($1, c "-") != 1' "$results" >"$results.new"
+  mv "$results.new" "$results"
+done
 fail() { echo "scale bench: $*" >&2; exit 1; }
 
 # make_product CASE FOLDER: the generated files (seeded, so every run packs
@@ -67,7 +74,8 @@ PY
       local i
       for i in 1 2 3 4; do
         # Half random (incompressible), half repeated: a packed program's mix.
-        { head -c $((128 << 20)) /dev/urandom; yes "large file $i line" | head -c $((128 << 20)); } \
+        # (yes ends on the closed pipe: not a failure.)
+        { head -c $((128 << 20)) /dev/urandom; yes "large file $i line" | head -c $((128 << 20)) || true; } \
           >"$folder/data/large$i.bin"
       done
       ;;
@@ -154,7 +162,8 @@ echo
 printf '%-12s %7s %9s %9s %9s %10s %9s %9s %9s %9s %9s\n' case files MB pack-s pack-MB installer-MB \
   install-s remove-s inst-MB us/file ms/MB
 : >"$work/scale.dat"
-for case in "${cases[@]}"; do
+for case in "${all_cases[@]}"; do
+  [ -n "$(elapsed "$case-uninstall-settled")" ] || continue  # not measured (yet)
   f=$(value "$case" files); b=$(value "$case" bytes)
   i=$(elapsed "$case-install-settled"); u=$(elapsed "$case-uninstall-settled")
   awk -v c="$case" -v f="$f" -v b="$b" -v p="$(value "$case" pack-ms)" -v pk="$(value "$case" pack-peak-kb)" \

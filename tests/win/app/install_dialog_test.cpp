@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,32 @@ LPARAM Extract(HWND dialog, const std::wstring& folder, HWND reports,
   auto* request = new ExtractRequest{folder, reports, std::move(created_folders)};
   Command(dialog, kCmdExtract, reinterpret_cast<LPARAM>(request));
   return 0;
+}
+
+// The main dialog extracting the test package into |folder| (the page made
+// |created_folders| for it; the contents file is |temp_file|), with |end|
+// called on the dialog's window once |files| files were reported.
+struct EndedRun {
+  LPARAM reason;       // what RunModal returned
+  size_t files_seen;   // files reported in all
+};
+EndedRun RunExtractionEndedAfter(size_t files, const std::function<void(HWND)>& end, const std::wstring& folder,
+                                 const std::wstring& temp_file, std::vector<std::wstring> created_folders = {}) {
+  ReportWindow reports;
+  HWND dialog_window = nullptr;
+  CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
+    dialog_window = window;
+    Extract(window, folder, reports.get(), std::move(created_folders));
+    return true;
+  });
+  dialog.extraction_worker().SetTempFile(temp_file);
+  reports.on_report = [&](const SetupMsg& report) {
+    // Posted: the dialog stops the worker after this handler has returned
+    // (stopping a worker from inside its own sent report would deadlock).
+    if (report.code == kMsgExtractFile && reports.files.size() == files) end(dialog_window);
+  };
+  const LPARAM reason = dialog.RunModal();
+  return {reason, reports.files.size()};
 }
 
 std::set<std::wstring> Entries(const std::wstring& folder) {
@@ -210,27 +237,15 @@ TEST(InstallDialogTest, AnEndedRunRemovesOnlyWhatTheExtractionCreated) {
     ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\notes.txt", "the user's"));
     ASSERT_TRUE(zem::test::WriteBytes(folder + L"\\skin\\mine.bmp", "the user's too"));
 
-    ReportWindow reports;
-    HWND dialog_window = nullptr;
-    CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
-      dialog_window = window;
-      Extract(window, folder, reports.get());
-      return true;
-    });
-    dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
-    reports.on_report = [&](const SetupMsg& report) {
-      // Posted: the dialog stops the worker after this handler has returned
-      // (stopping a worker from inside its own sent report would deadlock).
-      if (report.code == kMsgExtractFile && reports.files.size() == 4) {
-        if (c.message == WM_CLOSE) {
-          ::PostMessageW(dialog_window, WM_CLOSE, 0, 0);
-        } else {
-          Command(dialog_window, kCmdQuit, c.reason);
-        }
+    const EndedRun run = RunExtractionEndedAfter(4, [&](HWND dialog) {
+      if (c.message == WM_CLOSE) {
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+      } else {
+        Command(dialog, kCmdQuit, c.reason);
       }
-    };
-    EXPECT_EQ(dialog.RunModal(), c.returned);
-    EXPECT_GE(reports.files.size(), 4u);
+    }, folder, scratch.Join(L"temp.bin"));
+    EXPECT_EQ(run.reason, c.returned);
+    EXPECT_GE(run.files_seen, 4u);
     EXPECT_EQ(Entries(folder), (std::set<std::wstring>{L"notes.txt", L"skin"}));
     EXPECT_EQ(Entries(folder + L"\\skin"), (std::set<std::wstring>{L"mine.bmp"}));
     EXPECT_FALSE(zem::test::Exists(scratch.Join(L"temp.bin")));
@@ -254,20 +269,9 @@ TEST(InstallDialogTest, FoldersThePageMadeGoAgainWhenEmpty) {
       ASSERT_TRUE(zem::test::WriteBytes(outer + L"\\mine.txt", "the user's"));
     }
 
-    ReportWindow reports;
-    HWND dialog_window = nullptr;
-    CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
-      dialog_window = window;
-      Extract(window, folder, reports.get(), {outer, folder});
-      return true;
-    });
-    dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
-    reports.on_report = [&](const SetupMsg& report) {
-      if (report.code == kMsgExtractFile && reports.files.size() == 2) {
-        Command(dialog_window, kCmdQuit, kQuitPlainClose);
-      }
-    };
-    EXPECT_EQ(dialog.RunModal(), kQuitPlainClose);
+    const EndedRun run = RunExtractionEndedAfter(2, [](HWND dialog) { Command(dialog, kCmdQuit, kQuitPlainClose); },
+                                                 folder, scratch.Join(L"temp.bin"), {outer, folder});
+    EXPECT_EQ(run.reason, kQuitPlainClose);
     EXPECT_FALSE(zem::test::Exists(folder));
     EXPECT_EQ(zem::test::Exists(outer), user_file_above);
     if (user_file_above) {
@@ -355,20 +359,9 @@ TEST(InstallDialogTest, AbandonWithARegisteredInstallationDeletesNothing) {
                      reinterpret_cast<const BYTE*>(uninstaller.c_str()),
                      static_cast<DWORD>((uninstaller.size() + 1) * sizeof(wchar_t)));
   }
-  ReportWindow reports;
-  HWND dialog_window = nullptr;
-  CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
-    dialog_window = window;
-    Extract(window, folder, reports.get());
-    return true;
-  });
-  dialog.extraction_worker().SetTempFile(scratch.Join(L"temp.bin"));
-  reports.on_report = [&](const SetupMsg& report) {
-    if (report.code == kMsgExtractFile && reports.files.size() == 2) {
-      Command(dialog_window, kCmdQuit, kQuitAbandoned);
-    }
-  };
-  EXPECT_EQ(dialog.RunModal(), kQuitAbandoned);
+  const EndedRun run = RunExtractionEndedAfter(2, [](HWND dialog) { Command(dialog, kCmdQuit, kQuitAbandoned); },
+                                               folder, scratch.Join(L"temp.bin"));
+  EXPECT_EQ(run.reason, kQuitAbandoned);
   EXPECT_FALSE(Entries(folder).empty());
 }
 
