@@ -179,7 +179,8 @@ gnuplot <<GP
 set terminal png size 1200,500
 set output "$work/scale.png"
 set multiplot layout 1,2 title "silent install and removal under Wine, by product"
-set key top left
+set key outside bottom center horizontal
+set xtics rotate by -30
 set xlabel "files"
 set ylabel "seconds"
 plot "$work/scale.dat" using 2:(\$4/1000) with points pt 7 title "install", \
