@@ -1,5 +1,6 @@
 #include "package/package_extractor.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -12,8 +13,10 @@
 
 namespace zem::package {
 
-bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
-                        unsigned retry_delay_ms, bool* created) {
+namespace {
+
+// Opens |path| for a new version of the file, as WriteFileWithRetry says.
+File OpenForNewVersion(const std::wstring& path, unsigned retry_delay_ms, bool* created) {
   bool existed = true;
   File file = File::Create(path, File::Share::kExclusive, &existed);
   if (!file.IsOpen() && ClearReadOnly(path)) {
@@ -24,10 +27,31 @@ bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
   if (!file.IsOpen()) {
     SleepMilliseconds(retry_delay_ms);
     file = File::Create(path, File::Share::kExclusive, &existed);
-    if (!file.IsOpen()) return false;
   }
-  if (!existed && created) *created = true;
+  if (file.IsOpen() && !existed && created) *created = true;
+  return file;
+}
+
+}  // namespace
+
+bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
+                        unsigned retry_delay_ms, bool* created) {
+  File file = OpenForNewVersion(path, retry_delay_ms, created);
+  if (!file.IsOpen()) return false;
   bool written = file.WriteAll(data, size);
+  return file.Close() && written;
+}
+
+bool WriteFileWithRetry(const std::wstring& path, uint64_t size, const FileBytesReader& read,
+                        uint8_t* piece, size_t piece_size, unsigned retry_delay_ms,
+                        bool* created) {
+  File file = OpenForNewVersion(path, retry_delay_ms, created);
+  if (!file.IsOpen()) return false;
+  bool written = true;
+  for (uint64_t at = 0; written && at < size; at += piece_size) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece_size, size - at));
+    written = read(at, piece, n) && file.WriteAll(piece, n);
+  }
   return file.Close() && written;
 }
 
@@ -115,6 +139,7 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
 
   bool decode_failed = false;
   uint64_t offset = 0;
+  std::unique_ptr<uint8_t[]> piece;  // the copy buffer, shared by every file
   WalkSteps steps;
   steps.should_stop = [&] { return decode_failed || stop_requested(); };
   steps.pause_gate = hooks.pause_gate;
@@ -142,23 +167,24 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
       decode_failed = true;  // the walk ends before the next entry
       return;
     }
-    // A buffer that cannot be had counts as a failed write: reported, and
-    // tried again when the receiver asks.
-    std::unique_ptr<uint8_t[]> bytes = AllocateBuffer(length);
-    if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) return;  // short read
+    // The file is copied piece by piece from the decoded contents. A piece
+    // buffer that cannot be had, or a short read of the contents, counts as
+    // a failed write: reported, and tried again when the receiver asks.
+    const uint64_t file_offset = offset;
+    const FileBytesReader read = [&](uint64_t at, void* buffer, size_t n) {
+      return contents.ReadAt(file_offset + at, buffer, n) == n;
+    };
     std::wstring path = FileDestinationPath(destination, parent, file);
     // Whether this run made the file comes from the open itself: under Wine
     // every lookup of a name that does not exist yet reads the folder.
     bool created = false;
     bool written;
     for (;;) {
-      written = bytes && WriteFileWithRetry(path, bytes.get(), length, hooks.retry_delay_ms, &created);
+      if (!piece) piece = AllocateBuffer(kFileCopyPiece);
+      written = piece && WriteFileWithRetry(path, length, read, piece.get(), kFileCopyPiece,
+                                            hooks.retry_delay_ms, &created);
       bool retry = hooks.on_file && hooks.on_file(file, path, written);
       if (written || !retry) break;
-      if (!bytes) {
-        bytes = AllocateBuffer(length);
-        if (bytes && contents.ReadAt(offset, bytes.get(), length) != length) bytes.reset();
-      }
     }
     if (created) outcome.created.push_back({path, false});
     if (written) {

@@ -96,6 +96,14 @@ ExtractOutcome ExtractPackage(const std::string& catalog_text, const uint8_t* da
 // the number of entries that could not be removed.
 size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 
+// Where a file's bytes come from: |read| fills |buffer| with the |size|
+// bytes at |offset| of the file's contents, false when it cannot.
+using FileBytesReader = std::function<bool(uint64_t offset, void* buffer, size_t size)>;
+
+// The piece in which an extracted file is copied from the decoded contents
+// to its place: a file's size never sets what the run holds in memory.
+inline constexpr size_t kFileCopyPiece = 1u << 20;
+
 // Writes |size| bytes to |path| (created or truncated, no sharing). A
 // read-only file there is replaced: its mark is cleared first. When the
 // first open fails otherwise, waits |retry_delay_ms| and tries once more. True when
@@ -103,5 +111,12 @@ size_t RemoveCreatedPaths(const std::vector<CreatedPath>& created);
 // this call made the file (it did not exist before), else left alone.
 [[nodiscard]] bool WriteFileWithRetry(const std::wstring& path, const void* data, size_t size,
                         unsigned retry_delay_ms, bool* created = nullptr);
+
+// The same for bytes that |read| gives piece by piece through |piece|
+// (|piece_size| bytes, at least 1): false as well when a read fails.
+[[nodiscard]] bool WriteFileWithRetry(const std::wstring& path, uint64_t size,
+                                      const FileBytesReader& read, uint8_t* piece,
+                                      size_t piece_size, unsigned retry_delay_ms,
+                                      bool* created = nullptr);
 
 }  // namespace zem::package

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -276,6 +277,36 @@ TEST(PackageExtract, AReadOnlyFileOfAnEarlierVersionIsReplaced) {
   EXPECT_EQ(reports, std::vector<bool>{true});
   EXPECT_EQ(ReadBytes(dest / "old.dll"), "new");
   EXPECT_TRUE(outcome.created.empty()) << "an overwritten file is not this run's to remove";
+}
+
+// A file is copied to its place in pieces: sizes around the piece's edges
+// arrive whole, and a read that fails midway is a failed write, not a
+// shorter file that counts as written.
+TEST(PackageExtract, FilesAreCopiedInPiecesAndAFailedReadFailsTheFile) {
+  ScratchDir work;
+  constexpr size_t kPiece = 4;
+  std::string source = "0123456789abcdefghij";
+  for (size_t size : {size_t{1}, kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 3}) {
+    const fs::path path = work.path() / ("copy" + std::to_string(size));
+    uint8_t piece[kPiece];
+    FileBytesReader read = [&](uint64_t at, void* buffer, size_t n) {
+      if (at + n > size || n > kPiece) return false;
+      std::memcpy(buffer, source.data() + at, n);
+      return true;
+    };
+    bool created = false;
+    ASSERT_TRUE(WriteFileWithRetry(Wide(path), size, read, piece, kPiece, 1, &created)) << size;
+    EXPECT_TRUE(created);
+    EXPECT_EQ(ReadBytes(path), source.substr(0, size));
+  }
+  uint8_t piece[kPiece];
+  int reads = 0;
+  FileBytesReader failing = [&](uint64_t, void* buffer, size_t n) {
+    std::memset(buffer, 'x', n);
+    return ++reads < 2;
+  };
+  EXPECT_FALSE(WriteFileWithRetry(Wide(work.path() / "cut"), 10, failing, piece, kPiece, 1));
+  EXPECT_EQ(reads, 2) << "the copy stops at the failed read";
 }
 
 TEST(PackageExtract, FailuresAndStops) {
