@@ -288,15 +288,6 @@ LRESULT CALLBACK ThreadReportWindow::WindowProc(HWND window, UINT message, WPARA
   }
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms) {
-  ULONGLONG start = ::GetTickCount64();
-  while (!condition()) {
-    if (::GetTickCount64() - start > timeout_ms) return false;
-    ::Sleep(50);
-  }
-  return true;
-}
-
 win::ScopedHandle StartProgram(const std::wstring& program, const std::wstring& arguments) {
   std::wstring command = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::vector<wchar_t> buffer(command.begin(), command.end());

@@ -11,6 +11,7 @@
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/scratch_folder.h"
+#include "tests/win/common/wait_for.h"
 
 namespace zem::system::testing {
 
@@ -132,8 +133,7 @@ class ThreadReportWindow {
   win::ScopedHandle thread_;
 };
 
-// Polls |condition| every 50 ms, up to |timeout_ms|; true when it held.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms = 60000);
+using zem::test::WaitFor;  // polls every 50 ms, up to a minute by default
 
 // Starts |program| with |arguments|; the process handle, invalid on failure.
 win::ScopedHandle StartProgram(const std::wstring& program, const std::wstring& arguments = L"");

@@ -11,6 +11,7 @@
 #include "workers/setup_messages.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
+#include "tests/win/common/wait_for.h"
 #include "tests/win/threads/test_support.h"
 
 namespace zem::workers {
@@ -78,7 +79,7 @@ TEST(BaseThreadTest, WaitForEndAlsoAfterTheThreadEnded) {
   thread.block = false;
   thread.result = -3;
   ASSERT_EQ(thread.Start(), CBaseThread::kOk);
-  while (thread.IsRunning()) ::Sleep(1);
+  ASSERT_TRUE(test::WaitFor([&] { return !thread.IsRunning(); }, 60000, 1));
   EXPECT_TRUE(thread.WaitForEnd(0));  // ended before the wait began
   EXPECT_TRUE(thread.WaitForEnd(INFINITE));
   EXPECT_EQ(thread.RunResult(), -3);

@@ -12,6 +12,7 @@
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
+#include "tests/win/common/wait_for.h"
 #include "tests/win/threads/test_support.h"
 
 namespace zem::workers {
@@ -740,7 +741,7 @@ TEST_F(CompressDirTest, WithoutAWindowTheCallerWaitsForTheThread) {
   ASSERT_EQ(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog, destination_,
                                 nullptr),
             CBaseThread::kOk);
-  while (worker.IsRunning()) ::Sleep(1);
+  ASSERT_TRUE(test::WaitFor([&] { return !worker.IsRunning(); }, 60000, 1));
   EXPECT_TRUE(worker.WaitForEnd(0));
   ExpectExtracted(destination_);
   MSG msg;

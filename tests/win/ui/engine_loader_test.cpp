@@ -14,6 +14,7 @@
 #include "test_window.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
+#include "tests/win/common/wait_for.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/stand_in_pages.h"
@@ -156,13 +157,18 @@ TEST_F(EngineLoaderTest, UnloadingWhileWorkersReadStrings) {
   zem::win::ScopedHandle first(::CreateThread(nullptr, 0, &ReadUntilStopped, &race, 0, nullptr));
   zem::win::ScopedHandle second(::CreateThread(nullptr, 0, &ReadUntilStopped, &race, 0, nullptr));
   ASSERT_TRUE(first && second);
-  while (race.engine_texts < 100) ::Sleep(1);
+  // The waits are bounded and the threads stopped before any check fails:
+  // |race| lives on this frame.
+  const bool read = zem::test::WaitFor([&] { return race.engine_texts >= 100; }, 60000, 1);
+  EXPECT_TRUE(read);
   EXPECT_EQ(race.empty_texts, 0);  // nothing reads empty while the engine is there
   UnloadSkinEngine();
-  while (race.empty_texts < 100) ::Sleep(1);
+  const bool emptied =
+      read && zem::test::WaitFor([&] { return race.empty_texts >= 100; }, 60000, 1);
   race.stop = true;
   HANDLE threads[] = {first.Get(), second.Get()};
   ASSERT_EQ(::WaitForMultipleObjects(2, threads, TRUE, 60000), WAIT_OBJECT_0);
+  EXPECT_TRUE(emptied);
   EXPECT_EQ(race.other_texts, 0);
 }
 
