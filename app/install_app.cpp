@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/install_dialog.h"
+#include "app/package_check.h"
 #include "app/program_startup.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
@@ -44,6 +45,28 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
   ::InitCommonControlsEx(&controls);
 
+  // Both packages are checked before anything is unpacked. A run without
+  // windows ends at once; a run with windows says so, in the skin's words
+  // when its setup module (the string table) is sound.
+  const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
+  LARGE_INTEGER frequency, before, after;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&before);
+  const InstallerPackagesCheck packages = CheckInstallerPackages(resources);
+  ::QueryPerformanceCounter(&after);
+  Trace("RunInstaller", L"packages checked in " +
+                            std::to_wstring((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart) +
+                            L" ms");
+  if (packages.setup_module != PackageCheck::kIntact || packages.product != PackageCheck::kIntact) {
+    Trace("RunInstaller", L"package check: " + packages.detail);
+  }
+  if (packages.setup_module == PackageCheck::kDamaged ||
+      (silent && packages.product == PackageCheck::kDamaged)) {
+    Trace("RunInstaller", L"the installer is damaged: ending with 1603");
+    if (!silent) ShowDamagedInstallerNotice(false);
+    return kExitFailed;
+  }
+
   // Everything the run writes for itself goes into its own new folder,
   // removed again whenever the run ends (|work| goes last).
   system::WorkFolder work = system::WorkFolder::Create();
@@ -62,6 +85,14 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
     return kExitFailed;
   }
   Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
+  if (packages.product == PackageCheck::kDamaged) {
+    // Only a run with windows comes here; an incremental update runs
+    // without them.
+    Trace("RunInstaller", L"the installer is damaged: ending with 1603");
+    if (install_config.mode != L"1") ShowDamagedInstallerNotice(true);
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitFailed;
+  }
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
