@@ -125,7 +125,9 @@ TEST_F(PackageCheckTest, AnIntactInstallerPassesAndEveryFlippedByteIsNamed) {
     const InstallerPackagesCheck check = CheckInstallerPackages(module.Get());
     EXPECT_EQ(check.setup_module, c.setup_module);
     EXPECT_EQ(check.product, c.product);
-    if (c.detail) EXPECT_EQ(check.detail, c.detail);
+    if (c.detail) {
+      EXPECT_EQ(check.detail, c.detail);
+    }
   }
 }
 
