@@ -5,8 +5,8 @@
 # no links, no product files, nothing of ours in the temporary folder.
 #   - the packages' own check at start (each package travels with the
 #     SHA-256 of its catalog and data): a byte flipped in each package's
-#     catalog and data, and an installer cut short in the product's data,
-#     in silent runs (a trace line names the damage); a flipped byte in the
+#     catalog and data in silent runs (a trace line names the damage), and
+#     an installer cut short in the product's data (the loader refuses it); a flipped byte in the
 #     product and in the setup module in a normal run, where a message box
 #     says so (the skin's string, or the program's own copy of it when the
 #     setup module itself is damaged) and its OK ends the run; and an intact
@@ -81,7 +81,7 @@ expect_nothing_left() {
 e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 for damage in "setup_module xml-middle catalog" "setup_module dat-middle data" \
-              "product xml-middle catalog" "product dat-middle data" "product cut data"; do
+              "product xml-middle catalog" "product dat-middle data"; do
   read -r package part what <<<"$damage"
   damaged_copy "$E2E_SCRATCH/damaged.exe" "$package" "$part"
   remove_logs
@@ -94,6 +94,22 @@ for damage in "setup_module xml-middle catalog" "setup_module dat-middle data" \
   ! all_logs | grep -qF "unpacked into" || fail "$package $part: something was unpacked"
   echo "check, silent, $package $part: 1603, named in the trace, nothing unpacked or left"
 done
+# Cut short half-way through the product's data: the program's last
+# section then runs past the end of the file, and the loader refuses it
+# before any code of ours runs, as Windows does (ERROR_BAD_EXE_FORMAT); were
+# it loaded, the check above would end it.
+damaged_copy "$E2E_SCRATCH/cut.exe" product cut
+remove_logs
+if out=$(drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/cut.exe") NOSHOW /LOG=C:\\setup.log" \
+           "exit 1603" 2>&1); then
+  expect_log "package check: product: the data does not match its SHA-256"
+  echo "check, silent, cut short: loaded, 1603, named in the trace"
+else
+  grep -qF "(193)" <<<"$out" || { echo "$out" >&2; fail "the cut installer neither ended with 1603 nor was refused"; }
+  echo "check, silent, cut short: refused by the loader (193)"
+fi
+expect_nothing_left "$PROGRAM_FILES/ZEM"
+
 remove_logs
 drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the intact installer did not end with 0"
 expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"
@@ -111,7 +127,7 @@ for package in product setup_module; do
   damaged_copy "$E2E_SCRATCH/damaged.exe" "$package" dat-middle
   drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/damaged.exe") /LOG=C:\\setup.log" \
     "window title=错误 class=#32770 timeout=60000" "text 65535 安装程序已损坏，请重新下载。" \
-    "key Enter" "exit 1603" || fail "normal run, $package: no message box, or not 1603"
+    "click 1" "exit 1603" || fail "normal run, $package: no message box, or not 1603"
   expect_nothing_left "$PROGRAM_FILES/ZEM"
   expect_log "the installer is damaged: ending with 1603"
   echo "check, normal, $package: the message box, 1603, nothing left"
