@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Benchmark: what the installer's check of its own packages costs at start.
-# Every run hashes both embedded packages (SHA-256 of catalog and data)
-# before anything is unpacked and traces "packages checked in N ms". For
-# the demo installer and for an installer of the ~147 MB benchmark payload
-# (bench/ensure_payload.sh, plus the demo product), under Wine (win64):
-#   check      the check's own time, from the run's trace (/LOG)
-#   welcome    start to the visible welcome page (zemdrive's clock)
-# medians of RUNS runs (default 5), each in a prefix kept warm (its
-# wineserver running), the welcome page then closed. Not a test.
+# A run with windows hashes the setup module (SHA-256 of catalog and data)
+# before anything is unpacked, on the path to the welcome page, and the
+# product on a thread of its own while the welcome page comes up; a silent
+# run hashes both before anything is unpacked. Each traces its time ("...
+# checked in N ms"). For the demo installer and an installer of the
+# ~147 MB benchmark payload (bench/ensure_payload.sh, plus the demo
+# product), under Wine (win64):
+#   setup module   its check's time, on the path to the welcome page
+#   product        its check's time, on its own thread, off that path (the
+#                  time a silent run spends on it before it unpacks)
+#   welcome        start to the visible welcome page (zemdrive's clock)
+# medians of RUNS runs (default 5), each in a fresh prefix whose
+# wineserver is already up. Not a test.
 #   bench/package_check.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -36,33 +41,39 @@ cp "$ZEM_BUILD_DIR/app/ZEMSetup.exe" "$work/demo.exe"
 
 results=$work/results.txt
 : >"$results"
-e2e_prefix_new
-e2e_drive "sleep 3600000" >/dev/null 2>&1 &
-keeper=$!
-trap 'e2e_cleanup; kill "$keeper" 2>/dev/null || true' EXIT
-e2e_drive "sleep 1" >/dev/null || fail "Wine does not start"
-log=$E2E_PREFIX/drive_c/check.log
+keeper=
+trap 'e2e_cleanup; [ -z "$keeper" ] || kill "$keeper" 2>/dev/null || true' EXIT
 for ((r = 1; r <= runs; r++)); do
   for name in demo payload; do
-    rm -f "$log"
+    # A fresh prefix each run, its wineserver already up (Wine's own start
+    # is not counted); the closed welcome page leaves a prompt behind, which
+    # goes with the prefix.
+    e2e_prefix_new
+    e2e_drive "sleep 3600000" >/dev/null 2>&1 &
+    keeper=$!
+    e2e_drive "sleep 1" >/dev/null || fail "Wine does not start"
+    log=$E2E_PREFIX/drive_c/check.log
     out=$(e2e_drive "timeout 600000" "poll 5" "start $(e2e_winpath "$work/$name.exe") /LOG=C:\\check.log" \
-      "window class=ZemSkinWindow control=5007 timeout=60000" "elapsed welcome" "close" 2>&1) ||
+      "window class=ZemSkinWindow control=5007 timeout=60000" "elapsed welcome" "sleep 3000" 2>&1) ||
       { echo "$out" >&2; fail "$name: the run failed"; }
-    e2e_drive "wait-gone $name.exe timeout=30000" >/dev/null 2>&1 || true
     welcome=$(tr -d '\r' <<<"$out" | sed -n 's/^elapsed welcome \([0-9.]*\) ms$/\1/p')
-    check=$(sed -n 's/.*packages checked in \([0-9]*\) ms.*/\1/p' "$log" | head -n 1)
-    [ -n "$welcome" ] && [ -n "$check" ] || fail "$name: no figures (welcome '$welcome', check '$check')"
-    echo "$name $check $welcome" >>"$results"
+    setup=$(sed -n 's/.*setup module checked in \([0-9]*\) ms.*/\1/p' "$log" | head -n 1)
+    product_ms=$(sed -n 's/.*product checked in \([0-9]*\) ms.*/\1/p' "$log" | head -n 1)
+    [ -n "$welcome" ] && [ -n "$setup" ] && [ -n "$product_ms" ] ||
+      fail "$name: no figures (welcome '$welcome', setup module '$setup', product '$product_ms')"
+    echo "$name $setup $product_ms $welcome" >>"$results"
+    echo "run $r $name: setup module $setup ms, product $product_ms ms, welcome $welcome ms"
+    e2e_cleanup
+    wait "$keeper" 2>/dev/null || true
+    keeper=
   done
 done
 median() { # NAME COLUMN
   awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$results" | sort -n |
     awk '{ v[NR] = $1 } END { printf "%.0f", v[int((NR + 1) / 2)] }'
 }
-printf '%-8s %14s %14s %10s %8s\n' installer "package bytes" "check (ms)" "welcome (ms)" share
+printf '%-8s %12s %18s %18s %14s\n' installer "exe bytes" "setup module (ms)" "product (ms)" "welcome (ms)"
 for name in demo payload; do
-  bytes=$(( $(stat -c %s "$work/$name.exe") ))
-  c=$(median "$name" 2)
-  w=$(median "$name" 3)
-  printf '%-8s %14s %14s %10s %7s%%\n' "$name" "$bytes" "$c" "$w" "$(awk -v c="$c" -v w="$w" 'BEGIN { printf "%.0f", 100 * c / w }')"
+  printf '%-8s %12s %18s %18s %14s\n' "$name" "$(stat -c %s "$work/$name.exe")" "$(median "$name" 2)" \
+    "$(median "$name" 3)" "$(median "$name" 4)"
 done

@@ -115,17 +115,42 @@ drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the intact in
 expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"
 ! all_logs | grep -qF "package check" || fail "the intact installer's check found damage"
 echo "check, silent, intact: installed"
+
+# Over that installation, a normal run of an installer whose product is
+# damaged: the product is checked while the welcome page is up, and the
+# earlier installation is not removed for it. Its removal prompt is
+# confirmed; the message box follows, and the installation stays.
+if client_running; then
+  drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+    "wait-gone ZEM.exe" || fail "cannot close the client"
+fi
+damaged_copy "$E2E_SCRATCH/damaged.exe" product dat-middle
+remove_logs
+drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/damaged.exe") /LOG=C:\\setup.log" \
+  "window class=ZemSkinWindow control=5013 timeout=60000" "click 5013" \
+  "window title=错误 class=#32770 timeout=60000" "text 65535 安装程序已损坏，请重新下载。" "click 1" \
+  "exit 1603" || fail "over an installation: no removal prompt and message box, or not 1603"
+expect_log "package check: product: the data does not match its SHA-256"
+expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"
+expect_key "$UNINSTALL_KEY"
+expect_no_file "$E2E_PREFIX/drive_c/setup-uninst.log"  # its uninstaller never ran
+echo "check, normal, over an installation: the message box, 1603, the installation kept"
 e2e_cleanup
 
 # The check in a normal run: a message box names the damage; its OK ends
-# the run. The product's damage is told in the skin's string (its setup
-# module is sound and unpacked for it), the setup module's in the program's
-# own copy of that string.
+# the run. The setup module's damage shows at once, in the program's own
+# copy of the string; the product's when the install is asked for (it is
+# checked while the welcome page is up), in the skin's string.
 for package in product setup_module; do
   e2e_prefix_new
   source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
   damaged_copy "$E2E_SCRATCH/damaged.exe" "$package" dat-middle
-  drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/damaged.exe") /LOG=C:\\setup.log" \
+  steps=()
+  # The product is checked while the welcome page is up: the message box
+  # comes when the install is asked for.
+  [ "$package" = setup_module ] ||
+    steps=("window class=ZemSkinWindow control=5007 timeout=60000" "tick 5010" "click 5007")
+  drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/damaged.exe") /LOG=C:\\setup.log" "${steps[@]}" \
     "window title=错误 class=#32770 timeout=60000" "text 65535 安装程序已损坏，请重新下载。" \
     "click 1" "exit 1603" || fail "normal run, $package: no message box, or not 1603"
   expect_nothing_left "$PROGRAM_FILES/ZEM"
