@@ -8,6 +8,8 @@
 # files. The signed installer installs silently under Wine, and its
 # packages' own check at start is not upset by the signature. One flipped
 # byte breaks verification, of the installer and of a file it carries.
+# Signed twice with the same SOURCE_DATE_EPOCH (the signing time), the
+# installers are the same bytes.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -25,10 +27,19 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/ce
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signer.pfx" \
   -passout "file:$work/password.txt" || e2e_fail "openssl cannot make the .pfx"
 
-bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$work/signed.exe" --target "$E2E_TARGET" \
-  --sign "$work/signer.pfx" --sign-password-file "$work/password.txt" --sign-product >"$work/make.log" 2>&1 ||
-  { cat "$work/make.log" >&2; e2e_fail "make-installer --sign failed"; }
-! grep -qF "not on any command line" "$work/make.log" || e2e_fail "the password shows in the output"
+# signed OUT: the signed installer, signing time SOURCE_DATE_EPOCH.
+signed() {
+  SOURCE_DATE_EPOCH=1700000000 bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$1" \
+    --target "$E2E_TARGET" --sign "$work/signer.pfx" --sign-password-file "$work/password.txt" \
+    --sign-product >"$work/make.log" 2>&1 ||
+    { cat "$work/make.log" >&2; e2e_fail "make-installer --sign failed"; }
+  ! grep -qF "not on any command line" "$work/make.log" || e2e_fail "the password shows in the output"
+}
+signed "$work/signed.exe"
+# Signed twice with the same SOURCE_DATE_EPOCH: the same bytes.
+signed "$work/again.exe"
+cmp "$work/signed.exe" "$work/again.exe" || e2e_fail "two signed builds differ"
+echo "signed twice with SOURCE_DATE_EPOCH: identical"
 
 verifies() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify.log" 2>&1; }
 expect_verifies() {
@@ -37,6 +48,7 @@ expect_verifies() {
   grep -qF "ZEM throwaway signer" "$work/verify.log" || e2e_fail "not signed by the throwaway signer: $1"
 }
 expect_verifies "$work/signed.exe"
+grep -q "Signing time: Nov 14 22:13:20 2023 GMT" "$work/verify.log" || e2e_fail "the signing time is not SOURCE_DATE_EPOCH"
 echo "the installer verifies"
 
 # The files it carries: the packages make-installer.sh embedded (they are
