@@ -53,10 +53,13 @@ for ((r = 1; r <= runs; r++)); do
     keeper=$!
     e2e_drive "sleep 1" >/dev/null || fail "Wine does not start"
     log=$E2E_PREFIX/drive_c/check.log
-    out=$(e2e_drive "timeout 600000" "poll 5" "start $(e2e_winpath "$work/$name.exe") /LOG=C:\\check.log" \
-      "window class=ZemSkinWindow control=5007 timeout=60000" "elapsed welcome" "sleep 3000" 2>&1) ||
-      { echo "$out" >&2; fail "$name: the run failed"; }
-    welcome=$(tr -d '\r' <<<"$out" | sed -n 's/^elapsed welcome \([0-9.]*\) ms$/\1/p')
+    # Into a file: the installer inherits the driver's output, and a pipe
+    # would stay open while it runs.
+    out=$E2E_SCRATCH/out.txt
+    e2e_drive "timeout 600000" "poll 5" "start $(e2e_winpath "$work/$name.exe") /LOG=C:\\check.log" \
+      "window class=ZemSkinWindow control=5007 timeout=60000" "elapsed welcome" "sleep 3000" >"$out" 2>&1 ||
+      { cat "$out" >&2; fail "$name: the run failed"; }
+    welcome=$(tr -d '\r' <"$out" | sed -n 's/^elapsed welcome \([0-9.]*\) ms$/\1/p')
     setup=$(sed -n 's/.*setup module checked in \([0-9]*\) ms.*/\1/p' "$log" | head -n 1)
     product_ms=$(sed -n 's/.*product checked in \([0-9]*\) ms.*/\1/p' "$log" | head -n 1)
     [ -n "$welcome" ] && [ -n "$setup" ] && [ -n "$product_ms" ] ||
