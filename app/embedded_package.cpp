@@ -3,9 +3,7 @@
 #include <cstring>
 
 namespace zem::app {
-namespace {
 
-// The bytes of resource "#id" of |type|; false when missing or empty.
 bool FindResourceBytes(HMODULE module, const wchar_t* type, int id, const uint8_t** bytes,
                        DWORD* size) {
   wchar_t name[16];
@@ -20,8 +18,6 @@ bool FindResourceBytes(HMODULE module, const wchar_t* type, int id, const uint8_
   *size = length;
   return true;
 }
-
-}  // namespace
 
 PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,
                                 EmbeddedPackage* package) {

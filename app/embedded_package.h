@@ -22,6 +22,11 @@ enum class PackageLoad {
   kDataMissing,     // no data resource, or it is empty
 };
 
+// The bytes of resource "#id" of |type| in |module|'s mapped image; false
+// when missing or empty.
+[[nodiscard]] bool FindResourceBytes(HMODULE module, const wchar_t* type, int id,
+                                     const uint8_t** bytes, DWORD* size);
+
 // Finds both resources in |module|. The catalog is copied; the data stays
 // in the module's mapped image.
 PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,

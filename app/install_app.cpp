@@ -3,6 +3,9 @@
 #include <commctrl.h>
 
 #include "app/install_dialog.h"
+#include "app/package_check.h"
+#include "app/product_check.h"
+#include "app/resource_ids.h"
 #include "app/program_startup.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
@@ -18,6 +21,40 @@
 namespace zem::app {
 
 using zem::win::Trace;
+
+namespace {
+
+struct PackageIds {
+  const wchar_t* name;
+  int catalog_id, data_id, hash_id;
+};
+constexpr PackageIds kSetupModule = {L"setup module", ZEM_IDR_SETUP_MODULE_XML, ZEM_IDR_SETUP_MODULE_DATA,
+                                     ZEM_IDR_SETUP_MODULE_HASH};
+constexpr PackageIds kProduct = {L"product", ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA, ZEM_IDR_PRODUCT_HASH};
+
+// Checks |package| on this thread; false when it is damaged (the run must
+// end with 1603), after the notice in the program's own words when
+// |show_notice|.
+bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show_notice) {
+  LARGE_INTEGER frequency, before, after;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&before);
+  std::wstring detail;
+  const PackageCheck check =
+      CheckEmbeddedPackage(resources, package.catalog_id, package.data_id, package.hash_id, &detail);
+  ::QueryPerformanceCounter(&after);
+  Trace("RunInstaller", std::wstring(package.name) + L" checked in " +
+                            std::to_wstring((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart) +
+                            L" ms");
+  if (check == PackageCheck::kIntact) return true;
+  Trace("RunInstaller", L"package check: " + std::wstring(package.name) + L": " + detail);
+  if (check != PackageCheck::kDamaged) return true;  // no SHA-256 provider: unchecked, not damaged
+  Trace("RunInstaller", L"the installer is damaged: ending with 1603");
+  if (show_notice) ShowDamagedInstallerNotice(false);
+  return false;
+}
+
+}  // namespace
 
 int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   RunFlags flags;
@@ -44,6 +81,21 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
   ::InitCommonControlsEx(&controls);
 
+  // The setup module is checked before anything is unpacked, and so is the
+  // product in a run without windows: such a run ends at once. In a run
+  // with windows a damaged setup module is told in the program's own words
+  // (its string table cannot be trusted), and the product, by far the
+  // larger package, is checked on a thread of its own while the welcome
+  // page is up (app/product_check.h).
+  const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
+  if (!CheckPackageAtStart(resources, kSetupModule, !silent)) return kExitFailed;
+  if (silent && !CheckPackageAtStart(resources, kProduct, false)) return kExitFailed;
+  CProductCheck product_check(resources);
+  if (!silent && product_check.Start() != workers::CBaseThread::kOk) {
+    Trace("RunInstaller", L"the product check did not start");
+  }
+  ProductCheckGate product_gate(&product_check, true);
+
   // Everything the run writes for itself goes into its own new folder,
   // removed again whenever the run ends (|work| goes last).
   system::WorkFolder work = system::WorkFolder::Create();
@@ -62,10 +114,12 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
     return kExitFailed;
   }
   Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
+  product_gate.set_show_notice(install_config.mode != L"1");  // an update shows no windows
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
   context.earlier_uninstaller_log = EarlierUninstallerLog(log);
+  if (!silent) context.confirm_product_intact = [&product_gate] { return product_gate.ConfirmProductIntact(); };
   ui::pages::SetRunContext(std::move(context));
   ui::pages::RegisterSetupPages();
 
@@ -76,10 +130,12 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
                            install_config.mode, flags.phone_folder);
     });
     dialog.extraction_worker().SetTempFile(work.Join(kDecodeFileName));
+    if (!silent) dialog.SetProductGate([&product_gate] { return product_gate.ConfirmProductIntact(); });
     reason = dialog.RunModal();
   }  // the product's extraction worker has ended here
 
   ShutDownSkinAndSetupModule(setup_module);
+  ui::pages::SetRunContext(ui::pages::DefaultRunContext());  // it refers to |product_gate|
   const int exit_code = ExitCodeForQuitReason(reason);
   Trace("RunInstaller", L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;

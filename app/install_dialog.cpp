@@ -136,6 +136,10 @@ void CinstallDlg::StartProductExtraction(HWND report_window) {
     Trace(__func__, L"the report window is gone");
     return;
   }
+  if (product_gate_ && !product_gate_()) {
+    Quit(kQuitPlainClose);  // a damaged product: nothing is extracted
+    return;
+  }
   if (!product_.data) {
     PackageLoad load = LoadEmbeddedPackage(resources_, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA,
                                            &product_);

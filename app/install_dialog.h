@@ -62,6 +62,9 @@ class CinstallDlg {
 
   const std::wstring& install_folder() const { return install_folder_; }
   workers::CCompressDir& extraction_worker() { return worker_; }
+  // Asked before the product is extracted: false (a damaged product, its
+  // notice shown) ends the run with reason 0 instead. None: always extract.
+  void SetProductGate(std::function<bool()> gate) { product_gate_ = std::move(gate); }
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -78,6 +81,7 @@ class CinstallDlg {
 
   HINSTANCE resources_;
   InitHook on_init_;
+  std::function<bool()> product_gate_;
   HICON icon_ = nullptr;   // shared icon from the module: never destroyed
   int show_flag_ = 0;      // 0: the dialog refuses to be shown
   workers::CCompressDir worker_;

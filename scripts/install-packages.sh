@@ -15,6 +15,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 wine32:i386
   msitools wixl gnuplot-nox
+  osslsigncode openssl
   xvfb xauth imagemagick fonts-wqy-microhei
 )
 

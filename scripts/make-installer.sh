@@ -2,6 +2,8 @@
 # Turns a product folder into an installer:
 #   scripts/make-installer.sh PRODUCT_DIR OUTPUT.exe [--conf INSTALL_CONF.xml]
 #                             [--target win64|win32] [--setup-module DIR]
+#                             [--sign CERT.pfx [--sign-password-file FILE]
+#                              [--timestamp URL] [--sign-product]]
 # See --help.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,7 +26,24 @@ a fresh copy of the installer program.
   --target win64|win32   the installer's architecture (default win32, the
                          release build; win64 is the one that runs under Wine here)
   --setup-module DIR     use DIR as the setup module instead of the staged one
+  --sign CERT.pfx        sign with Authenticode (SHA-256, osslsigncode) with the
+                         certificate and key in CERT.pfx (PKCS#12): uninst.exe
+                         and skin_core.dll before they are packed, then the
+                         installer itself, last. The product folder is left
+                         as it is (its signed files are copies)
+  --sign-password-file FILE
+                         the password of CERT.pfx, read from FILE (never put
+                         on a command line); without it the .pfx has none
+  --timestamp URL        have every signature countersigned by the RFC 3161
+                         time-stamping service at URL
+  --sign-product         also sign the product's own programs and libraries
+                         (every .exe, .dll, .ocx, .sys and .cpl in it)
   -h, --help             this text
+
+The same product folder, options and build tree give the same bytes. A
+signature carries its signing time: SOURCE_DATE_EPOCH, when set, is used as
+that time (seconds since 1970), so that signed installers compare equal too
+(a time stamp from --timestamp never does).
 
 Exit status: 0 written, 1 failed, 2 bad usage.
 TXT
@@ -36,6 +55,10 @@ usage_error() { echo "make-installer: $*" >&2; echo "try 'scripts/make-installer
 target=win32
 conf=
 setup_module=
+sign_cert=
+sign_password_file=
+timestamp_url=
+sign_product=0
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -43,6 +66,11 @@ while [ $# -gt 0 ]; do
     --conf) [ $# -ge 2 ] || usage_error "--conf needs a file"; conf=$2; shift 2 ;;
     --target) [ $# -ge 2 ] || usage_error "--target needs win64 or win32"; target=$2; shift 2 ;;
     --setup-module) [ $# -ge 2 ] || usage_error "--setup-module needs a folder"; setup_module=$2; shift 2 ;;
+    --sign) [ $# -ge 2 ] || usage_error "--sign needs a .pfx file"; sign_cert=$2; shift 2 ;;
+    --sign-password-file) [ $# -ge 2 ] || usage_error "--sign-password-file needs a file"
+      sign_password_file=$2; shift 2 ;;
+    --timestamp) [ $# -ge 2 ] || usage_error "--timestamp needs a URL"; timestamp_url=$2; shift 2 ;;
+    --sign-product) sign_product=1; shift ;;
     --) shift; positional+=("$@"); break ;;
     -*) usage_error "unknown option '$1'" ;;
     *) positional+=("$1"); shift ;;
@@ -52,6 +80,11 @@ done
 product=${positional[0]}
 output=${positional[1]}
 case "$target" in win64|win32) ;; *) usage_error "--target is win64 or win32, not '$target'" ;; esac
+if [ -z "$sign_cert" ]; then
+  [ -z "$sign_password_file" ] || usage_error "--sign-password-file needs --sign"
+  [ -z "$timestamp_url" ] || usage_error "--timestamp needs --sign"
+  [ "$sign_product" = 0 ] || usage_error "--sign-product needs --sign"
+fi
 
 [ -d "$product" ] || fail "product folder '$product' does not exist"
 product=$(cd "$product" && pwd)
@@ -62,6 +95,32 @@ fi
 [ -z "$setup_module" ] || [ -d "$setup_module" ] || fail "setup module folder '$setup_module' does not exist"
 out_dir=$(dirname "$output")
 [ -d "$out_dir" ] || fail "folder '$out_dir' for the output does not exist"
+if [ -n "$sign_cert" ]; then
+  [ -f "$sign_cert" ] || fail "certificate '$sign_cert' does not exist"
+  [ -z "$sign_password_file" ] || [ -f "$sign_password_file" ] ||
+    fail "password file '$sign_password_file' does not exist"
+  command -v osslsigncode >/dev/null || fail "osslsigncode is missing (scripts/install-packages.sh installs it)"
+fi
+
+# sign_file FILE: signs FILE in place (through a new file: FILE may be a
+# hard link to the product folder's own copy, which stays unsigned).
+# osslsigncode reads the password from the file, so it never shows in the
+# process list.
+sign_file() {
+  local file=$1 args=(sign -pkcs12 "$sign_cert" -h sha256)
+  if [ -n "$sign_password_file" ]; then args+=(-readpass "$sign_password_file"); else args+=(-pass ""); fi
+  [ -z "$timestamp_url" ] || args+=(-ts "$timestamp_url")
+  [ -z "${SOURCE_DATE_EPOCH:-}" ] || args+=(-time "$SOURCE_DATE_EPOCH")
+  rm -f "$file.signed"
+  osslsigncode "${args[@]}" -in "$file" -out "$file.signed" >"$file.signlog" 2>&1 || {
+    cat "$file.signlog" >&2
+    rm -f "$file.signed" "$file.signlog"
+    fail "signing '$file' failed"
+  }
+  rm -f "$file.signlog"
+  chmod --reference="$file" "$file.signed"
+  mv -f "$file.signed" "$file"
+}
 
 echo "== building the installer program ($target)"
 bash "$root/scripts/build.sh" native "$target" >/dev/null || fail "the build failed (run scripts/build.sh $target to see why)"
@@ -82,14 +141,50 @@ if [ -n "$conf" ]; then
   cp "$conf" "$staging/setup_module/configure/install_conf.xml"
 fi
 
+if [ -n "$sign_cert" ]; then
+  echo "== signing what the installer carries"
+  engine=$(find "$staging/setup_module" -maxdepth 1 -type f -iname skin_core.dll | head -n 1)
+  [ -n "$engine" ] || fail "the setup module holds no skin_core.dll"
+  sign_file "$engine"
+  # The product is packed from a copy of hard links (a plain copy across
+  # file systems): a signed file replaces its link, never the original.
+  cp -al "$product/." "$staging/product" 2>/dev/null || {
+    rm -rf "$staging/product"
+    cp -a "$product/." "$staging/product"
+  }
+  product=$staging/product
+  if [ "$sign_product" = 1 ]; then
+    mapfile -d '' to_sign < <(find "$product" -type f \( -iname '*.exe' -o -iname '*.dll' -o \
+      -iname '*.ocx' -o -iname '*.sys' -o -iname '*.cpl' \) -print0 | sort -z)
+  else
+    mapfile -d '' to_sign < <(find "$product" -maxdepth 1 -type f -iname uninst.exe -print0)
+    [ ${#to_sign[@]} -gt 0 ] || echo "make-installer: note: the product holds no uninst.exe to sign" >&2
+  fi
+  for file in "${to_sign[@]}"; do sign_file "$file"; done
+  echo "signed ${#to_sign[@]} file(s) of the product and skin_core.dll"
+fi
+
 echo "== packing the setup module"
 "$zempack" pack "$staging/setup_module" "$packages/setup_module.xml" "$packages/setup_module.dat" ||
   fail "packing the setup module failed"
+cmake -DPACKAGE="$packages/setup_module" -P "$root/cmake/package_hash.cmake" ||
+  fail "hashing the setup module failed"
 echo "== packing the product $product"
 "$zempack" pack "$product" "$packages/product.xml" "$packages/product.dat" ||
   fail "packing the product failed"
+cmake -DPACKAGE="$packages/product" -P "$root/cmake/package_hash.cmake" ||
+  fail "hashing the product failed"
 
 echo "== linking"
 cmake --build "$build" --target zem_custom_setup >/dev/null || fail "linking the installer failed"
-cp "$build/app/ZEMSetup-custom.exe" "$output"
+if [ -n "$sign_cert" ]; then
+  # Last: the signature covers everything above, and the packages' hashes
+  # (resources) are untouched by it.
+  echo "== signing the installer"
+  cp "$build/app/ZEMSetup-custom.exe" "$staging/ZEMSetup.exe"
+  sign_file "$staging/ZEMSetup.exe"
+  cp "$staging/ZEMSetup.exe" "$output"
+else
+  cp "$build/app/ZEMSetup-custom.exe" "$output"
+fi
 echo "wrote $output ($(stat -c %s "$output") bytes)"

@@ -13,6 +13,7 @@
 // Threads: user-interface thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "config/install_config.h"
@@ -38,6 +39,13 @@ struct RunContext {
   // ("/LOG=" with this file), when the installer itself writes one; empty:
   // no log.
   std::wstring earlier_uninstaller_log;
+  // In a run with windows: waits for the installer's check of its product
+  // package (made while the welcome page is up) and answers whether it is
+  // intact; when it is not, the notice has been shown and the run must end
+  // (quit 0: 1603). The welcome page asks before it removes an earlier
+  // installation. Empty: nothing to wait for (checked at start, or no
+  // installer).
+  std::function<bool()> confirm_product_intact;
 };
 
 // The context before the program sets one: full-install configuration with

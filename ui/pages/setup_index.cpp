@@ -153,6 +153,13 @@ void CEDSetupIndex::InitDecorate() {
         PostQuit();
         return;
       }
+      // Never removed for an installer whose product is damaged.
+      const auto& confirm_product_intact = CurrentRunContext().confirm_product_intact;
+      if (confirm_product_intact && !confirm_product_intact()) {
+        ClosePage();
+        PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+        return;
+      }
       if (!DoUninst()) return;
     }
   }

@@ -88,9 +88,10 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
       {724, L"\\Microsoft\\Internet Explorer\\Quick Launch\\Nubiset.LNK"},
       {762, L"\\Nubiset.LNK"},
       {781, L"返回自定义"},
+      {782, L"安装程序已损坏，请重新下载。"},
       {1, L""},    // IDs without a text are empty entries
       {398, L""},
-      {782, L""},  // past the end
+      {783, L""},  // past the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoadUiString(c.id), c.text) << c.id;

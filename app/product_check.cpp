@@ -1,0 +1,38 @@
+#include "app/product_check.h"
+
+#include "app/resource_ids.h"
+#include "base/win/trace.h"
+
+namespace zem::app {
+
+using zem::win::Trace;
+
+int32_t CProductCheckBody::Run() {
+  LARGE_INTEGER frequency, before, after;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&before);
+  result_ = CheckEmbeddedPackage(module_, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA, ZEM_IDR_PRODUCT_HASH,
+                                 &detail_);
+  ::QueryPerformanceCounter(&after);
+  elapsed_ms_ = (after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
+  Trace("CProductCheck::Run", L"product checked in " + std::to_wstring(elapsed_ms_) + L" ms, on its own thread");
+  return 0;
+}
+
+bool ProductCheckGate::ConfirmProductIntact() {
+  if (decided_) return intact_;
+  decided_ = true;
+  if (!check_ || !check_->WaitForEnd(INFINITE)) {
+    Trace("ConfirmProductIntact", L"the product check did not run: the product counts as unchecked");
+    return intact_;
+  }
+  if (check_->result() == PackageCheck::kIntact) return intact_;
+  Trace("ConfirmProductIntact", L"package check: product: " + check_->detail());
+  if (check_->result() != PackageCheck::kDamaged) return intact_;
+  Trace("ConfirmProductIntact", L"the installer is damaged: ending with 1603");
+  intact_ = false;
+  if (show_notice_) ShowDamagedInstallerNotice(true);
+  return intact_;
+}
+
+}  // namespace zem::app
