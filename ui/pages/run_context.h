@@ -13,6 +13,7 @@
 // Threads: user-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "config/install_config.h"
@@ -38,6 +39,14 @@ struct RunContext {
   // ("/LOG=" with this file), when the installer itself writes one; empty:
   // no log.
   std::wstring earlier_uninstaller_log;
+  // The product's size: the sum of its catalog's file lengths (for the
+  // uninstall entry's EstimatedSize); 0 when unknown.
+  uint64_t product_bytes = 0;
+  // The folder "/DIR=" chose, with the wizard's "\ZEM" rule applied and
+  // checked (InstallFolderFromDirSwitch, app/install_dir_check.h); empty
+  // without the switch, and for a handset or incremental run. It is the
+  // one-click target and the wizard's folder box preset.
+  std::wstring chosen_install_folder;
 };
 
 // The context before the program sets one: full-install configuration with
