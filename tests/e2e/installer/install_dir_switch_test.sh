@@ -17,11 +17,10 @@ silent_install() {  # EXPECTED_EXIT /DIR=...
     fail "NOSHOW $2 did not end with $1"
 }
 
-# An earlier installation in the default folder, its client closed.
+# An earlier installation in the default folder (its client, which the
+# install started, is closed by the next silent install).
 silent_install 0 ""
 expect_product_in "$PROGRAM_FILES/ZEM"
-drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" "wait-gone ZEM.exe" ||
-  fail "cannot close the client"
 
 # Refused: each ends with 1639 and says why; the earlier installation and
 # the rest of drive C: stay as they were.
@@ -57,8 +56,6 @@ expect_no_file "$PROGRAM_FILES/ZEM"
 expect_value "$UNINSTALL_KEY" UninstallString '"C:\Apps\ZEM\uninst.exe"'
 expect_value "$UNINSTALL_KEY" InstallLocation 'C:\Apps\ZEM'
 expect_value "$RUN_KEY" ZEM '"C:\Apps\ZEM\ZEM.exe"'
-drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" "wait-gone ZEM.exe" ||
-  fail "cannot close the client"
 
 # A folder already named "zem" (any case) is taken as it is, without its
 # trailing separator; the installation in C:\Apps\ZEM goes.

@@ -40,10 +40,6 @@ expect_no_file "$USER_GROUP"
 [ "$(cat "$USER_DESKTOP/Nubiset.LNK")" = mine ] || fail "the account's own desktop link was replaced"
 expect_value "$RUN_KEY" ZEM 'C:\Mine\ZEM.exe'
 expect_log 'no quick-launch link for all users'
-if client_running; then
-  drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" "wait-gone ZEM.exe" ||
-    fail "cannot close the client"
-fi
 
 quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
 drive "timeout 60000" "start $quiet $UNINSTALL_LOG_SWITCH" "exit 0" "wait-gone Au_.exe timeout=90000" ||

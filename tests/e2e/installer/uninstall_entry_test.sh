@@ -40,10 +40,6 @@ expect_value "$UNINSTALL_KEY" DisplayVersion "$version"
 expect_value "$UNINSTALL_KEY" DisplayIcon 'C:\Program Files\ZEM\source\icons\Corvane.ico'
 expect_value "$UNINSTALL_KEY" UninstallString '"C:\Program Files\ZEM\uninst.exe"'
 expect_value "$UNINSTALL_KEY" QuietUninstallString '"C:\Program Files\ZEM\uninst.exe" NOSHOW'
-if client_running; then
-  drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" "wait-gone ZEM.exe" ||
-    fail "cannot close the client"
-fi
 
 drive "timeout 60000" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW $UNINSTALL_LOG_SWITCH" "exit 0" \
   "wait-gone Au_.exe timeout=90000" || fail "the silent removal did not end"
