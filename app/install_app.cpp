@@ -101,6 +101,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   context.setup_module_folder = setup_module;
   context.earlier_uninstaller_log = EarlierUninstallerLog(log);
   context.product_bytes = EmbeddedPackageContentBytes(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
+  Trace("RunInstaller", L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
   context.chosen_install_folder = chosen_folder;
   ui::pages::SetRunContext(std::move(context));
   ui::pages::RegisterSetupPages();
