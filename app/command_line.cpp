@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "app/word_switch.h"
 #include "package/catalog_walk.h"
+#include "ui/install_folder_rules.h"
 
 namespace zem::app {
 namespace {
@@ -40,9 +42,20 @@ bool IsUsablePhoneFolder(const std::wstring& folder) {
   return below.empty() || package::IsContainedRelativePath(L"\\" + below);
 }
 
+std::wstring InstallFolderFromDirSwitch(const std::wstring& text) {
+  if (!IsUsablePhoneFolder(text)) return std::wstring();
+  const std::u16string typed(text.begin(), text.end());
+  const std::u16string normalized = ui::NormalizeInstallFolder(typed);
+  std::wstring folder(normalized.begin(), normalized.end());
+  return IsUsablePhoneFolder(folder) ? folder : std::wstring();
+}
+
 bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   *flags = RunFlags();
-  const std::wstring arguments = TakeLogSwitch(command_text, &flags->log);
+  WordSwitch dir;
+  const std::wstring arguments = TakeWordSwitch(TakeLogSwitch(command_text, &flags->log), L"/DIR", &dir);
+  flags->dir_present = dir.present;
+  flags->dir_folder = dir.value;
   if (arguments.find(L"NOSHOW") != std::wstring::npos) {
     flags->no_show = 1;
     return true;

@@ -1,9 +1,11 @@
 // The installer's command line: the switches NOSHOW, PlugsMan and UsbPhone
-// (with "-p " and the phone folder), and "/LOG[=FILE]", read into RunFlags.
+// (with "-p " and the phone folder), "/LOG[=FILE]" and "/DIR=FOLDER", read
+// into RunFlags.
 //
-// "/LOG" is a word of its own (app/log_switch.h); it is taken out of the
-// text first, and the other switches are looked for in what remains, so a
-// log path never turns one on and never becomes part of the phone folder.
+// "/LOG" and "/DIR" are words of their own (app/word_switch.h); they are
+// taken out of the text first, and the other switches are looked for in
+// what remains, so a log path or an install folder never turns one on and
+// never becomes part of the phone folder.
 //
 // The switches are plain, case-sensitive substrings searched anywhere in the
 // text after the program name; they need no dash and no separation from
@@ -34,6 +36,11 @@ struct RunFlags {
   int32_t usb_phone = 0;  // "UsbPhone" with a usable phone folder
   std::wstring phone_folder;
   LogSwitch log;          // "/LOG" or "/LOG=FILE"
+  // "/DIR=FOLDER" (or "/DIR="FOLDER WITH BLANKS""): the folder as given,
+  // quotes removed; |dir_present| with an empty folder for "/DIR" or
+  // "/DIR=" alone. InstallFolderFromDirSwitch makes the install folder.
+  bool dir_present = false;
+  std::wstring dir_folder;
 };
 
 // True when |folder| can be a Windows folder path: absolute ("X:\..." or
@@ -42,6 +49,17 @@ struct RunFlags {
 // that walks up, that Windows strips to nothing, or that names a device
 // (CON, NUL.txt, COM1 ...), and shorter than MAX_PATH less room for a file.
 [[nodiscard]] bool IsUsablePhoneFolder(const std::wstring& folder);
+
+// The install folder "/DIR=" names, by the rules of a folder typed into
+// the wizard's folder box: trailing separators removed and "\ZEM" appended
+// unless the last part already is "ZEM" (ui::NormalizeInstallFolder). The
+// text, and the folder made of it, must also be folders Windows can use
+// (IsUsablePhoneFolder: absolute, nothing refused in names): a command line
+// has no current folder worth trusting. Empty when there is no usable
+// folder.
+//   "D:\Apps" -> "D:\Apps\ZEM"; "D:\" -> "D:\ZEM"; "E:\zem\" -> "E:\zem";
+//   "", "Apps", "C:", "C:\a|b" -> "".
+std::wstring InstallFolderFromDirSwitch(const std::wstring& text);
 
 // Reads |arguments| (the command line without the program name) into
 // |flags|, which starts cleared. False when the run must end at once

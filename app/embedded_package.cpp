@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "package/package_catalog.h"
+
 namespace zem::app {
 
 bool FindResourceBytes(HMODULE module, const wchar_t* type, int id, const uint8_t** bytes,
@@ -39,6 +41,14 @@ PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,
   package->data = bytes;
   package->data_size = size;
   return PackageLoad::kLoaded;
+}
+
+uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id) {
+  EmbeddedPackage package;
+  if (LoadEmbeddedPackage(module, catalog_id, data_id, &package) != PackageLoad::kLoaded) return 0;
+  package::PackageCatalog catalog;
+  if (!package::ParseCatalog(package.catalog, &catalog)) return 0;
+  return package::CatalogContentBytes(catalog.root);
 }
 
 const wchar_t* DescribePackageLoad(PackageLoad result) {

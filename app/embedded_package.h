@@ -34,4 +34,10 @@ PackageLoad LoadEmbeddedPackage(HMODULE module, int catalog_id, int data_id,
 
 const wchar_t* DescribePackageLoad(PackageLoad result);
 
+// The sum of the file lengths that the catalog of the package
+// (|catalog_id|, |data_id|) in |module| lists: what the package occupies
+// once extracted. 0 when the package is missing or its catalog does not
+// parse.
+uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id);
+
 }  // namespace zem::app

@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 
+#include "app/embedded_package.h"
 #include "app/install_dialog.h"
+#include "app/install_dir_check.h"
 #include "app/package_check.h"
 #include "app/product_check.h"
-#include "app/resource_ids.h"
 #include "app/program_startup.h"
+#include "app/resource_ids.h"
+#include "app/run_kind.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
 #include "base/win/trace.h"
@@ -71,6 +74,17 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
     Trace("RunInstaller", L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
     return kExitBadCommandLine;
   }
+  std::wstring chosen_folder;
+  if (flags.dir_present) {
+    // The same folder rules as the wizard's folder box, and no folder that
+    // the uninstaller would refuse to empty.
+    chosen_folder = InstallFolderFromDirSwitch(flags.dir_folder);
+    if (chosen_folder.empty() || system::IsProtectedMachineFolder(chosen_folder)) {
+      Trace("RunInstaller", L"/DIR names no folder to install into: \"" + flags.dir_folder + L"\"" +
+                                (chosen_folder.empty() ? L"" : L" (" + chosen_folder + L" is a protected folder)"));
+      return kExitBadCommandLine;
+    }
+  }
   Trace("RunInstaller", L"command line: " + arguments);
 
   if (!TakeSingleInstanceMutex(kSetupMutexName)) {
@@ -115,11 +129,33 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   }
   Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
   product_gate.set_show_notice(install_config.mode != L"1");  // an update shows no windows
+  // "/DIR=": the folder of a full install. A handset's folder is its "-p "
+  // folder and an incremental update goes where the product is.
+  const RunKind kind = ChooseRunKind(flags.no_show || flags.plugs_man, flags.usb_phone, install_config.mode);
+  std::vector<std::wstring> chosen_folder_created;
+  if (!chosen_folder.empty() && (flags.usb_phone || kind == RunKind::kSilentIncremental)) {
+    Trace("RunInstaller", L"/DIR does not apply to a handset or incremental run; ignored");
+    chosen_folder.clear();
+  } else if (!chosen_folder.empty() && kind == RunKind::kSilentFull) {
+    // Nobody can correct the folder of a silent run: it is checked before
+    // anything changes, as the wizard checks a typed one.
+    const InstallDirVerdict verdict = CheckInstallDirOnMachine(chosen_folder, &chosen_folder_created);
+    if (verdict != InstallDirVerdict::kUsable) {
+      Trace("RunInstaller", L"/DIR folder " + chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
+      RemoveCreatedFoldersIfEmpty(chosen_folder_created);
+      ShutDownSkinAndSetupModule(setup_module);
+      return kExitBadCommandLine;
+    }
+  }
+  if (!chosen_folder.empty()) Trace("RunInstaller", L"install folder from /DIR: " + chosen_folder);
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
   context.earlier_uninstaller_log = EarlierUninstallerLog(log);
   if (!silent) context.confirm_product_intact = [&product_gate] { return product_gate.ConfirmProductIntact(); };
+  context.product_bytes = EmbeddedPackageContentBytes(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
+  Trace("RunInstaller", L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
+  context.chosen_install_folder = chosen_folder;
   ui::pages::SetRunContext(std::move(context));
   ui::pages::RegisterSetupPages();
 
@@ -137,6 +173,9 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   ShutDownSkinAndSetupModule(setup_module);
   ui::pages::SetRunContext(ui::pages::DefaultRunContext());  // it refers to |product_gate|
   const int exit_code = ExitCodeForQuitReason(reason);
+  // What the run made for the "/DIR=" folder goes again when nothing was
+  // installed into it (the main dialog has removed what was extracted).
+  if (exit_code != kExitDone) RemoveCreatedFoldersIfEmpty(chosen_folder_created);
   Trace("RunInstaller", L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }

@@ -81,6 +81,13 @@ CatalogFolder& CatalogFolder::AddFolder(std::wstring folder_path) {
   return folders.back();
 }
 
+uint64_t CatalogContentBytes(const CatalogFolder& folder) {
+  uint64_t bytes = 0;
+  for (const CatalogFile& file : folder.files) bytes += file.length;
+  for (const CatalogFolder& sub : folder.folders) bytes += CatalogContentBytes(sub);
+  return bytes;
+}
+
 CatalogFile& CatalogFolder::AddFile(std::wstring file_name, uint32_t file_length) {
   order.push_back(Kind::kFile);
   files.push_back(CatalogFile{std::move(file_name), file_length});

@@ -44,6 +44,10 @@ struct PackageCatalog {
   CatalogFolder root;  // the document element
 };
 
+// The sum of the lengths of every file in |folder| and below it: the
+// product's size once installed.
+uint64_t CatalogContentBytes(const CatalogFolder& folder);
+
 // Parses catalog text (UTF-8). False, with |error| set, when the text is not
 // well-formed XML or has no document element. |out| is replaced.
 [[nodiscard]] bool ParseCatalog(const char* text, size_t size, PackageCatalog* out, std::string* error = nullptr);

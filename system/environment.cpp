@@ -212,4 +212,18 @@ std::wstring GetProductDataFolder() {
   return std::wstring(buffer) + L"\\" + kProductShortName;
 }
 
+bool ReadFreeDiskBytes(const std::wstring& drive, uint64_t* free_bytes) {
+  using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto get_free_space =
+      kernel ? reinterpret_cast<GetDiskFreeSpaceExFn>(
+                   reinterpret_cast<void*>(::GetProcAddress(kernel, "GetDiskFreeSpaceExW")))
+             : nullptr;
+  if (!get_free_space) return false;
+  ULARGE_INTEGER available = {}, total = {}, total_free = {};
+  if (!get_free_space(drive.c_str(), &available, &total, &total_free)) return false;
+  *free_bytes = total_free.QuadPart;
+  return true;
+}
+
 }  // namespace zem::system

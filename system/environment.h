@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/win/scoped_resource.h"
@@ -76,6 +77,11 @@ std::wstring QuoteCommandLineArgument(const std::wstring& text);
 
 // The Windows system folder without trailing backslash; empty on failure.
 std::wstring GetSystemFolder();
+
+// Free bytes (all of them, not only the caller's quota) of |drive| ("C:"),
+// through GetDiskFreeSpaceExW looked up at run time; false when it is
+// missing or fails. The wizard's free-space check and the "/DIR=" check.
+[[nodiscard]] bool ReadFreeDiskBytes(const std::wstring& drive, uint64_t* free_bytes);
 
 // The temporary path of the process followed by "setupmodule"; empty when
 // the temporary path cannot be read.

@@ -50,6 +50,8 @@ int32_t CInstallBody::Run() {
 int CInstallBody::UpdateRegistry() {
   win::Trace("CInstall::UpdateRegistry", installFolder);
   RegProcess records(installFolder.c_str(), buildIniPath.c_str());
+  records.SetProductBytes(productBytes);
+  records.SetLinkScope(linkScope);
   bool uninstall_entry = records.WriteUninstallRegistry();
   Notify(workers::kMsgRegistryWritten, uninstall_entry ? 1 : 0, LoadUiString(kUiUninstallRegistryGroup));
   bool protocol = records.WriteCorvaneRegistry();
@@ -70,7 +72,7 @@ int CInstallBody::RegisterDLLs() {
 }
 
 int CInstallBody::CreateShortCuts() {
-  CShortCut shortcuts(installFolder);
+  CShortCut shortcuts(installFolder, linkScope);
   int failed = 0;
   auto report = [&](const char* what, int text_id, bool ok) {
     win::Trace("CInstall::CreateShortCuts", std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
@@ -80,7 +82,7 @@ int CInstallBody::CreateShortCuts() {
   if (programGroupShortcut) report("program group", kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (desktopShortcut) {
     report("desktop", kUiDesktopShortcut, shortcuts.CreateDesktopShortcut());
-  } else if (!CShortCut::DeleteDesktopShortcut()) {
+  } else if (!CShortCut::DeleteDesktopShortcut(linkScope)) {
     failed = 1;  // the earlier install's link stays although it was not chosen
   }
   // The start-up step never writes the Run value (that is the user's choice
@@ -88,7 +90,7 @@ int CInstallBody::CreateShortCuts() {
   if (startupShortcut) report("start-up step", kUiStartupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (quickLaunchShortcut) {
     report("quick launch", kUiQuickLaunchShortcut, shortcuts.CreateQuickLaunchShortcut());
-  } else if (!CShortCut::DeleteQuickLaunchShortcut()) {
+  } else if (!CShortCut::DeleteQuickLaunchShortcut(linkScope)) {
     failed = 1;
   }
   return failed;

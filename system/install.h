@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 
+#include "system/link_scope.h"
 #include "workers/base_thread.h"
 
 namespace zem::system {
@@ -53,6 +54,12 @@ class CInstallBody : public workers::CBaseThread {
   int32_t desktopShortcut = 0;
   int32_t quickLaunchShortcut = 0;
   int32_t programGroupShortcut = 0;
+
+  // Set by the page after Init too: the product's size for the uninstall
+  // entry (the sum of the catalog's file lengths), and whose links these
+  // are (system/link_scope.h; recorded in the uninstall entry).
+  uint64_t productBytes = 0;
+  LinkScope linkScope = LinkScope::kCurrentUser;
 
   // The three steps; 1 when one of the step's actions failed, else 0.
   [[nodiscard]] int UpdateRegistry();

@@ -9,6 +9,7 @@
 #include "system/product_names.h"
 #include "system/registry_util.h"
 #include "system/ui_strings.h"
+#include "system/uninstall_entry.h"
 
 #ifndef ZEM_PRODUCT_URL
 #define ZEM_PRODUCT_URL "https://www.example.com/nubiset/"
@@ -29,6 +30,12 @@ std::wstring OpenCommandKeyPath() { return std::wstring(kProductShortName) + L"\
   LONG result = WriteString(key, name, value);
   win::Trace(function, std::wstring(name && *name ? name : L"(default)") + L" = " + value + L": " +
                            DescribeResult(result));
+  return result == ERROR_SUCCESS;
+}
+
+[[nodiscard]] bool WriteDwordTraced(const char* function, HKEY key, const wchar_t* name, DWORD value) {
+  LONG result = WriteDword(key, name, value);
+  win::Trace(function, std::wstring(name) + L" = " + std::to_wstring(value) + L" (DWORD): " + DescribeResult(result));
   return result == ERROR_SUCCESS;
 }
 
@@ -68,6 +75,19 @@ bool RegProcess::WriteUninstallRegistry() {
   ok = WriteTraced(kFn, key.Get(), L"UninstallString", uninstaller) && ok;
   ok = WriteTraced(kFn, key.Get(), L"QuietUninstallString", uninstaller + L" " + kUninstallerSilentSwitch) && ok;
   ok = WriteTraced(kFn, key.Get(), L"URLInfoAbout", ProductUrl()) && ok;
+  // What Programs and Features and inventory tools read.
+  ok = WriteTraced(kFn, key.Get(), L"InstallLocation", folder) && ok;
+  ok = WriteDwordTraced(kFn, key.Get(), L"EstimatedSize", EstimatedSizeKiB(product_bytes_)) && ok;
+  SYSTEMTIME today = {};
+  ::GetLocalTime(&today);
+  ok = WriteTraced(kFn, key.Get(), L"InstallDate", InstallDateText(today)) && ok;
+  ok = WriteDwordTraced(kFn, key.Get(), L"NoModify", 1) && ok;
+  ok = WriteDwordTraced(kFn, key.Get(), L"NoRepair", 1) && ok;
+  const VersionParts version = ParseVersionParts(ReadDisplayVersion(build_ini_path_));
+  ok = WriteDwordTraced(kFn, key.Get(), L"VersionMajor", version.major) && ok;
+  ok = WriteDwordTraced(kFn, key.Get(), L"VersionMinor", version.minor) && ok;
+  // Where the links and the start-up value go, for the removal.
+  ok = WriteTraced(kFn, key.Get(), kLinkScopeValueName, LinkScopeText(link_scope_)) && ok;
   return ok;
 }
 
@@ -149,6 +169,16 @@ std::wstring RegProcess::GetUninstallerPathFromReg() {
   std::wstring value;
   if (ReadString(key.Get(), L"UninstallString", MAX_PATH, &value) != ERROR_SUCCESS) return std::wstring();
   return UnquoteCommandPath(value);
+}
+
+LinkScope RegProcess::GetRecordedLinkScope() {
+  win::ScopedRegKey key;
+  if (OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyPath(), kReadWrite, &key) != ERROR_SUCCESS) {
+    return LinkScope::kCurrentUser;
+  }
+  std::wstring value;
+  if (ReadString(key.Get(), kLinkScopeValueName, 64, &value) != ERROR_SUCCESS) return LinkScope::kCurrentUser;
+  return LinkScopeFromText(value);
 }
 
 std::wstring GetInstalledFolderFromReg() {

@@ -19,6 +19,10 @@ LONG WriteString(HKEY key, const wchar_t* name, const std::wstring& value) {
   return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
 }
 
+LONG WriteDword(HKEY key, const wchar_t* name, DWORD value) {
+  return ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
 LONG ReadString(HKEY key, const wchar_t* name, size_t capacity, std::wstring* value) {
   value->clear();
   if (capacity == 0) return ERROR_MORE_DATA;

@@ -23,6 +23,27 @@ std::wstring SpecialFolder(int csidl) {
   return buffer;
 }
 
+struct KnownFolderPathTraits {
+  using Type = PWSTR;
+  static Type Empty() { return nullptr; }
+  static void Close(Type p) { ::CoTaskMemFree(p); }
+};
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  win::ScopedResource<KnownFolderPathTraits> path;
+  if (FAILED(::SHGetKnownFolderPath(id, 0, nullptr, path.Receive())) || !path.Get()) return std::wstring();
+  return path.Get();
+}
+
+HKEY RunRoot(LinkScope scope) { return scope == LinkScope::kAllUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+const wchar_t* RunRootName(LinkScope scope) { return scope == LinkScope::kAllUsers ? L"HKLM\\" : L"HKCU\\"; }
+
+bool NoAllUsersQuickLaunch(LinkScope scope) {
+  if (scope != LinkScope::kAllUsers) return false;
+  win::Trace("CShortCut", L"no quick-launch link for all users (there is no all-users quick launch)");
+  return true;
+}
+
 bool DeleteLink(const std::wstring& path) {
   if (::DeleteFileW(path.c_str())) return true;
   DWORD error = ::GetLastError();
@@ -56,16 +77,21 @@ bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const
   return SUCCEEDED(file->Save(link_path, FALSE));
 }
 
-std::wstring CShortCut::ProgramGroupFolder() {
-  std::wstring programs = SpecialFolder(CSIDL_PROGRAMS);
+std::wstring CShortCut::ProgramGroupFolder(LinkScope scope) {
+  std::wstring programs =
+      scope == LinkScope::kAllUsers ? KnownFolder(FOLDERID_CommonPrograms) : SpecialFolder(CSIDL_PROGRAMS);
   if (programs.empty()) return programs;
   return programs + L"\\" + kProgramGroupName + L"\\";
+}
+
+std::wstring CShortCut::DesktopFolder(LinkScope scope) {
+  return scope == LinkScope::kAllUsers ? KnownFolder(FOLDERID_PublicDesktop) : SpecialFolder(CSIDL_DESKTOPDIRECTORY);
 }
 
 std::wstring CShortCut::ClientPath() const { return install_folder_ + L"\\" + ClientExeName(); }
 
 bool CShortCut::CreateProgramGroupShortcuts() {
-  std::wstring group = ProgramGroupFolder();
+  std::wstring group = ProgramGroupFolder(scope_);
   if (group.empty()) return false;
   ::CreateDirectoryW(group.c_str(), nullptr);
   CreateTracedLink(group + LoadUiString(kUiGroupClientLinkName), ClientPath(), ClientPath());
@@ -76,21 +102,22 @@ bool CShortCut::CreateProgramGroupShortcuts() {
 }
 
 bool CShortCut::CreateDesktopShortcut() {
-  std::wstring desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  std::wstring desktop = DesktopFolder(scope_);
   if (desktop.empty()) return false;
   CreateTracedLink(desktop + LoadUiString(kUiDesktopLinkPath), ClientPath(), ClientPath());
   return true;
 }
 
 bool CShortCut::CreateQuickLaunchShortcut() {
+  if (NoAllUsersQuickLaunch(scope_)) return true;
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
   if (app_data.empty()) return false;
   CreateTracedLink(app_data + LoadUiString(kUiQuickLaunchLinkPath), ClientPath(), ClientPath());
   return true;
 }
 
-bool CShortCut::DeleteProgramGroupShortcuts() {
-  std::wstring group = ProgramGroupFolder();
+bool CShortCut::DeleteProgramGroupShortcuts(LinkScope scope) {
+  std::wstring group = ProgramGroupFolder(scope);
   if (group.empty()) return true;
   bool gone = DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
   gone = DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName)) && gone;
@@ -101,23 +128,24 @@ bool CShortCut::DeleteProgramGroupShortcuts() {
   return gone;
 }
 
-bool CShortCut::DeleteDesktopShortcut() {
-  std::wstring desktop = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+bool CShortCut::DeleteDesktopShortcut(LinkScope scope) {
+  std::wstring desktop = DesktopFolder(scope);
   if (desktop.empty()) return true;
   return DeleteLink(desktop + LoadUiString(kUiDesktopLinkPath));
 }
 
-bool CShortCut::DeleteQuickLaunchShortcut() {
+bool CShortCut::DeleteQuickLaunchShortcut(LinkScope scope) {
+  if (NoAllUsersQuickLaunch(scope)) return true;
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
   if (app_data.empty()) return true;
   return DeleteLink(app_data + LoadUiString(kUiQuickLaunchLinkPath));
 }
 
-bool CShortCut::CreateStartupShortcut(std::wstring install_folder) {
+bool CShortCut::CreateStartupShortcut(std::wstring install_folder, LinkScope scope) {
   const char* kFn = "CShortCut::CreateStartupShortcut";
   win::ScopedRegKey key;
-  LONG result = CreateOrOpenKey(HKEY_CURRENT_USER, kRunKey, &key);
-  win::Trace(kFn, std::wstring(L"key ") + kRunKey + L": " + DescribeResult(result));
+  LONG result = CreateOrOpenKey(RunRoot(scope), kRunKey, &key);
+  win::Trace(kFn, std::wstring(L"key ") + RunRootName(scope) + kRunKey + L": " + DescribeResult(result));
   if (result != ERROR_SUCCESS) return false;
   std::wstring value = QuoteCommandLineArgument(install_folder + L"\\" + ClientExeName());
   result = WriteString(key.Get(), kProductShortName, value);
@@ -125,11 +153,11 @@ bool CShortCut::CreateStartupShortcut(std::wstring install_folder) {
   return result == ERROR_SUCCESS;
 }
 
-bool CShortCut::DeleteStartupShortcut() {
+bool CShortCut::DeleteStartupShortcut(LinkScope scope) {
   const char* kFn = "CShortCut::DeleteStartupShortcut";
   win::ScopedRegKey key;
-  LONG result = OpenKey(HKEY_CURRENT_USER, kRunKey, kReadWrite, &key);
-  win::Trace(kFn, std::wstring(L"key ") + kRunKey + L": " + DescribeResult(result));
+  LONG result = OpenKey(RunRoot(scope), kRunKey, kReadWrite, &key);
+  win::Trace(kFn, std::wstring(L"key ") + RunRootName(scope) + kRunKey + L": " + DescribeResult(result));
   if (result == ERROR_SUCCESS) {
     result = ::RegDeleteValueW(key.Get(), kProductShortName);
     win::Trace(kFn, std::wstring(kProductShortName) + L": " + DescribeResult(result));

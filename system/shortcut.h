@@ -16,6 +16,13 @@
 //     "<folder>\ZEM.exe" (quoted)
 // Links carry only a target, an icon and the normal-window show state.
 //
+// Scope (system/link_scope.h): the folders and the Run key above are the
+// current user's. For LinkScope::kAllUsers (an installer run as SYSTEM)
+// the group goes to the all-users Start menu (FOLDERID_CommonPrograms),
+// the desktop link to the public desktop (FOLDERID_PublicDesktop), the Run
+// value under HKLM, and no quick-launch link is made or removed (there is
+// no all-users quick launch; both operations are true and traced).
+//
 // Results: the create operations are false only when their special folder
 // (or, for the start-up entry, the Run key or its value) is unavailable; a
 // link that cannot be written is traced, not reported. The delete
@@ -24,6 +31,8 @@
 #pragma once
 
 #include <string>
+
+#include "system/link_scope.h"
 
 namespace zem::system {
 
@@ -34,7 +43,8 @@ namespace zem::system {
 
 class CShortCut {
  public:
-  explicit CShortCut(std::wstring install_folder) : install_folder_(std::move(install_folder)) {}
+  explicit CShortCut(std::wstring install_folder, LinkScope scope = LinkScope::kCurrentUser)
+      : install_folder_(std::move(install_folder)), scope_(scope) {}
 
   [[nodiscard]] bool CreateProgramGroupShortcuts();
   [[nodiscard]] bool CreateDesktopShortcut();
@@ -42,23 +52,28 @@ class CShortCut {
 
   // The deleters are true when the link is gone afterwards (one that was
   // never there counts as gone).
-  [[nodiscard]] static bool DeleteProgramGroupShortcuts();
-  [[nodiscard]] static bool DeleteDesktopShortcut();
-  [[nodiscard]] static bool DeleteQuickLaunchShortcut();
+  [[nodiscard]] static bool DeleteProgramGroupShortcuts(LinkScope scope = LinkScope::kCurrentUser);
+  [[nodiscard]] static bool DeleteDesktopShortcut(LinkScope scope = LinkScope::kCurrentUser);
+  [[nodiscard]] static bool DeleteQuickLaunchShortcut(LinkScope scope = LinkScope::kCurrentUser);
 
-  // Writes the Run value for the client in |install_folder|.
-  [[nodiscard]] static bool CreateStartupShortcut(std::wstring install_folder);
+  // Writes the Run value for the client in |install_folder| (HKCU, or HKLM
+  // for kAllUsers).
+  [[nodiscard]] static bool CreateStartupShortcut(std::wstring install_folder,
+                                                  LinkScope scope = LinkScope::kCurrentUser);
   // Deletes the Run value "ZEM" only.
-  [[nodiscard]] static bool DeleteStartupShortcut();
+  [[nodiscard]] static bool DeleteStartupShortcut(LinkScope scope = LinkScope::kCurrentUser);
 
   // The folder of the program group, ending with a backslash; empty when
   // the programs menu is unavailable.
-  static std::wstring ProgramGroupFolder();
+  static std::wstring ProgramGroupFolder(LinkScope scope = LinkScope::kCurrentUser);
+  // The desktop the link goes to; empty when unavailable.
+  static std::wstring DesktopFolder(LinkScope scope = LinkScope::kCurrentUser);
 
  private:
   std::wstring ClientPath() const;
 
   std::wstring install_folder_;
+  LinkScope scope_;
 };
 
 }  // namespace zem::system

@@ -114,13 +114,18 @@ bool CUninstallBody::RemoveFiles() {
 }
 
 int CUninstallBody::RemoveShortcuts() {
-  bool group = CShortCut::DeleteProgramGroupShortcuts();
+  // Where the install put them (read while the uninstall entry is still
+  // there): an install as SYSTEM made them for all users, and this removal
+  // may run under any account.
+  const LinkScope scope = RegProcess::GetRecordedLinkScope();
+  win::Trace("CUninstall::RemoveShortcuts", std::wstring(L"links of ") + LinkScopeText(scope));
+  bool group = CShortCut::DeleteProgramGroupShortcuts(scope);
   Post(workers::kMsgShortcutRemoved, group ? 1 : 0, LoadUiString(kUiProgramGroupShortcut));
-  bool desktop = CShortCut::DeleteDesktopShortcut();
+  bool desktop = CShortCut::DeleteDesktopShortcut(scope);
   Post(workers::kMsgShortcutRemoved, desktop ? 1 : 0, LoadUiString(kUiDesktopShortcut));
-  bool startup = CShortCut::DeleteStartupShortcut();
+  bool startup = CShortCut::DeleteStartupShortcut(scope);
   Post(workers::kMsgShortcutRemoved, startup ? 1 : 0, LoadUiString(kUiStartupShortcut));
-  bool quick_launch = CShortCut::DeleteQuickLaunchShortcut();
+  bool quick_launch = CShortCut::DeleteQuickLaunchShortcut(scope);
   Post(workers::kMsgShortcutRemoved, quick_launch ? 1 : 0, LoadUiString(kUiQuickLaunchShortcut));
   return (group && desktop && startup && quick_launch) ? 1 : 0;
 }

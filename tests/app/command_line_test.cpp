@@ -143,6 +143,91 @@ TEST(CommandLineTest, LogSwitchTable) {
   }
 }
 
+// "/DIR=FOLDER" is a word switch as "/LOG" is, taken out before the
+// substring switches are looked for, and beside "/LOG".
+TEST(CommandLineTest, DirSwitchTable) {
+  struct {
+    const wchar_t* arguments;
+    bool go_on;
+    int no_show, usb_phone;
+    const wchar_t* phone_folder;
+    bool dir;
+    const wchar_t* dir_folder;
+    const wchar_t* log_file;
+  } const cases[] = {
+      {L"", true, 0, 0, L"", false, L"", L""},
+      {L"NOSHOW /DIR=D:\\Apps", true, 1, 0, L"", true, L"D:\\Apps", L""},
+      {L"/DIR=D:\\Apps NOSHOW", true, 1, 0, L"", true, L"D:\\Apps", L""},
+      {L"/DIR=\"C:\\Program Files\\Team Chat\" NOSHOW", true, 1, 0, L"", true, L"C:\\Program Files\\Team Chat",
+       L""},
+      // The folder turns no switch on.
+      {L"/DIR=C:\\NOSHOW", true, 0, 0, L"", true, L"C:\\NOSHOW", L""},
+      {L"/DIR=C:\\UsbPhone", true, 0, 0, L"", true, L"C:\\UsbPhone", L""},
+      {L"/DIR=\"C:\\a /LOG=b\" /LOG=C:\\s.log", true, 0, 0, L"", true, L"C:\\a /LOG=b", L"C:\\s.log"},
+      {L"/LOG=C:\\s.log /DIR=D:\\x", true, 0, 0, L"", true, L"D:\\x", L"C:\\s.log"},
+      {L"/LOG=\"C:\\a /DIR=b\\s.log\"", true, 0, 0, L"", false, L"", L"C:\\a /DIR=b\\s.log"},
+      // Not part of the phone folder.
+      {L"UsbPhone -p E:\\phone /DIR=D:\\x", true, 0, 1, L"E:\\phone", true, L"D:\\x", L""},
+      // Present without a folder.
+      {L"/DIR NOSHOW", true, 1, 0, L"", true, L"", L""},
+      {L"/DIR=", true, 0, 0, L"", true, L"", L""},
+      // Not the switch.
+      {L"/DIRX=D:\\x", true, 0, 0, L"", false, L"", L""},
+      {L"/dir=D:\\x", true, 0, 0, L"", false, L"", L""},
+      {L"x/DIR=D:\\x", true, 0, 0, L"", false, L"", L""},
+      {L"/DIR=a /DIR=b", true, 0, 0, L"", true, L"a", L""},  // the first counts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    RunFlags flags;
+    flags.dir_present = true;  // must start cleared
+    flags.dir_folder = L"stale";
+    EXPECT_EQ(ParseCommandLine(c.arguments, &flags), c.go_on);
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.usb_phone, c.usb_phone);
+    EXPECT_EQ(flags.phone_folder, c.phone_folder);
+    EXPECT_EQ(flags.dir_present, c.dir);
+    EXPECT_EQ(flags.dir_folder, c.dir_folder);
+    EXPECT_EQ(flags.log.file, c.log_file);
+  }
+}
+
+// The install folder of "/DIR=": the wizard's "\ZEM" rule on a folder that
+// a Windows path can be.
+TEST(CommandLineTest, InstallFolderFromDirSwitch) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"D:\\Apps", L"D:\\Apps\\ZEM"},
+      {L"D:\\", L"D:\\ZEM"},
+      {L"D:\\Apps\\zem\\", L"D:\\Apps\\zem"},
+      {L"D:\\Apps\\ZEM//", L"D:\\Apps\\ZEM"},
+      {L"C:\\Program Files\\Team Chat", L"C:\\Program Files\\Team Chat\\ZEM"},
+      {L"\\\\server\\share\\apps", L"\\\\server\\share\\apps\\ZEM"},
+      {L"D:\\Apps\\ZEMx", L"D:\\Apps\\ZEMx\\ZEM"},
+      // Refused: nothing, relative, a drive without its root, characters
+      // Windows refuses, a walk upwards, a device, no share.
+      {L"", L""},
+      {L"Apps", L""},
+      {L"ZEM", L""},
+      {L"C:", L""},
+      {L"C:Apps", L""},
+      {L"\\Apps", L""},
+      {L"C:\\a|b", L""},
+      {L"C:\\a\"b", L""},
+      {L"C:\\a\\..\\..\\Windows", L""},
+      {L"C:\\NUL", L""},
+      {L"\\\\", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    EXPECT_EQ(InstallFolderFromDirSwitch(c.first), c.second);
+  }
+  // Short enough by itself, too long once "\ZEM" is added.
+  const std::wstring long_folder = L"C:\\" + std::wstring(242, L'a');
+  EXPECT_EQ(InstallFolderFromDirSwitch(long_folder), L"");
+  const std::wstring shorter = long_folder.substr(0, long_folder.size() - 4);
+  EXPECT_EQ(InstallFolderFromDirSwitch(shorter), shorter + L"\\ZEM");
+}
+
 TEST(CommandLineTest, ArgumentsAfterProgramName) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"ZEMSetup.exe NOSHOW", L"NOSHOW"},

@@ -39,6 +39,20 @@ TEST(CatalogParse, LengthAttributeReadsLeadingDigits) {
   for (const Case& c : cases) EXPECT_EQ(ParseLengthAttribute(c.text), c.expected) << c.text;
 }
 
+// The size a package occupies once extracted: every file at every depth,
+// and no 32-bit overflow for a product of several GB.
+TEST(CatalogContentBytes, SumsEveryFileBelowTheFolder) {
+  PackageCatalog catalog;
+  ASSERT_TRUE(ParseCatalog(
+      "<catalog><f n=\"a\" l=\"10\"/><p n=\"\\x\\\"><f n=\"b\" l=\"5\"/>"
+      "<p n=\"\\x\\y\\\"><f n=\"c\" l=\"4294967295\"/><f n=\"empty\"/></p></p><p n=\"\\z\\\"/></catalog>",
+      &catalog));
+  EXPECT_EQ(CatalogContentBytes(catalog.root), 10u + 5u + 4294967295ull);
+  EXPECT_EQ(CatalogContentBytes(catalog.root.folders[0].folders[0]), 4294967295ull);
+  EXPECT_EQ(CatalogContentBytes(catalog.root.folders[1]), 0u);
+  EXPECT_EQ(CatalogContentBytes(CatalogFolder()), 0u);
+}
+
 TEST(CatalogParse, RejectsMalformedText) {
   const char* bad[] = {"", "<catalog>", "<catalog><p n=\"x\"></catalog>", "not xml at all",
                        "<a></a><b></b>"};

@@ -9,8 +9,10 @@
 #include "system/desktop_user_launch.h"
 #include "system/environment.h"
 #include "system/install_marker.h"
+#include "system/link_scope.h"
 #include "system/product_names.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/run_context.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/view_factory.h"
 
@@ -152,6 +154,8 @@ bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::w
   worker.desktopShortcut = choices.desktop_shortcut ? 1 : 0;
   worker.quickLaunchShortcut = choices.quick_launch_shortcut ? 1 : 0;
   worker.programGroupShortcut = choices.program_group_shortcut ? 1 : 0;
+  worker.productBytes = CurrentRunContext().product_bytes;
+  worker.linkScope = system::LinkScopeOfThisRun();
   const int started = worker.Start();
   if (started != 0) Trace(__func__, L"the install worker did not start: " + std::to_wstring(started));
   return started == 0;

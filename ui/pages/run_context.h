@@ -13,6 +13,7 @@
 // Threads: user-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,14 @@ struct RunContext {
   // installation. Empty: nothing to wait for (checked at start, or no
   // installer).
   std::function<bool()> confirm_product_intact;
+  // The product's size: the sum of its catalog's file lengths (for the
+  // uninstall entry's EstimatedSize); 0 when unknown.
+  uint64_t product_bytes = 0;
+  // The folder "/DIR=" chose, with the wizard's "\ZEM" rule applied and
+  // checked (InstallFolderFromDirSwitch, app/install_dir_check.h); empty
+  // without the switch, and for a handset or incremental run. It is the
+  // one-click target and the wizard's folder box preset.
+  std::wstring chosen_install_folder;
 };
 
 // The context before the program sets one: full-install configuration with

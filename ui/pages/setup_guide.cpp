@@ -502,17 +502,7 @@ void CEDSetupGuide::HidePage() { HidePageWindow(*this); }
 // ---- Machine actions -----------------------------------------------------------------------
 
 bool CEDSetupGuide::ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) {
-  using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  auto get_free_space =
-      kernel ? reinterpret_cast<GetDiskFreeSpaceExFn>(
-                   reinterpret_cast<void*>(::GetProcAddress(kernel, "GetDiskFreeSpaceExW")))
-             : nullptr;
-  if (!get_free_space) return false;
-  ULARGE_INTEGER available = {}, total = {}, total_free = {};
-  if (!get_free_space(drive.c_str(), &available, &total, &total_free)) return false;
-  *free_bytes = total_free.QuadPart;
-  return true;
+  return system::ReadFreeDiskBytes(drive, free_bytes);
 }
 
 bool CEDSetupGuide::BrowseForFolder(std::wstring* folder) {
@@ -573,7 +563,7 @@ bool CEDSetupGuide::StartInstallWorker() {
 void CEDSetupGuide::LaunchClient() { LaunchClientIn(install_folder_); }
 
 void CEDSetupGuide::CreateStartupEntry() {
-  if (!system::CShortCut::CreateStartupShortcut(install_folder_)) {
+  if (!system::CShortCut::CreateStartupShortcut(install_folder_, system::LinkScopeOfThisRun())) {
     Trace("CEDSetupGuide::CreateStartupEntry", L"the start-up value could not be written");
   }
 }

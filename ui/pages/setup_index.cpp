@@ -246,6 +246,10 @@ void CEDSetupIndex::OnBtnOneKey() {
     return;
   }
   std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
+  // A folder chosen with "/DIR=" is the target; an earlier installation
+  // elsewhere has been removed as for any overwrite.
+  const std::wstring& chosen = CurrentRunContext().chosen_install_folder;
+  if (!chosen.empty()) folder = chosen;
   // The first that applies: silent, handset, incremental (hidden), an
   // earlier installation (shown, with its folder), or no call (shown).
   const wchar_t* call_name = nullptr;
@@ -279,6 +283,9 @@ void CEDSetupIndex::OnBtnGuide() {
   if (PageTakesNamedCalls(guide.Get())) {
     uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
     std::wstring folder = found_ ? uninstaller_path_ : std::wstring();
+    // "/DIR=" presets the folder box.
+    const std::wstring& chosen = CurrentRunContext().chosen_install_folder;
+    if (!chosen.empty()) folder = chosen;
     InvokePage(guide.Get(), MakeNamedCall(L"SetSetupDir", nullptr, {folder.c_str()}).Get());
   }
   guide->Show(1, SW_SHOWNORMAL);

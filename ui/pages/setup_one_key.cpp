@@ -82,7 +82,9 @@ int CEDSetupOneKey::DeletePercent(int k, int delete_count) {
 // ---- Life ---------------------------------------------------------------------------------
 
 CEDSetupOneKey::CEDSetupOneKey() {
-  install_folder_ = system::GetInstalledFolderFromReg();
+  // A folder chosen with "/DIR=" first; then the registered installation's.
+  install_folder_ = CurrentRunContext().chosen_install_folder;
+  if (install_folder_.empty()) install_folder_ = system::GetInstalledFolderFromReg();
   if (install_folder_.empty()) install_folder_ = system::DefaultInstallFolder();
 }
 
@@ -467,7 +469,7 @@ void CEDSetupOneKey::LaunchClient(const std::wstring& client_path) {
 }
 
 void CEDSetupOneKey::CreateShortcuts() {
-  system::CShortCut shortcuts(install_folder_);
+  system::CShortCut shortcuts(install_folder_, system::LinkScopeOfThisRun());
   // A link that cannot be written is traced; the product runs without it.
   const bool desktop = shortcuts.CreateDesktopShortcut();
   const bool quick_launch = shortcuts.CreateQuickLaunchShortcut();
@@ -478,7 +480,7 @@ void CEDSetupOneKey::CreateShortcuts() {
 }
 
 void CEDSetupOneKey::CreateStartupEntry() {
-  if (!system::CShortCut::CreateStartupShortcut(install_folder_)) {
+  if (!system::CShortCut::CreateStartupShortcut(install_folder_, system::LinkScopeOfThisRun())) {
     Trace("CEDSetupOneKey::CreateStartupEntry", L"the start-up value could not be written");
   }
 }

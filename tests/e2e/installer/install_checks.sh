@@ -57,6 +57,12 @@ expect_value() {
   got=$(e2e_reg_query "$1" /v "$2" 2>/dev/null | sed -n "s/^ *$2 *REG_SZ *//p") || true
   [ "$got" = "$3" ] || fail "$1 \"$2\" is '$got', expected '$3'"
 }
+# expect_dword KEY NAME EXPECTED: a REG_DWORD value, EXPECTED in decimal.
+expect_dword() {
+  local got
+  got=$(e2e_reg_query "$1" /v "$2" 2>/dev/null | sed -n "s/^ *$2 *REG_DWORD *//p") || true
+  [ -n "$got" ] && [ "$((got))" = "$3" ] || fail "$1 \"$2\" is '$got', expected the DWORD $3"
+}
 expect_key() { e2e_reg_query "$1" >/dev/null 2>&1 || fail "registry key missing: $1"; }
 expect_no_key() { ! e2e_reg_query "$1" >/dev/null 2>&1 || fail "registry key should not exist: $1"; }
 expect_no_value() {

@@ -6,6 +6,7 @@
 
 #include "system/shortcut.h"
 #include "system/ui_strings.h"
+#include "system/uninstall_entry.h"
 #include "tests/win/system/test_support.h"
 
 namespace zem::system {
@@ -61,6 +62,75 @@ TEST_F(RegProcessTest, UninstallEntryHoldsRecordsOneToNine) {
   EXPECT_EQ(GetInstalledFolderFromReg(), kFolder);
 }
 
+DWORD RegDword(HKEY root, const std::wstring& key, const wchar_t* name, bool* found) {
+  DWORD value = 0;
+  DWORD bytes = sizeof(value);
+  *found = ::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) == ERROR_SUCCESS;
+  return value;
+}
+
+// What Programs and Features and inventory tools read, beside records 1-9:
+// the numbers as REG_DWORD, the size from the catalog's bytes, the version
+// from build.ini's DisplayVersion, the scope of the links.
+TEST_F(RegProcessTest, UninstallEntryHoldsWhatInventoryToolsRead) {
+  const std::wstring ini = scratch_.Join(L"build.ini");
+  ASSERT_TRUE(testing::WriteBytes(ini, "[build]\r\nMainVersion=3.0\r\nDisplayVersion=3.12.0.7\r\n"));
+  SYSTEMTIME before = {};
+  ::GetLocalTime(&before);
+  RegProcess records(kFolder.c_str(), ini.c_str());
+  records.SetProductBytes(147ull * 1024 * 1024 + 1);
+  records.SetLinkScope(LinkScope::kAllUsers);
+  EXPECT_TRUE(records.WriteUninstallRegistry());
+  SYSTEMTIME after = {};
+  ::GetLocalTime(&after);
+
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), kFolder);
+  const std::wstring date = RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallDate");
+  EXPECT_TRUE(date == InstallDateText(before) || date == InstallDateText(after)) << date.size();
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"LinkScope"), L"AllUsers");
+  struct {
+    const wchar_t* name;
+    DWORD value;
+  } const numbers[] = {
+      {L"EstimatedSize", 147u * 1024 + 1},  // KB, rounded up
+      {L"NoModify", 1},
+      {L"NoRepair", 1},
+      {L"VersionMajor", 3},
+      {L"VersionMinor", 12},
+  };
+  for (const auto& number : numbers) {
+    bool found = false;
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kUninstallKey, number.name, &found), number.value) << number.name[0];
+    EXPECT_TRUE(found) << "not a DWORD value: " << number.name[7];
+  }
+  EXPECT_EQ(RegProcess::GetRecordedLinkScope(), LinkScope::kAllUsers);
+  // The product's own records keep their values.
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), L"3.12.0.7");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"MainVersion"), L"3.0");
+
+  // The removal takes them with the key.
+  EXPECT_TRUE(RegProcess::DeleteRegistry());
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_EQ(RegProcess::GetRecordedLinkScope(), LinkScope::kCurrentUser);
+}
+
+// An entry written before the scope was recorded, or by a current user's
+// install: the links are the current user's.
+TEST_F(RegProcessTest, RecordedLinkScopeIsTheCurrentUserUnlessAllUsers) {
+  EXPECT_EQ(RegProcess::GetRecordedLinkScope(), LinkScope::kCurrentUser);  // no entry
+  RegSet(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", L"C:\\x\\uninst.exe");
+  EXPECT_EQ(RegProcess::GetRecordedLinkScope(), LinkScope::kCurrentUser);  // no value
+  const std::pair<const wchar_t*, LinkScope> cases[] = {
+      {L"AllUsers", LinkScope::kAllUsers},  {L"allusers", LinkScope::kAllUsers},
+      {L"CurrentUser", LinkScope::kCurrentUser}, {L"", LinkScope::kCurrentUser},
+      {L"AllUsers ", LinkScope::kCurrentUser}, {L"All", LinkScope::kCurrentUser},
+  };
+  for (const auto& c : cases) {
+    RegSet(HKEY_LOCAL_MACHINE, kUninstallKey, L"LinkScope", c.first);
+    EXPECT_EQ(RegProcess::GetRecordedLinkScope(), c.second) << (&c - cases);
+  }
+}
+
 TEST_F(RegProcessTest, WithoutBuildIniTheBuildValuesAreEmpty) {
   RegProcess records(kFolder.c_str(), scratch_.Join(L"missing\\build.ini").c_str());
   EXPECT_TRUE(records.WriteUninstallRegistry());
@@ -69,6 +139,12 @@ TEST_F(RegProcessTest, WithoutBuildIniTheBuildValuesAreEmpty) {
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, name, &found), L"");
     EXPECT_TRUE(found);
   }
+  for (const wchar_t* name : {L"VersionMajor", L"VersionMinor", L"EstimatedSize"}) {
+    bool found = false;
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kUninstallKey, name, &found), 0u);
+    EXPECT_TRUE(found);
+  }
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"LinkScope"), L"CurrentUser");
   RegProcess empty(nullptr, nullptr);
   EXPECT_EQ(empty.install_folder(), L"");
   EXPECT_EQ(empty.build_ini_path(), L"");

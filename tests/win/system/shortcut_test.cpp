@@ -168,6 +168,66 @@ TEST_F(ShortcutTest, StartupEntryIsQuotedAndRemovedAlone) {
   EXPECT_TRUE(CShortCut::DeleteStartupShortcut());  // already gone
 }
 
+// For all users (an install as SYSTEM) the start-up value is the
+// machine's; the current user's value of the same name is another one.
+TEST_F(ShortcutTest, AllUsersStartupEntryIsUnderTheMachinesRunKey) {
+  const std::wstring run = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  EXPECT_TRUE(CShortCut::CreateStartupShortcut(install_, LinkScope::kAllUsers));
+  EXPECT_EQ(testing::RegString(HKEY_LOCAL_MACHINE, run, L"ZEM"), L"\"" + install_ + L"\\ZEM.exe\"");
+  EXPECT_FALSE(testing::RegValueExists(HKEY_CURRENT_USER, run, L"ZEM"));
+  EXPECT_TRUE(CShortCut::CreateStartupShortcut(L"C:\\Mine", LinkScope::kCurrentUser));
+  EXPECT_TRUE(CShortCut::DeleteStartupShortcut(LinkScope::kAllUsers));
+  EXPECT_FALSE(testing::RegValueExists(HKEY_LOCAL_MACHINE, run, L"ZEM"));
+  EXPECT_EQ(testing::RegString(HKEY_CURRENT_USER, run, L"ZEM"), L"\"C:\\Mine\\ZEM.exe\"");
+  EXPECT_TRUE(CShortCut::DeleteStartupShortcut(LinkScope::kAllUsers));  // already gone
+}
+
+// All users have no quick launch: nothing is made, nothing of the current
+// user's is removed, and neither is a failure.
+TEST_F(ShortcutTest, AllUsersMakeNoQuickLaunchLink) {
+  const std::wstring quick_launch = folders_.app_data + L"\\Microsoft\\Internet Explorer\\Quick Launch";
+  for (const wchar_t* part : {L"\\Microsoft", L"\\Microsoft\\Internet Explorer",
+                              L"\\Microsoft\\Internet Explorer\\Quick Launch"}) {
+    ::CreateDirectoryW((folders_.app_data + part).c_str(), nullptr);
+  }
+  CShortCut all_users(install_, LinkScope::kAllUsers);
+  EXPECT_TRUE(all_users.CreateQuickLaunchShortcut());
+  EXPECT_FALSE(Exists(quick_launch + L"\\Nubiset.LNK"));
+  CShortCut mine(install_);
+  EXPECT_TRUE(mine.CreateQuickLaunchShortcut());
+  EXPECT_TRUE(CShortCut::DeleteQuickLaunchShortcut(LinkScope::kAllUsers));
+  EXPECT_TRUE(Exists(quick_launch + L"\\Nubiset.LNK"));
+}
+
+// The all-users links land in the public desktop and the all-users Start
+// menu, not in the current user's folders, and go from there again.
+TEST_F(ShortcutTest, AllUsersLinksGoToThePublicFolders) {
+  const std::wstring desktop = CShortCut::DesktopFolder(LinkScope::kAllUsers);
+  const std::wstring group = CShortCut::ProgramGroupFolder(LinkScope::kAllUsers);
+  ASSERT_NE(desktop, L"");
+  ASSERT_NE(group, L"");
+  EXPECT_NE(desktop, folders_.desktop);
+  EXPECT_NE(group, Group());
+  if (Exists(desktop + L"\\Nubiset.LNK") || Exists(group)) GTEST_SKIP() << "the machine holds public links already";
+  CShortCut shortcuts(install_, LinkScope::kAllUsers);
+  EXPECT_TRUE(shortcuts.CreateDesktopShortcut());
+  EXPECT_TRUE(shortcuts.CreateProgramGroupShortcuts());
+  ExpectLink(desktop + L"\\Nubiset.LNK", Client(), Client());
+  ExpectLink(group + L"Nubiset.LNK", Client(), Client());
+  ExpectLink(group + L"卸载.LNK", install_ + L"\\uninst.exe", install_ + L"\\source\\icons\\uninst.ico");
+  EXPECT_FALSE(Exists(folders_.desktop + L"\\Nubiset.LNK"));
+  EXPECT_FALSE(Exists(Group()));
+
+  // The current user's deleters leave them; the all-users ones remove them.
+  EXPECT_TRUE(CShortCut::DeleteDesktopShortcut());
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
+  EXPECT_TRUE(Exists(desktop + L"\\Nubiset.LNK"));
+  EXPECT_TRUE(CShortCut::DeleteDesktopShortcut(LinkScope::kAllUsers));
+  EXPECT_TRUE(CShortCut::DeleteProgramGroupShortcuts(LinkScope::kAllUsers));
+  EXPECT_FALSE(Exists(desktop + L"\\Nubiset.LNK"));
+  EXPECT_FALSE(Exists(group));
+}
+
 // A special folder that cannot be given fails the creation; nothing is
 // written anywhere else.
 TEST(ShortcutUnavailableFolderTest, CreateFailsWhenTheSpecialFolderIsMissing) {

@@ -325,6 +325,33 @@ TEST_F(UninstallTest, EmptyFolderSkipsOnlyTheFileRemoval) {
   EXPECT_TRUE(Exists(install_ + L"\\ZEM.exe"));
 }
 
+// The links and the start-up value go from where the uninstall entry says
+// the install put them, whichever account runs the removal: an install as
+// SYSTEM made them for all users (HKLM Run here), and the account's own
+// value of the same name is not the installation's.
+TEST_F(UninstallTest, RemovesTheStartupValueWhereTheEntryRecordsIt) {
+  const std::wstring run = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+  for (LinkScope scope : {LinkScope::kAllUsers, LinkScope::kCurrentUser}) {
+    SCOPED_TRACE(LinkScopeText(scope)[0]);
+    const LinkScope other = scope == LinkScope::kAllUsers ? LinkScope::kCurrentUser : LinkScope::kAllUsers;
+    HKEY installed_root = scope == LinkScope::kAllUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    HKEY other_root = scope == LinkScope::kAllUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    RegProcess records(install_.c_str(), (install_ + L"\\build.ini").c_str());
+    records.SetLinkScope(scope);
+    ASSERT_TRUE(records.WriteUninstallRegistry());
+    ASSERT_TRUE(CShortCut::CreateStartupShortcut(install_, scope));
+    ASSERT_TRUE(CShortCut::CreateStartupShortcut(L"C:\\Someone Else", other));
+
+    CUninstall worker;
+    worker.installFolder = install_;
+    static_cast<void>(worker.RemoveShortcuts());
+    EXPECT_FALSE(testing::RegValueExists(installed_root, run, L"ZEM"));
+    EXPECT_EQ(testing::RegString(other_root, run, L"ZEM"), L"\"C:\\Someone Else\\ZEM.exe\"");
+    ASSERT_TRUE(CShortCut::DeleteStartupShortcut(other));
+    ASSERT_TRUE(RegProcess::DeleteRegistry());
+  }
+}
+
 class ObservableUninstallBody : public CUninstallBody {
  public:
   using CBaseThread::StopRequested;

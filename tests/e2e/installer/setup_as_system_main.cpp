@@ -1,0 +1,16 @@
+// ZEMSetup-as-system.exe: the installer program as a deployment tool runs
+// it, as SYSTEM, for the end-to-end tests. Wine runs every process with
+// the prefix user's token, so this build is told that the run's links and
+// start-up value are all users' (what running as SYSTEM decides); all else
+// is ZEMSetup.exe's own start-up.
+#include <windows.h>
+
+#include "app/install_app.h"
+#include "app/program_startup.h"
+#include "system/link_scope.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  zem::app::RestrictLibrarySearch();
+  zem::system::SetLinkScopeOfThisRunForTesting(zem::system::LinkScope::kAllUsers);
+  return zem::app::RunInstaller(instance, ::GetCommandLineW());
+}
