@@ -194,6 +194,21 @@ void WindowObject::ApplyVisibility(ViewObject* view) {
     if (v->hwnd_) ::ShowWindow(v->hwnd_, v->EffectivelyVisible() ? SW_SHOWNA : SW_HIDE);
   });
   if (hwnd_) ::InvalidateRect(hwnd_, &view->rect_, TRUE);
+  KeepFocusShown();
+}
+
+// The keyboard focus never stays on a control that a view switch hid (nor
+// on the window itself, where hiding the focused control leaves it): it
+// moves to the default button, else to the first control in tab order.
+void WindowObject::KeepFocusShown() {
+  HWND focus = ::GetFocus();
+  if (!hwnd_ || !focus) return;
+  if (focus != hwnd_ && (::GetParent(focus) != hwnd_ || ::IsWindowVisible(focus))) return;
+  ViewObject* button = DefaultButton();
+  HWND next = button && button->hwnd_ && ::IsWindowVisible(button->hwnd_) && ::IsWindowEnabled(button->hwnd_)
+                  ? button->hwnd_
+                  : ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (next && ::IsWindowVisible(next)) ::SetFocus(next);
 }
 
 }  // namespace zem::skin

@@ -163,6 +163,7 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   // |repaint_all| repaints the whole window.
   void Layout(bool repaint_all = true);
   void ApplyVisibility(ViewObject* view);
+  void KeepFocusShown();
   void InvalidateView(ViewObject* view, bool now);
   // Sends |code| to the listeners of |view|; returns every listener's result.
   std::vector<HRESULT> Dispatch(ViewObject* view, int code, void* param);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A whole one-click install and a removal with key presses alone (real
-# input to the foreground window):
+# input to the foreground window; once the welcome page has settled (it
+# looks for an earlier installation after it shows), a lone Shift brings it
+# to the foreground):
 #   - Escape and Alt+F4 on the welcome page open the cancel prompt, as the
 #     title-bar close does; Escape on the prompt leaves the page as it was;
 #   - Tab reaches the agreement box (Shift+Tab goes back), Space unticks it (both install buttons
@@ -8,8 +10,9 @@
 #   - Enter on the box presses the page's default button, one-click;
 #   - Escape on the finish view is its title-bar close: the installer ends
 #     with 0 and the client is not started;
-#   - in the uninstaller Enter presses OK, and on the done view Tab and
-#     Enter reach Finish.
+#   - in the uninstaller Enter presses OK; the focus follows to the done
+#     view's Finish (it never stays on a hidden control), and Enter
+#     presses it.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -18,6 +21,8 @@ source "$ZEM_SOURCE_DIR/tests/e2e/uninstaller/uninstall_checks.sh"
 
 drive "timeout 60000" "start $SETUP_EXE" \
   "window class=ZemSkinWindow control=5007" \
+  "sleep 2000" \
+  "key 16" \
   "acc-wait role=button name=一键安装 state=focused" \
   "key escape" \
   "window class=ZemSkinWindow control=4010" \
@@ -54,10 +59,11 @@ expect_client_not_running
 
 drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" \
+  "sleep 2000" \
+  "key 16" \
   "acc-wait role=button name=确定 state=focused" \
   "key enter" \
   "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" \
-  "key tab" \
   "acc-wait role=button name=完成 state=focused" \
   "key enter" \
   "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||

@@ -16,7 +16,7 @@ source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 source "$ZEM_SOURCE_DIR/tests/e2e/uninstaller/uninstall_checks.sh"
 
 product=$E2E_SCRATCH/product
-cp -a "$ZEM_BUILD_DIR/demo/product" "$product"
+cp -a "$ZEM_BUILD_DIR/app/product" "$product"
 for d in $(seq 1 30); do
   mkdir -p "$product/data/d$d"
   for f in $(seq 1 100); do printf 'file %d of folder %d\n' "$f" "$d" >"$product/data/d$d/f$f.txt"; done

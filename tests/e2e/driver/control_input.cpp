@@ -212,8 +212,28 @@ bool PostKey(HWND target, UINT virtual_key) {
   return Post(target, WM_KEYDOWN, virtual_key, down, nullptr) && Post(target, WM_KEYUP, virtual_key, up, nullptr);
 }
 
+// After an activation the window's thread moves the focus into it: a key
+// typed before that would reach the window that had it. Waits up to
+// |timeout_ms| for the focus to be inside |window|'s top-level window.
+void WaitForFocusInside(HWND window, DWORD timeout_ms) {
+  HWND root = ::GetAncestor(window, GA_ROOT);
+  if (!root) root = window;
+  DWORD thread = ::GetWindowThreadProcessId(root, nullptr);
+  ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  while (true) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+        (info.hwndFocus == root || ::IsChild(root, info.hwndFocus)))
+      return;
+    if (::GetTickCount64() >= deadline) return;
+    ::Sleep(20);
+  }
+}
+
 bool SendKey(HWND window, UINT virtual_key, std::wstring* error) {
   if (!BringToForeground(window, 2000, error)) return false;
+  WaitForFocusInside(window, 1000);
   INPUT inputs[2] = {};
   inputs[0].type = INPUT_KEYBOARD;
   inputs[0].ki.wVk = static_cast<WORD>(virtual_key);
@@ -226,6 +246,7 @@ bool SendKey(HWND window, UINT virtual_key, std::wstring* error) {
 bool SendKeyChord(HWND window, const KeyChord& chord, std::wstring* error) {
   if (chord.modifiers.empty()) return SendKey(window, chord.key, error);
   if (!BringToForeground(window, 2000, error)) return false;
+  WaitForFocusInside(window, 1000);
   auto input = [](UINT key, bool up) {
     INPUT in = {};
     in.type = INPUT_KEYBOARD;

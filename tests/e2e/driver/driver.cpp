@@ -177,7 +177,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"set-text", 2, 2, {}, &Driver::DoSetText, L"set-text ID TEXT"},
       {L"wait-control", 2, 2, {L"timeout"}, &Driver::DoWaitControl,
        L"wait-control ID visible|hidden|enabled|disabled|present|absent [timeout=MS]"},
-      {L"key", 1, 1, {}, &Driver::DoKey, L"key [alt+|shift+|ctrl+]NAME"},
+      {L"key", 1, 1, {}, &Driver::DoKey, L"key NAME"},
       {L"post-key", 1, 2, {}, &Driver::DoPostKey, L"post-key NAME [ID]"},
       {L"close", 0, 0, {}, &Driver::DoClose, L"close"},
       {L"exit", 1, 1, {L"timeout"}, &Driver::DoExit, L"exit CODE|any [timeout=MS]"},
