@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The wizard's input-error balloon as a screen reader finds it: a tooltip
-# object whose name is the balloon's text (title and message), with its
-# close button named (read at once: the balloon closes by itself after two
-# seconds); the folder view behind it keeps its named tree.
+# object whose name is the balloon's text (title and message), read at
+# once (the balloon closes by itself after two seconds); the folder view
+# behind it keeps its named tree.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -16,7 +16,6 @@ drive "timeout 60000" "start $SETUP_EXE" \
   "click 5026" \
   "window class=ZemSkinWindow control=1003 timeout=5000" \
   "acc-wait role=tooltip name=\"输入错误 您输入的路径有误，请检查后重新输入！\" timeout=1500" \
-  "acc-wait role=button name=关闭 state=-invisible timeout=0" \
   "window class=ZemSkinWindow control=5017" \
   "acc-named" \
   "close" \

@@ -69,7 +69,9 @@ drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe") /LOG=C:\\se
   "click 5026" \
   "acc-wait role=progress name=安装进度 state=-invisible" \
   "acc-named" \
+  "poll 200" \
   "acc-rises role=progress name=安装进度 timeout=120000" \
+  "poll 50" \
   "window class=ZemSkinWindow control=5045 timeout=120000" \
   "acc-named" \
   "acc-wait role=text name=安装完成" \
