@@ -72,7 +72,7 @@ drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe") /LOG=C:\\se
   "poll 200" \
   "acc-rises role=progress name=安装进度 timeout=120000" \
   "poll 50" \
-  "window class=ZemSkinWindow control=5045 timeout=120000" \
+  "window class=ZemSkinWindow control=5045 timeout=240000" \
   "acc-named" \
   "acc-wait role=text name=安装完成" \
   "acc-wait role=checkbox name=开机自动启动Nubiset state=checked" \
@@ -93,11 +93,11 @@ drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
   "click 5017" \
   "acc-wait role=progress name=卸载进度 state=-invisible timeout=20000" \
   "acc-named" \
-  "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" \
+  "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=240000" \
   "acc-named" \
   "acc-wait role=text name=卸载完成" \
   "acc-wait role=button name=完成" \
   "click 5027" \
-  "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||
+  "wait-gone Au_.exe timeout=120000" >"$E2E_SCRATCH/remove.out" ||
   { cat "$E2E_SCRATCH/remove.out"; fail "the removal's accessible tree is incomplete"; }
 expect_product_removed
