@@ -40,13 +40,13 @@ struct InstallerPackagesCheck {
 // Checks the setup module, then the product.
 InstallerPackagesCheck CheckInstallerPackages(HMODULE module);
 
-// The notice of a damaged installer (UI string 782, captioned 716) in the
+// The notice of a damaged installer (UI string 790, captioned 716) in the
 // skin's language, for a run that shows windows. The setup module's string
 // table cannot be trusted when the setup module itself is damaged, so the
 // program carries its own copy of both texts (the same as the table's).
 void ShowDamagedInstallerNotice(bool from_string_table);
 
-// The program's own copies of UI strings 782 and 716.
+// The program's own copies of UI strings 790 and 716.
 inline constexpr wchar_t kInstallerDamagedText[] =
     L"\x5B89\x88C5\x7A0B\x5E8F\x5DF2\x635F\x574F\xFF0C\x8BF7\x91CD\x65B0\x4E0B\x8F7D\x3002";
 inline constexpr wchar_t kErrorTitleText[] = L"\x9519\x8BEF";

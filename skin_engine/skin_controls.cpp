@@ -1,5 +1,7 @@
 #include "skin_engine/skin_window_internal.h"
 
+#include "skin_engine/skin_accessible.h"
+
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -9,6 +11,7 @@ namespace zem::skin {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5A454D;  // "ZEM"
+constexpr UINT_PTR kAccessSubclassId = 0x5A454E;
 
 // A library of the system folder, by its full path, its own imports from
 // there too: never one of that name beside the engine or the program, or in
@@ -81,6 +84,26 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   return result;
 }
 
+// Every native control: its accessible object and the focus event.
+LRESULT CALLBACK AccessSubclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR data) {
+  auto* view = reinterpret_cast<ViewObject*>(data);
+  switch (message) {
+    case WM_GETOBJECT:
+      if (LRESULT answer = AnswerGetObject(view, wparam, lparam)) return answer;
+      break;
+    case WM_SETFOCUS: {
+      LRESULT result = ::DefSubclassProc(hwnd, message, wparam, lparam);
+      NotifyFocus(view);
+      return result;
+    }
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, AccessSubclass, kAccessSubclassId);
+      break;
+  }
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 }  // namespace
 
 void WindowObject::CreateControls(ViewObject* view) {
@@ -127,6 +150,7 @@ void WindowObject::CreateControls(ViewObject* view) {
         ::SendMessageW(v->hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(v->Font()), FALSE);
         if (v->kind_ == ViewKind::kCheck || v->kind_ == ViewKind::kProgress)
           ::SetWindowSubclass(v->hwnd_, ControlSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(v));
+        ::SetWindowSubclass(v->hwnd_, AccessSubclass, kAccessSubclassId, reinterpret_cast<DWORD_PTR>(v));
         if (v->kind_ == ViewKind::kCheck)
           ::SendMessageW(v->hwnd_, BM_SETCHECK, (v->state_ & kSkinStateTicked) ? BST_CHECKED : BST_UNCHECKED, 0);
         if (v->kind_ == ViewKind::kProgress) {
@@ -170,6 +194,21 @@ void WindowObject::ApplyVisibility(ViewObject* view) {
     if (v->hwnd_) ::ShowWindow(v->hwnd_, v->EffectivelyVisible() ? SW_SHOWNA : SW_HIDE);
   });
   if (hwnd_) ::InvalidateRect(hwnd_, &view->rect_, TRUE);
+  KeepFocusShown();
+}
+
+// The keyboard focus never stays on a control that a view switch hid (nor
+// on the window itself, where hiding the focused control leaves it): it
+// moves to the default button, else to the first control in tab order.
+void WindowObject::KeepFocusShown() {
+  HWND focus = ::GetFocus();
+  if (!hwnd_ || !focus) return;
+  if (focus != hwnd_ && (::GetParent(focus) != hwnd_ || ::IsWindowVisible(focus))) return;
+  ViewObject* button = DefaultButton();
+  HWND next = button && button->hwnd_ && ::IsWindowVisible(button->hwnd_) && ::IsWindowEnabled(button->hwnd_)
+                  ? button->hwnd_
+                  : ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (next && ::IsWindowVisible(next)) ::SetFocus(next);
 }
 
 }  // namespace zem::skin

@@ -39,6 +39,14 @@ void RemoveHookUser() {
   }
 }
 
+ViewObject* WindowObject::DefaultButton() {
+  ViewObject* found = nullptr;
+  ForEachView(&root_, [&found](ViewObject* v) {
+    if (!found && v->focus_ && v->kind_ == ViewKind::kButton && v->EffectivelyVisible()) found = v;
+  });
+  return found;
+}
+
 bool WindowObject::PreTranslate(MSG* msg) {
   if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && page_) {
     ComPtr<IViewDecorate> page = page_;
@@ -59,6 +67,22 @@ bool WindowObject::PreTranslate(MSG* msg) {
   auto* v = reinterpret_cast<ViewObject*>(::GetWindowLongPtrW(focus, GWLP_USERDATA));
   if (msg->wParam == VK_RETURN && v && (v->kind_ == ViewKind::kButton || v->kind_ == ViewKind::kLink)) {
     ::SendMessageW(focus, BM_CLICK, 0, 0);
+    return true;
+  }
+  // Enter elsewhere (a check box, an edit box) presses the default button,
+  // when it can be pressed; a multi-line box keeps its Enter.
+  if (msg->wParam == VK_RETURN && !(v && v->kind_ == ViewKind::kRichEdit && !v->readonly_)) {
+    ViewObject* button = DefaultButton();
+    if (button && button->hwnd_ && ::IsWindowVisible(button->hwnd_) && ::IsWindowEnabled(button->hwnd_)) {
+      ::SendMessageW(button->hwnd_, BM_CLICK, 0, 0);
+      return true;
+    }
+    return false;
+  }
+  // Escape is the title-bar close (Alt+F4 reaches it through the system
+  // command the default procedure makes of it).
+  if (msg->wParam == VK_ESCAPE) {
+    ::PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
   }
   if (msg->wParam == VK_TAB) {

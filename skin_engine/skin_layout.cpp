@@ -90,6 +90,7 @@ bool WindowObject::LoadLayout(const std::wstring& name) {
   width_ = window.attribute("width").as_int(480);
   height_ = window.attribute("height").as_int(320);
   drag_ = window.attribute("drag").as_int(0);
+  tooltip_ = std::string(window.attribute("role").value()) == "tooltip";
   title_ = Engine::Get().ResolveText(Wide(window.attribute("title").value()));
   root_.fill_ = Wide(window.attribute("fill").value());
   if (window.attribute("style")) layout_style_ = window.attribute("style").as_uint(layout_style_);

@@ -1,5 +1,7 @@
 #include "skin_engine/skin_window_internal.h"
 
+#include "skin_engine/skin_accessible.h"
+
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -27,8 +29,15 @@ ViewObject* FindView(ViewObject* view, int id, bool deep) {
 // ---------------------------------------------------------------------------
 // ViewObject
 
+namespace {
+int NextSerial() {
+  static int next = 0;
+  return ++next;
+}
+}  // namespace
+
 ViewObject::ViewObject(WindowObject* window, ViewObject* parent, ViewKind kind)
-    : window_(window), parent_(parent), kind_(kind) {
+    : window_(window), parent_(parent), kind_(kind), serial_(NextSerial()) {
   if (kind == ViewKind::kText) ellipsis_ = L"end";
 }
 
@@ -79,12 +88,14 @@ DWORD ViewObject::GetState() {
 }
 
 HRESULT ViewObject::SetState(DWORD state) {
+  const bool changed = GetState() != state;
   state_ = state;
   if (hwnd_) {
     ::EnableWindow(hwnd_, (state & kSkinStateDisabled) ? FALSE : TRUE);
     if (kind_ == ViewKind::kCheck)
       ::SendMessageW(hwnd_, BM_SETCHECK, (state & kSkinStateTicked) ? BST_CHECKED : BST_UNCHECKED, 0);
     ::InvalidateRect(hwnd_, nullptr, TRUE);
+    if (changed) NotifyStateChange(this);
   }
   return S_OK;
 }
@@ -297,8 +308,12 @@ HRESULT ViewObject::Insert(int position, const wchar_t* text, const SkinCharForm
 }
 
 HRESULT ViewObject::SetPosition(int position) {
+  const int old = position_;
   position_ = std::clamp(position, 0, 100);
   if (hwnd_) ::SendMessageW(hwnd_, PBM_SETPOS, position_, 0);
+  // The pages set the bar only as often as they show its percent: the
+  // event is throttled with it.
+  if (position_ != old) NotifyValueChange(this);
   return S_OK;
 }
 

@@ -24,7 +24,9 @@
 // Button styles: primary, secondary, ghost, close, minimize; action="close"
 // or "minimize" makes a button act on the window itself; label="..." names
 // a control that shows no caption (for screen readers); focus="1" marks the
-// control that has the keyboard focus when the window opens.
+// control that has the keyboard focus when the window opens, and, when it
+// is a button, the window's default button (Enter presses it wherever the
+// focus is). <window role="tooltip"> marks a balloon for screen readers.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/com_ptr.h"
 #include "skin_engine/skin_core.h"
 
 namespace zem::skin {
@@ -87,6 +90,7 @@ class ViewObject final : public ISkinView, public ISkinText, public ISkinProgres
   WindowObject* window_;
   ViewObject* parent_;
   ViewKind kind_;
+  const int serial_;  // unique in the process: how accessible objects find the view again
   int id_ = 0;
   int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
   int right_ = INT_MIN, bottom_ = INT_MIN;
@@ -149,12 +153,17 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
 
   ViewObject* root() { return &root_; }
   static WindowObject* FromHwnd(HWND hwnd);
+  const std::wstring& title() const { return title_; }
+  bool is_tooltip() const { return tooltip_; }
+  // The button marked focus="1", pressed by Enter; null when there is none.
+  ViewObject* DefaultButton();
 
   // Engine side.
   // Computes every view's rectangle and moves the native controls;
   // |repaint_all| repaints the whole window.
   void Layout(bool repaint_all = true);
   void ApplyVisibility(ViewObject* view);
+  void KeepFocusShown();
   void InvalidateView(ViewObject* view, bool now);
   // Sends |code| to the listeners of |view|; returns every listener's result.
   std::vector<HRESULT> Dispatch(ViewObject* view, int code, void* param);
@@ -186,6 +195,10 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   std::wstring title_;
   int width_ = 480, height_ = 320;
   int drag_ = 0;
+  bool tooltip_ = false;
+  // COM on the UI thread while the window exists: screen readers in other
+  // processes reach the accessible objects through it.
+  std::unique_ptr<zem::win::ScopedComInit> com_;
   DWORD layout_style_ = kSkinPageWindowStyle;
   DWORD layout_ex_style_ = 0;
   HWND hwnd_ = nullptr;

@@ -1,5 +1,7 @@
 #include "skin_engine/skin_window_internal.h"
 
+#include "skin_engine/skin_accessible.h"
+
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -47,9 +49,11 @@ bool WindowObject::Create(DWORD ex_style, DWORD style, int, int) {
   const Point corner = CenterIn(ToRect(work), w, h);
   const int x = corner.x, y = corner.y;
   AddRef();
+  if (!com_) com_ = std::make_unique<zem::win::ScopedComInit>();
   HWND hwnd = ::CreateWindowExW(ex_style, kWindowClass, title_.c_str(), style, x, y, w, h, nullptr, nullptr,
                                 ModuleInstance(), nullptr);
   if (!hwnd) {
+    com_.reset();
     Release();
     return false;
   }
@@ -102,6 +106,15 @@ LRESULT WindowObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETOBJECT:
+      if (LRESULT answer = AnswerGetObject(&root_, wparam, lparam)) return answer;
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
+        NotifyWindowShown(this, hwnd, (pos->flags & SWP_SHOWWINDOW) != 0);
+      break;
+    }
     case WM_PAINT: {
       // Painted off screen, then copied: no flicker on relayout.
       ScopedPaint paint(hwnd);
@@ -214,7 +227,10 @@ void WindowObject::OnCommand(HWND control, int code) {
                                        v->kind_ == ViewKind::kCheck)) ||
                (code == STN_CLICKED && v->kind_ == ViewKind::kText);
   if (!click) return;
-  if (v->kind_ == ViewKind::kCheck) v->GetState();  // take the new tick
+  if (v->kind_ == ViewKind::kCheck) {
+    v->GetState();  // take the new tick
+    NotifyStateChange(v);
+  }
   AddRef();
   Dispatch(v, kSkinEventClick, nullptr);
   if (hwnd_) {
@@ -260,6 +276,7 @@ void WindowObject::OnDestroyed() {
   });
   ComPtr<IViewDecorate> page = std::move(page_);
   if (page) page->OnDetach();
+  com_.reset();
   Release();  // the native window's reference (WndProc still holds one)
 }
 

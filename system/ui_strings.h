@@ -44,7 +44,7 @@ enum UiStringId : int {
   kUiRegistryRemoved = 761,           // "注册表信息"
   kUiDesktopLinkPath = 762,           // "\Nubiset.LNK"
   kUiErrorTitle = 716,                // "错误"
-  kUiInstallerDamaged = 782,          // "安装程序已损坏，请重新下载。"
+  kUiInstallerDamaged = 790,          // "安装程序已损坏，请重新下载。"
 };
 
 // The text of UI string |id|; empty when unknown.

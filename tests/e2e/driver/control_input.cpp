@@ -171,6 +171,30 @@ bool ParseKeyName(const std::wstring& name, UINT* virtual_key) {
   return false;
 }
 
+bool ParseKeyChord(const std::wstring& text, KeyChord* chord) {
+  struct Modifier {
+    const wchar_t* name;
+    UINT key;
+  };
+  static const Modifier kModifiers[] = {{L"alt", VK_MENU}, {L"shift", VK_SHIFT}, {L"ctrl", VK_CONTROL}};
+  chord->modifiers.clear();
+  size_t start = 0;
+  for (size_t plus = text.find(L'+'); plus != std::wstring::npos && plus + 1 < text.size();
+       plus = text.find(L'+', start)) {
+    const std::wstring part = text.substr(start, plus - start);
+    bool known = false;
+    for (const Modifier& m : kModifiers) {
+      if (::lstrcmpiW(part.c_str(), m.name) == 0) {
+        chord->modifiers.push_back(m.key);
+        known = true;
+      }
+    }
+    if (!known) return false;
+    start = plus + 1;
+  }
+  return ParseKeyName(text.substr(start), &chord->key);
+}
+
 HWND FocusedWindowIn(HWND window) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof(info);
@@ -188,8 +212,28 @@ bool PostKey(HWND target, UINT virtual_key) {
   return Post(target, WM_KEYDOWN, virtual_key, down, nullptr) && Post(target, WM_KEYUP, virtual_key, up, nullptr);
 }
 
+// After an activation the window's thread moves the focus into it: a key
+// typed before that would reach the window that had it. Waits up to
+// |timeout_ms| for the focus to be inside |window|'s top-level window.
+void WaitForFocusInside(HWND window, DWORD timeout_ms) {
+  HWND root = ::GetAncestor(window, GA_ROOT);
+  if (!root) root = window;
+  DWORD thread = ::GetWindowThreadProcessId(root, nullptr);
+  ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  while (true) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(thread, &info) && info.hwndFocus &&
+        (info.hwndFocus == root || ::IsChild(root, info.hwndFocus)))
+      return;
+    if (::GetTickCount64() >= deadline) return;
+    ::Sleep(20);
+  }
+}
+
 bool SendKey(HWND window, UINT virtual_key, std::wstring* error) {
   if (!BringToForeground(window, 2000, error)) return false;
+  WaitForFocusInside(window, 1000);
   INPUT inputs[2] = {};
   inputs[0].type = INPUT_KEYBOARD;
   inputs[0].ki.wVk = static_cast<WORD>(virtual_key);
@@ -197,6 +241,26 @@ bool SendKey(HWND window, UINT virtual_key, std::wstring* error) {
   inputs[1] = inputs[0];
   inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
   return SendInputs(inputs, 2, error);
+}
+
+bool SendKeyChord(HWND window, const KeyChord& chord, std::wstring* error) {
+  if (chord.modifiers.empty()) return SendKey(window, chord.key, error);
+  if (!BringToForeground(window, 2000, error)) return false;
+  WaitForFocusInside(window, 1000);
+  auto input = [](UINT key, bool up) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = static_cast<WORD>(key);
+    in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    if (up) in.ki.dwFlags = KEYEVENTF_KEYUP;
+    return in;
+  };
+  std::vector<INPUT> inputs;
+  for (UINT m : chord.modifiers) inputs.push_back(input(m, false));
+  inputs.push_back(input(chord.key, false));
+  inputs.push_back(input(chord.key, true));
+  for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it) inputs.push_back(input(*it, true));
+  return SendInputs(inputs.data(), static_cast<UINT>(inputs.size()), error);
 }
 
 bool PostTitleBarClose(HWND window) { return Post(window, WM_SYSCOMMAND, SC_CLOSE, 0, nullptr); }

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace zem::e2e {
 
@@ -46,6 +47,13 @@ bool SetControlText(HWND control, const std::wstring& text, std::wstring* error)
 // Virtual-key code for a key name: Escape (Esc), Enter (Return), Tab, Space,
 // Up/Down/Left/Right, F1..F12, a single letter or digit, or a decimal code.
 bool ParseKeyName(const std::wstring& name, UINT* virtual_key);
+// A key with modifiers held: "alt+f4", "shift+tab", "ctrl+a" (modifiers
+// Alt, Shift, Ctrl, in any order, before the key's name).
+struct KeyChord {
+  std::vector<UINT> modifiers;  // virtual keys, pressed in this order
+  UINT key = 0;
+};
+bool ParseKeyChord(const std::wstring& text, KeyChord* chord);
 
 // The window inside |window| (itself or a descendant) that has the keyboard
 // focus in its thread, else |window|.
@@ -57,6 +65,8 @@ bool PostKey(HWND target, UINT virtual_key);
 // A real key press and release, after bringing |window| to the foreground:
 // it reaches the focused control as a typed key does.
 bool SendKey(HWND window, UINT virtual_key, std::wstring* error);
+// The same with the chord's modifiers held around the key.
+bool SendKeyChord(HWND window, const KeyChord& chord, std::wstring* error);
 
 // WM_SYSCOMMAND SC_CLOSE posted to a top-level window: the title-bar close.
 bool PostTitleBarClose(HWND window);

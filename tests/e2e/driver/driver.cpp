@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <functional>
 #include <vector>
 
 #include "base/utf.h"
+#include "tests/e2e/driver/accessible_tree.h"
 #include "tests/e2e/driver/control_input.h"
 #include "tests/e2e/driver/process_list.h"
 #include "tests/e2e/driver/window_search.h"
@@ -65,9 +67,95 @@ StepWords SortStartWords(const std::vector<std::wstring>& words) {
   return sorted;
 }
 
+
+// What the accessibility steps look for among the current window's
+// accessible objects (the window's own object included).
+struct AccQuery {
+  const std::wstring* name = nullptr;
+  const std::wstring* name_has = nullptr;
+  const std::wstring* value = nullptr;
+  const std::wstring* value_has = nullptr;
+  bool has_role = false;
+  LONG role = 0;
+  LONG state_set = 0;    // bits that must be set
+  LONG state_clear = 0;  // bits that must be clear
+};
+
+const std::wstring* Option(const StepWords& words, const wchar_t* key) {
+  auto it = words.options.find(key);
+  return it == words.options.end() ? nullptr : &it->second;
+}
+
+bool ParseAccQuery(const StepWords& words, AccQuery* query, std::wstring* error) {
+  query->name = Option(words, L"name");
+  query->name_has = Option(words, L"name-has");
+  query->value = Option(words, L"value");
+  query->value_has = Option(words, L"value-has");
+  if (const std::wstring* role = Option(words, L"role")) {
+    if (!RoleByWord(*role, &query->role)) {
+      *error = L"unknown role " + Quoted(*role) +
+               L" (dialog, tooltip, button, checkbox, text, edit, progress, link, graphic, group)";
+      return false;
+    }
+    query->has_role = true;
+  }
+  if (const std::wstring* states = Option(words, L"state")) {
+    size_t start = 0;
+    while (start <= states->size()) {
+      size_t comma = states->find(L',', start);
+      std::wstring word = states->substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+      bool clear = !word.empty() && word[0] == L'-';
+      if (clear) word.erase(0, 1);
+      LONG bit = 0;
+      if (!StateByWord(word, &bit)) {
+        *error = L"unknown state " + Quoted(word) +
+                 L" (focused, checked, unavailable, invisible, focusable, default, readonly, linked; -S: not S)";
+        return false;
+      }
+      (clear ? query->state_clear : query->state_set) |= bit;
+      if (comma == std::wstring::npos) break;
+      start = comma + 1;
+    }
+  }
+  return true;
+}
+
+bool Matches(const AccessibleItem& item, const AccQuery& query) {
+  if (query.name && item.name != *query.name) return false;
+  if (query.name_has && item.name.find(*query.name_has) == std::wstring::npos) return false;
+  if (query.value && item.value != *query.value) return false;
+  if (query.value_has && item.value.find(*query.value_has) == std::wstring::npos) return false;
+  if (query.has_role && item.role != query.role) return false;
+  if ((item.state & query.state_set) != query.state_set) return false;
+  if (item.state & query.state_clear) return false;
+  return true;
+}
+
+// The roles the skin windows give; anything else is a control a screen
+// reader cannot tell the purpose of.
+bool IsKnownRole(LONG role) {
+  switch (role) {
+    case ROLE_SYSTEM_DIALOG: case ROLE_SYSTEM_TOOLTIP: case ROLE_SYSTEM_PUSHBUTTON: case ROLE_SYSTEM_CHECKBUTTON:
+    case ROLE_SYSTEM_STATICTEXT: case ROLE_SYSTEM_TEXT: case ROLE_SYSTEM_PROGRESSBAR: case ROLE_SYSTEM_LINK:
+    case ROLE_SYSTEM_GRAPHIC: case ROLE_SYSTEM_GROUPING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The leading number of a value such as "42%"; -1 when there is none.
+int PercentOf(const std::wstring& value) {
+  if (value.empty() || !std::iswdigit(value[0])) return -1;
+  return _wtoi(value.c_str());
+}
+
+constexpr int kAccDepth = 4;
 }  // namespace
 
 const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
+  static const std::vector<std::wstring> kAccOptions = {L"name",  L"name-has",  L"role",   L"state",
+                                                        L"value", L"value-has", L"timeout"};
   static const StepKind kKinds[] = {
       {L"timeout", 1, 1, {}, &Driver::DoTimeout, L"timeout MS"},
       {L"poll", 1, 1, {}, &Driver::DoPoll, L"poll MS"},
@@ -99,6 +187,14 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"elapsed", 0, 1, {}, &Driver::DoElapsed, L"elapsed [LABEL]"},
       {L"hold", 1, 1, {}, &Driver::DoHold, L"hold FILE"},
       {L"release", 0, 0, {}, &Driver::DoRelease, L"release"},
+      {L"acc-list", 0, 0, {}, &Driver::DoAccList, L"acc-list"},
+      {L"acc-named", 0, 0, {}, &Driver::DoAccNamed, L"acc-named"},
+      {L"acc-wait", 0, 0, kAccOptions, &Driver::DoAccWait,
+       L"acc-wait [name=T] [name-has=T] [role=R] [state=S,-S,...] [value=V] [value-has=T] [timeout=MS]"},
+      {L"acc-do", 0, 0, kAccOptions, &Driver::DoAccDo,
+       L"acc-do [name=T] [name-has=T] [role=R] [state=S,-S,...] [timeout=MS]"},
+      {L"acc-rises", 0, 0, kAccOptions, &Driver::DoAccRises,
+       L"acc-rises [name=T] [name-has=T] [role=R] [timeout=MS]"},
   };
   for (const StepKind& kind : kKinds) {
     if (name == kind.name) return &kind;
@@ -125,6 +221,8 @@ bool Driver::Check(const Step& step, std::wstring* error) {
     *error = L"timeout= needs milliseconds";
     return false;
   }
+  AccQuery query;
+  if (step.name.rfind(L"acc-", 0) == 0 && !ParseAccQuery(words, &query, error)) return false;
   return true;
 }
 
@@ -431,12 +529,12 @@ bool Driver::DoWaitControl(const StepWords& words, std::wstring* error) {
 }
 
 bool Driver::DoKey(const StepWords& words, std::wstring* error) {
-  UINT key = 0;
-  if (!ParseKeyName(words.args[0], &key)) {
+  KeyChord chord;
+  if (!ParseKeyChord(words.args[0], &chord)) {
     *error = L"unknown key " + Quoted(words.args[0]);
     return false;
   }
-  return NeedWindow(error) && SendKey(window_, key, error);
+  return NeedWindow(error) && SendKeyChord(window_, chord, error);
 }
 
 bool Driver::DoPostKey(const StepWords& words, std::wstring* error) {
@@ -560,6 +658,120 @@ bool Driver::DoRelease(const StepWords& words, std::wstring* error) {
   }
   held_file_.Reset();
   return true;
+}
+
+bool Driver::DoAccList(const StepWords&, std::wstring* error) {
+  if (!NeedWindow(error)) return false;
+  std::vector<AccessibleItem> items;
+  if (!ReadAccessibleTree(window_, kAccDepth, &items, error)) return false;
+  for (const AccessibleItem& item : items) Print(L"  " + DescribeItem(item));
+  return true;
+}
+
+bool Driver::DoAccNamed(const StepWords&, std::wstring* error) {
+  if (!NeedWindow(error)) return false;
+  std::vector<AccessibleItem> items;
+  if (!ReadAccessibleTree(window_, kAccDepth, &items, error)) return false;
+  std::wstring bad;
+  size_t visible = 0;
+  for (const AccessibleItem& item : items) {
+    if (item.state & STATE_SYSTEM_INVISIBLE) continue;
+    ++visible;
+    if (item.name.empty() || !IsKnownRole(item.role)) bad += L"\n    " + DescribeItem(item);
+  }
+  if (visible < 2) {
+    *error = L"the window shows no accessible control";
+    return false;
+  }
+  if (!bad.empty()) {
+    *error = L"visible objects without a name or a known role:" + bad;
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoAccWait(const StepWords& words, std::wstring* error) {
+  AccQuery query;
+  DWORD timeout = 0;
+  if (!ParseAccQuery(words, &query, error) || !Timeout(words, &timeout, error) || !NeedWindow(error)) return false;
+  std::vector<AccessibleItem> items;
+  std::wstring read_error;
+  bool found = PollUntil(timeout, poll_ms_, [&] {
+    if (!::IsWindow(window_) || !ReadAccessibleTree(window_, kAccDepth, &items, &read_error)) return false;
+    return std::any_of(items.begin(), items.end(), [&](const AccessibleItem& i) { return Matches(i, query); });
+  });
+  if (found) return true;
+  *error = read_error.empty() ? L"no accessible object matches; the window has:" : read_error;
+  for (const AccessibleItem& item : items) *error += L"\n    " + DescribeItem(item);
+  return false;
+}
+
+bool Driver::DoAccDo(const StepWords& words, std::wstring* error) {
+  AccQuery query;
+  DWORD timeout = 0;
+  if (!ParseAccQuery(words, &query, error) || !Timeout(words, &timeout, error) || !NeedWindow(error)) return false;
+  // Only what a user could act on: shown and available.
+  query.state_clear |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE;
+  std::vector<AccessibleItem> items;
+  const AccessibleItem* target = nullptr;
+  std::wstring read_error;
+  PollUntil(timeout, poll_ms_, [&] {
+    target = nullptr;
+    if (!::IsWindow(window_) || !ReadAccessibleTree(window_, kAccDepth, &items, &read_error)) return false;
+    for (const AccessibleItem& item : items) {
+      if (Matches(item, query)) {
+        target = &item;
+        return true;
+      }
+    }
+    return false;
+  });
+  if (!target) {
+    *error = read_error.empty() ? L"no shown, available accessible object matches; the window has:" : read_error;
+    for (const AccessibleItem& item : items) *error += L"\n    " + DescribeItem(item);
+    return false;
+  }
+  if (target->action.empty()) {
+    *error = L"the object has no default action: " + DescribeItem(*target);
+    return false;
+  }
+  VARIANT child;
+  ::VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = target->child;
+  HRESULT hr = target->object->accDoDefaultAction(child);
+  if (FAILED(hr)) {
+    *error = L"accDoDefaultAction failed (" + std::to_wstring(static_cast<long>(hr)) + L"): " + DescribeItem(*target);
+    return false;
+  }
+  return true;
+}
+
+bool Driver::DoAccRises(const StepWords& words, std::wstring* error) {
+  AccQuery query;
+  DWORD timeout = 0;
+  if (!ParseAccQuery(words, &query, error) || !Timeout(words, &timeout, error) || !NeedWindow(error)) return false;
+  int first = -1, last = -1;
+  std::wstring seen;
+  bool rose = PollUntil(timeout, poll_ms_, [&] {
+    std::vector<AccessibleItem> items;
+    std::wstring ignored;
+    if (!::IsWindow(window_) || !ReadAccessibleTree(window_, kAccDepth, &items, &ignored)) return false;
+    for (const AccessibleItem& item : items) {
+      if (!Matches(item, query)) continue;
+      int percent = PercentOf(item.value);
+      if (percent < 0) continue;
+      if (percent != last) seen += (seen.empty() ? L"" : L" ") + item.value;
+      last = percent;
+      if (first < 0) first = percent;
+      return first < 100 && percent > first;
+    }
+    return false;
+  });
+  Print(L"  values read: " + (seen.empty() ? std::wstring(L"none") : seen));
+  if (rose) return true;
+  *error = first < 0 ? L"no matching object with a percent value" : L"the value did not rise";
+  return false;
 }
 
 }  // namespace zem::e2e

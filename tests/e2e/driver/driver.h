@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
 #include "tests/e2e/driver/child_process.h"
 #include "tests/e2e/driver/step_script.h"
@@ -66,10 +67,16 @@ class Driver {
   bool DoElapsed(const StepWords& words, std::wstring* error);
   bool DoHold(const StepWords& words, std::wstring* error);
   bool DoRelease(const StepWords& words, std::wstring* error);
+  bool DoAccList(const StepWords& words, std::wstring* error);
+  bool DoAccNamed(const StepWords& words, std::wstring* error);
+  bool DoAccWait(const StepWords& words, std::wstring* error);
+  bool DoAccDo(const StepWords& words, std::wstring* error);
+  bool DoAccRises(const StepWords& words, std::wstring* error);
 
   bool SetTick(const StepWords& words, bool ticked, std::wstring* error);
 
   std::FILE* out_;
+  win::ScopedComInit com_;  // the accessibility steps are COM clients
   ChildProcess child_;
   HWND window_ = nullptr;
   std::wstring window_name_;  // how the current window was asked for, for messages

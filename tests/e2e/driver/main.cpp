@@ -50,12 +50,14 @@
 //                           contains SUBSTRING
 //   set-text ID TEXT        WM_SETTEXT (an edit box then sends EN_CHANGE)
 //   wait-control ID visible|hidden|enabled|disabled|present|absent [timeout=MS]
-//   key NAME                real key press and release (SendInput) after
+//   key [alt+|shift+|ctrl+]NAME
+//                           real key press and release (SendInput) after
 //                           bringing the current window to the foreground:
 //                           reaches its focused control as typing does.
 //                           NAME: Escape, Enter, Tab, Space, Up, Down, Left,
 //                           Right, Back, Delete, F1..F12, a letter or digit,
-//                           or a virtual-key code
+//                           or a virtual-key code; modifiers are held
+//                           around it (alt+f4, shift+tab)
 //   post-key NAME [ID]      WM_KEYDOWN/WM_KEYUP posted to the focused control
 //                           of the current window (or to control ID)
 //   close                   title-bar close: WM_SYSCOMMAND SC_CLOSE posted
@@ -75,6 +77,26 @@
 //   hold FILE               keeps FILE open without sharing (created when
 //                           missing) until "release" or the end
 //   release
+//
+// The accessibility steps read the current window's accessible tree as a
+// screen reader does (oleacc: AccessibleObjectFromWindow, OBJID_CLIENT,
+// then the children): the window's own object and its descendants, each
+// with name, role, state, value, default action and location. A query is
+// name=T (exact), name-has=T, role=R (dialog, tooltip, button, checkbox,
+// text, edit, progress, link, graphic, group), state=S,-S,... (focused,
+// checked, unavailable, invisible, focusable, default, readonly, linked;
+// -S: not S), value=V, value-has=T; every given part must hold.
+//   acc-list                prints the tree
+//   acc-named               fails unless every object that is not invisible
+//                           has a name and one of the roles above
+//   acc-wait QUERY [timeout=MS]
+//                           waits until some object matches
+//   acc-do QUERY [timeout=MS]
+//                           waits for a matching object that is shown and
+//                           available, then invokes its default action
+//   acc-rises QUERY [timeout=MS]
+//                           waits until a matching object's percent value
+//                           (as "42%") rises above the first one read
 //
 // Each step is echoed to stdout as it starts ("zemdrive: [N] STEP").
 // Exit status: 0 every step passed; 1 a step failed: one line on stderr,

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <atomic>
 #include <map>
@@ -827,6 +828,163 @@ TEST_F(SkinEngineTest, TooltipTemplateShapesTheBalloon) {
   EXPECT_FALSE(::PtInRegion(region, 0, 0));  // the corner above the box is cut away
   EXPECT_TRUE(::PtInRegion(region, 120, 50));
   ::DeleteObject(region);
+}
+
+// ---- Screen readers ---------------------------------------------------------
+
+namespace {
+
+// IAccessible's IID from the header: MinGW's import library resolves
+// IID_IAccessible to a code thunk.
+const IID& AccessibleIid() { return __uuidof(IAccessible); }
+
+VARIANT Self() {
+  VARIANT v;
+  ::VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = CHILDID_SELF;
+  return v;
+}
+
+std::wstring NameOf(IAccessible* object) {
+  BSTR name = nullptr;
+  if (object->get_accName(Self(), &name) != S_OK) return L"";
+  std::wstring text(name, ::SysStringLen(name));
+  ::SysFreeString(name);
+  return text;
+}
+
+LONG NumberOf(IAccessible* object, bool role) {
+  VARIANT v;
+  ::VariantInit(&v);
+  HRESULT hr = role ? object->get_accRole(Self(), &v) : object->get_accState(Self(), &v);
+  return SUCCEEDED(hr) && v.vt == VT_I4 ? v.lVal : -1;
+}
+
+ComPtr<IAccessible> WindowAccessible(HWND hwnd) {
+  ComPtr<IAccessible> object;
+  ::AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), AccessibleIid(),
+                               reinterpret_cast<void**>(object.Receive()));
+  return object;
+}
+
+std::vector<ComPtr<IAccessible>> ChildrenOf(IAccessible* parent) {
+  std::vector<ComPtr<IAccessible>> children;
+  long count = 0;
+  parent->get_accChildCount(&count);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT id;
+    ::VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = i;
+    ComPtr<IDispatch> dispatch;
+    ComPtr<IAccessible> child;
+    if (parent->get_accChild(id, dispatch.Receive()) == S_OK &&
+        SUCCEEDED(dispatch->QueryInterface(AccessibleIid(), reinterpret_cast<void**>(child.Receive()))))
+      children.push_back(child);
+  }
+  return children;
+}
+
+ComPtr<IAccessible> ChildNamed(IAccessible* parent, const std::wstring& name, LONG role) {
+  for (auto& child : ChildrenOf(parent)) {
+    if (NameOf(child.Get()) == name && NumberOf(child.Get(), true) == role) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SkinEngineTest, ScreenReadersFindTheWelcomePageInLayoutOrder) {
+  ISkinWindow* window = Open(L"CEDSetupIndex", 2401);
+  ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
+  window->Show(1, SW_SHOW);
+  DrainMessages();
+  ComPtr<IAccessible> root = WindowAccessible(window->GetHwnd());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(NameOf(root.Get()), L"安装Nubiset");
+  EXPECT_EQ(NumberOf(root.Get(), true), ROLE_SYSTEM_DIALOG);
+  struct Expected {
+    const wchar_t* name;
+    LONG role;
+  };
+  const Expected kWelcome[] = {
+      {L"安装Nubiset", ROLE_SYSTEM_STATICTEXT},       {L"最小化", ROLE_SYSTEM_PUSHBUTTON},
+      {L"关闭", ROLE_SYSTEM_PUSHBUTTON},              {L"欢迎使用Nubiset", ROLE_SYSTEM_STATICTEXT},
+      {L"安全、快捷的沟通与协作", ROLE_SYSTEM_STATICTEXT}, {L"一键安装", ROLE_SYSTEM_PUSHBUTTON},
+      {L"我已阅读并同意", ROLE_SYSTEM_CHECKBUTTON},   {L"《Nubiset用户许可协议》", ROLE_SYSTEM_LINK},
+      {L"自定义安装 ›", ROLE_SYSTEM_PUSHBUTTON},
+  };
+  auto children = ChildrenOf(root.Get());
+  ASSERT_EQ(children.size(), std::size(kWelcome));
+  for (size_t i = 0; i < children.size(); ++i) {
+    EXPECT_EQ(NameOf(children[i].Get()), kWelcome[i].name) << i;
+    EXPECT_EQ(NumberOf(children[i].Get(), true), kWelcome[i].role) << i;
+  }
+  // The native control answers with the same kind of object.
+  ComPtr<IAccessible> own = WindowAccessible(Control(window, 5010));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(NameOf(own.Get()), L"我已阅读并同意");
+  EXPECT_TRUE(NumberOf(own.Get(), false) & STATE_SYSTEM_CHECKED);
+
+  // Location: screen pixels of the control.
+  long x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(children[5]->accLocation(&x, &y, &w, &h, Self()), S_OK);
+  RECT native = {};
+  ::GetWindowRect(Control(window, 5007), &native);
+  EXPECT_EQ(x, native.left);
+  EXPECT_EQ(y, native.top);
+  EXPECT_EQ(w, native.right - native.left);
+  EXPECT_EQ(h, native.bottom - native.top);
+  EXPECT_TRUE(NumberOf(children[5].Get(), false) & STATE_SYSTEM_DEFAULT);
+}
+
+TEST_F(SkinEngineTest, DefaultActionsStatesAndValuesFollowTheViews) {
+  ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
+  ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
+  window->Show(1, SW_SHOW);
+  DrainMessages();
+  auto root = As<ISkinView>(window, IID_ISkinView);
+  ComPtr<IAccessible> tree = WindowAccessible(window->GetHwnd());
+  ASSERT_TRUE(tree);
+
+  // The folder box is named by the text before it; the bar by its label,
+  // and it is invisible until its view shows; its value is the percent.
+  ComPtr<IAccessible> edit = ChildNamed(tree.Get(), L"安装目录:", ROLE_SYSTEM_TEXT);
+  ASSERT_TRUE(edit);
+  ComPtr<IAccessible> bar = ChildNamed(tree.Get(), L"安装进度", ROLE_SYSTEM_PROGRESSBAR);
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(NumberOf(bar.Get(), false) & STATE_SYSTEM_INVISIBLE);
+  root->FindControl(5013, 1)->SetHidden(1);
+  root->FindControl(5032, 1)->SetHidden(0);
+  EXPECT_FALSE(NumberOf(bar.Get(), false) & STATE_SYSTEM_INVISIBLE);
+  As<ISkinProgress>(root->FindControl(5035, 1), IID_ISkinProgress)->SetPosition(42);
+  BSTR value = nullptr;
+  ASSERT_EQ(bar->get_accValue(Self(), &value), S_OK);
+  EXPECT_STREQ(value, L"42%");
+  ::SysFreeString(value);
+
+  // A hidden check box refuses its default action; shown, the action ticks
+  // it off and the state says so; a text has none.
+  ComPtr<IAccessible> box = ChildNamed(tree.Get(), L"开机自动启动Nubiset", ROLE_SYSTEM_CHECKBUTTON);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->accDoDefaultAction(Self()), E_FAIL);
+  root->FindControl(5032, 1)->SetHidden(1);
+  root->FindControl(5039, 1)->SetHidden(0);
+  EXPECT_TRUE(NumberOf(box.Get(), false) & STATE_SYSTEM_CHECKED);
+  ASSERT_EQ(box->accDoDefaultAction(Self()), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return !(NumberOf(box.Get(), false) & STATE_SYSTEM_CHECKED); }));
+  EXPECT_EQ(::SendMessageW(Control(window, 5043), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ComPtr<IAccessible> heading = ChildNamed(tree.Get(), L"安装完成", ROLE_SYSTEM_STATICTEXT);
+  ASSERT_TRUE(heading);
+  EXPECT_EQ(heading->accDoDefaultAction(Self()), DISP_E_MEMBERNOTFOUND);
+
+  // Once the window is gone, the objects a reader kept say so.
+  ::DestroyWindow(window->GetHwnd());
+  DrainMessages();
+  BSTR name = nullptr;
+  EXPECT_EQ(box->get_accName(Self(), &name), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(tree->accDoDefaultAction(Self()), CO_E_OBJNOTCONNECTED);
 }
 
 TEST(SkinEngineLoadTest, UnloadsAndLoadsAgain) {

@@ -88,10 +88,12 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
       {724, L"\\Microsoft\\Internet Explorer\\Quick Launch\\Nubiset.LNK"},
       {762, L"\\Nubiset.LNK"},
       {781, L"返回自定义"},
-      {782, L"安装程序已损坏，请重新下载。"},
+      {782, L"关闭"},
+      {789, L"卸载进度"},
+      {790, L"安装程序已损坏，请重新下载。"},
       {1, L""},    // IDs without a text are empty entries
       {398, L""},
-      {783, L""},  // past the end
+      {791, L""},  // past the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoadUiString(c.id), c.text) << c.id;
