@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/win/trace.h"
+#include "system/environment.h"
 
 namespace zem::system {
 namespace {
@@ -60,7 +61,16 @@ class InheritableForStart {
 
 }  // namespace
 
-bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* process) {
+ChildProcessStart ProgramStart(const std::wstring& program, const std::wstring& arguments) {
+  ChildProcessStart start;
+  start.application = program;
+  start.command_line = QuoteCommandLineArgument(program);
+  if (!arguments.empty()) start.command_line += L" " + arguments;
+  return start;
+}
+
+bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* process,
+                       zem::win::ScopedHandle* thread) {
   std::wstring command = start.command_line;
   command.push_back(L'\0');
   STARTUPINFOEXW startup = {};
@@ -68,6 +78,10 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
   if (start.standard_input) {
     startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = start.standard_input;
+  }
+  if (start.hidden) {
+    startup.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
   }
   const bool inherit = !start.inherited.empty();
   InheritableForStart inheritable(start.inherited);
@@ -94,8 +108,9 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
     return false;
   }
   zem::win::ScopedHandle child(info.hProcess);
-  zem::win::ScopedHandle thread(info.hThread);
+  zem::win::ScopedHandle first_thread(info.hThread);
   if (process) *process = std::move(child);
+  if (thread) *thread = std::move(first_thread);
   return true;
 }
 

@@ -1,8 +1,11 @@
-// Starting a child process that inherits exactly the handles it is given
-// and no other (an explicit inheritance list), for helpers that must be
-// handed an open object rather than a name or an ID: the uninstaller's
-// temporary copy gets a handle to its starter and to its folder, the
-// copy's clean-up a pipe that tells it when the copy has ended.
+// Starting a child process: every program this system starts goes through
+// StartChildProcess (regsvr32, msiexec, an earlier uninstaller, the
+// uninstaller's copy and its clean-up, the client when the desktop shell
+// cannot start it), so that each gets exactly the handles it is given and
+// no other (an explicit inheritance list). Helpers that must be handed an
+// open object rather than a name or an ID get it that way: the
+// uninstaller's temporary copy a handle to its starter and to its folder,
+// the copy's clean-up a pipe that tells it when the copy has ended.
 //
 // Threads: any.
 #pragma once
@@ -29,11 +32,19 @@ struct ChildProcessStart {
   // at the end), or empty for the caller's own.
   std::wstring environment;
   DWORD creation_flags = 0;
+  bool hidden = false;  // its first window starts hidden (SW_HIDE)
 };
 
-// Starts the child; true when it runs. |process| receives its handle when
-// given.
-[[nodiscard]] bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* process = nullptr);
+// The start of |program| (a full path) with |arguments|: the command line is
+// the quoted program, then the arguments.
+ChildProcessStart ProgramStart(const std::wstring& program, const std::wstring& arguments = L"");
+
+// Starts the child; true when it runs. |process| and |thread| (each may be
+// null) receive the handles of the process and of its first thread; a
+// caller that starts it suspended (CREATE_SUSPENDED) resumes the thread.
+[[nodiscard]] bool StartChildProcess(const ChildProcessStart& start,
+                                     zem::win::ScopedHandle* process = nullptr,
+                                     zem::win::ScopedHandle* thread = nullptr);
 
 // A second handle of the calling process to what |handle| names, with
 // |access| (0: the same access), to hand to StartChildProcess; empty on

@@ -121,7 +121,7 @@ class RealSurroundings : public LaunchSurroundings {
   }
 
   bool StartDirectly(const std::wstring& program, const std::wstring&) override {
-    return LaunchProcess(QuoteCommandLineArgument(program), false);
+    return LaunchProcess(program, L"", false);
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/child_process.h"
 #include "system/product_names.h"
 #include "system/registry_util.h"
 
@@ -56,16 +57,11 @@ bool ExecuteRegsvr32(const wchar_t* switches, const wchar_t* dll_path, const cha
   }
   std::wstring program = system_folder + L"\\regsvr32.exe";
   std::wstring parameters = std::wstring(switches) + QuoteCommandLineArgument(dll_path);
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | (process ? SEE_MASK_NOCLOSEPROCESS : 0);
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = SW_HIDE;
-  BOOL ok = ::ShellExecuteExW(&info);
-  if (process) process->Reset(ok ? info.hProcess : nullptr);
+  ChildProcessStart start = ProgramStart(program, parameters);
+  start.hidden = true;
+  const bool ok = StartChildProcess(start, process);
   win::Trace(function, program + L" " + parameters + (ok ? L": started" : L": not started"));
-  return ok != FALSE;
+  return ok;
 }
 
 }  // namespace
@@ -149,27 +145,16 @@ bool InstallVcRuntime(const wchar_t* package_path) {
   if (!package_path) return false;
   std::wstring system_folder = GetSystemFolder();
   if (system_folder.empty()) return false;
-  std::wstring command = QuoteCommandLineArgument(system_folder + L"\\msiexec.exe") + L" /quiet /i " +
-                         QuoteCommandLineArgument(package_path);
-  bool ok = LaunchProcess(command, true);
-  win::Trace("InstallVcRuntime", command + (ok ? L": done" : L": not started"));
+  const std::wstring program = system_folder + L"\\msiexec.exe";
+  const std::wstring arguments = L"/quiet /i " + QuoteCommandLineArgument(package_path);
+  bool ok = LaunchProcess(program, arguments, true);
+  win::Trace("InstallVcRuntime", program + L" " + arguments + (ok ? L": done" : L": not started"));
   return ok;
 }
 
-bool LaunchProcess(const std::wstring& command_line, bool wait) {
-  std::vector<wchar_t> buffer(command_line.begin(), command_line.end());
-  buffer.push_back(L'\0');  // CreateProcessW may write into the command line
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-    win::Trace("LaunchProcess", command_line + L": not started, error " +
-                                    std::to_wstring(::GetLastError()));
-    return false;
-  }
-  win::ScopedHandle process(info.hProcess);
-  win::ScopedHandle thread(info.hThread);
+bool LaunchProcess(const std::wstring& program, const std::wstring& arguments, bool wait) {
+  win::ScopedHandle process;
+  if (!StartChildProcess(ProgramStart(program, arguments), &process)) return false;
   if (wait) ::WaitForSingleObject(process.Get(), INFINITE);
   return true;
 }

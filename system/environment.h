@@ -54,11 +54,10 @@ extern const wchar_t* const kVcRuntimeProductKeys[5];
 // it. True when msiexec could be started (its exit code is not read).
 [[nodiscard]] bool InstallVcRuntime(const wchar_t* package_path);
 
-// Starts |command_line| (program path first; quote it when it may contain
-// spaces, see QuoteCommandLineArgument), no inherited handles, default
-// start-up information. With |wait| waits for the end without time limit.
-// True when the process was created.
-[[nodiscard]] bool LaunchProcess(const std::wstring& command_line, bool wait);
+// Starts |program| (a full path) with |arguments|, no inherited handles,
+// default start-up information. With |wait| waits for the end without time
+// limit. True when the process was created.
+[[nodiscard]] bool LaunchProcess(const std::wstring& program, const std::wstring& arguments, bool wait);
 
 // |text| in double quotes: the form of a program path or argument in a
 // command line.
@@ -69,8 +68,7 @@ std::wstring QuoteCommandLineArgument(const std::wstring& text);
 // then fails to register still gives true. False for a null or empty path.
 [[nodiscard]] bool RegisterComDll(const wchar_t* dll_path);
 [[nodiscard]] bool UnregisterComDll(const wchar_t* dll_path);
-// The same, handing the regsvr32 process to |process| (left empty when the
-// shell gives no handle), for a caller that must know when regsvr32 is
+// The same, handing the regsvr32 process to |process|, for a caller that must know when regsvr32 is
 // done with the DLL, e.g. before deleting it.
 [[nodiscard]] bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
 [[nodiscard]] bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);

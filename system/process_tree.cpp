@@ -3,26 +3,19 @@
 #include <algorithm>
 
 #include "base/win/trace.h"
-#include "system/environment.h"
+#include "system/child_process.h"
 
 namespace zem::system {
 
 bool ProcessTree::Start(const std::wstring& program, const std::wstring& arguments) {
   job_.Reset(::CreateJobObjectW(nullptr, nullptr));
-  std::wstring command = QuoteCommandLineArgument(program);
-  if (!arguments.empty()) command += L" " + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &info)) {
-    win::Trace("ProcessTree::Start",
-               L"cannot start " + program + L": " + std::to_wstring(::GetLastError()));
+  ChildProcessStart start = ProgramStart(program, arguments);
+  start.creation_flags = CREATE_SUSPENDED;
+  win::ScopedHandle thread;
+  if (!StartChildProcess(start, &process_, &thread)) {
     job_.Reset();
     return false;
   }
-  process_.Reset(info.hProcess);
-  win::ScopedHandle thread(info.hThread);
   // In the job before its first instruction, so that every process it
   // starts is in the job too.
   if (job_ && !::AssignProcessToJobObject(job_.Get(), process_.Get())) {

@@ -44,7 +44,10 @@ TEST(DemoProductTest, ProtocolOpenCommandPassesTheUrlAsOneArgument) {
   size_t placeholder = command.find(L"%1");
   ASSERT_NE(placeholder, std::wstring::npos) << testing::Describe(testing::Report{0, 0, command});
   command.replace(placeholder, 2, url);
-  ASSERT_TRUE(LaunchProcess(command, true));
+  // The registered command starts with the quoted program.
+  const size_t program_end = command.find(L'"', 1);
+  ASSERT_TRUE(command[0] == L'"' && program_end != std::wstring::npos) << testing::Describe(testing::Report{0, 0, command});
+  ASSERT_TRUE(LaunchProcess(command.substr(1, program_end - 1), command.substr(program_end + 2), true));
   std::string recorded = testing::ReadBytes(folder + L"\\" + demo::kUrlHandlerLog);
   // The program path and the URL each arrive whole.
   int argc = 0;

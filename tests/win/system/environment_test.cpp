@@ -146,15 +146,15 @@ TEST(LaunchProcessTest, StartsQuotedProgramAndWaitsWhenAsked) {
   DemoProductCopy product;
   ASSERT_TRUE(product.copied());
   const std::wstring log = product.Path(demo::kUninstallerLog);
-  std::wstring command = QuoteCommandLineArgument(product.Path(kUninstallerExeName)) + L" NOSHOW";
-  EXPECT_TRUE(LaunchProcess(command, true));
+  const std::wstring program = product.Path(kUninstallerExeName);
+  EXPECT_TRUE(LaunchProcess(program, L"NOSHOW", true));
   std::string recorded = testing::ReadBytes(log);  // written before the wait ended
   EXPECT_NE(recorded.find("NOSHOW"), std::string::npos) << recorded;
 
-  EXPECT_TRUE(LaunchProcess(command + L" second", false));
+  EXPECT_TRUE(LaunchProcess(program, L"NOSHOW second", false));
   EXPECT_TRUE(WaitFor([&] { return testing::ReadBytes(log).find("second") != std::string::npos; }));
 
-  EXPECT_FALSE(LaunchProcess(QuoteCommandLineArgument(product.Path(L"missing.exe")), true));
+  EXPECT_FALSE(LaunchProcess(product.Path(L"missing.exe"), L"", true));
 }
 
 // --- the VC runtime ----------------------------------------------------------
@@ -195,9 +195,8 @@ TEST(VcRuntimeInstallTest, InstallsTheDemoPackageThroughMsiexec) {
   EXPECT_TRUE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, product_key));
   EXPECT_TRUE(IsVcRuntimeInstalled());
 
-  std::wstring remove = QuoteCommandLineArgument(GetSystemFolder() + L"\\msiexec.exe") + L" /quiet /x " +
-                        demo::kRuntimeProductCode;
-  EXPECT_TRUE(LaunchProcess(remove, true));
+  EXPECT_TRUE(LaunchProcess(GetSystemFolder() + L"\\msiexec.exe",
+                            std::wstring(L"/quiet /x ") + demo::kRuntimeProductCode, true));
   EXPECT_FALSE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, product_key));
   EXPECT_EQ(IsVcRuntimeInstalled(), was_installed);
 }
