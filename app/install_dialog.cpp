@@ -64,7 +64,11 @@ INT_PTR CinstallDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnInitDialog();
     case WM_WINDOWPOSCHANGING:
       if (show_flag_ == 0) {
-        reinterpret_cast<WINDOWPOS*>(lparam)->flags &= ~SWP_SHOWWINDOW;
+        // Never shown, and never made the active window: the modal loop's
+        // show would otherwise take the keyboard from the first page.
+        auto* position = reinterpret_cast<WINDOWPOS*>(lparam);
+        position->flags &= ~SWP_SHOWWINDOW;
+        position->flags |= SWP_NOACTIVATE;
       }
       return FALSE;
     case WM_SETUP_CMD:
@@ -100,7 +104,9 @@ BOOL CinstallDlg::OnInitDialog() {
     Trace("CinstallDlg::OnInitDialog", L"no first page: quitting");
     ::PostMessageW(window_, WM_SETUP_CMD, kCmdQuit, kQuitPlainClose);
   }
-  return TRUE;
+  // FALSE: the dialog manager leaves the keyboard focus where the first page
+  // put it instead of giving it to this hidden window's template buttons.
+  return FALSE;
 }
 
 void CinstallDlg::OnSetupCommand(WPARAM code, LPARAM argument) {

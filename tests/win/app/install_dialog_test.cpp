@@ -160,6 +160,32 @@ TEST(InstallDialogTest, StaysHiddenWithoutATaskbarButtonAndQuitsWithItsReason) {
   EXPECT_FALSE(::IsWindow(seen));  // destroyed with the loop
 }
 
+// The first page takes the keyboard when it opens; the hidden dialog must
+// not take it back once its loop starts, or the user's first keys would go
+// to a window nobody sees (an Escape there ended the run without a prompt).
+TEST(InstallDialogTest, TheFirstPageKeepsTheKeyboard) {
+  ReportWindow probe;
+  HWND seen = nullptr;
+  HWND page = nullptr;
+  HWND focus_in_loop = nullptr;
+  CinstallDlg dialog(::GetModuleHandleW(nullptr), [&](HWND window) {
+    seen = window;
+    page = ::CreateWindowExW(0, L"EDIT", L"first page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+    ::SetFocus(page);
+    probe.StartTimer(300);
+    return page != nullptr;
+  });
+  probe.on_timer = [&] {
+    focus_in_loop = ::GetFocus();
+    Command(seen, kCmdQuit, kQuitFinished);
+  };
+  EXPECT_EQ(dialog.RunModal(), kQuitFinished);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(focus_in_loop, page);
+  ::DestroyWindow(page);
+}
+
 TEST(InstallDialogTest, NoFirstPageQuitsWithPlainClose) {
   CinstallDlg dialog(::GetModuleHandleW(nullptr), [](HWND) { return false; });
   EXPECT_EQ(dialog.RunModal(), kQuitPlainClose);
