@@ -8,6 +8,12 @@ namespace zem::app {
 using zem::win::Trace;
 
 int32_t CProductCheckBody::Run() {
+  CheckHere();
+  Trace("CProductCheck::Run", L"product checked in " + std::to_wstring(elapsed_ms_) + L" ms, on its own thread");
+  return 0;
+}
+
+void CProductCheckBody::CheckHere() {
   LARGE_INTEGER frequency, before, after;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&before);
@@ -15,16 +21,21 @@ int32_t CProductCheckBody::Run() {
                                  &detail_);
   ::QueryPerformanceCounter(&after);
   elapsed_ms_ = (after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
-  Trace("CProductCheck::Run", L"product checked in " + std::to_wstring(elapsed_ms_) + L" ms, on its own thread");
-  return 0;
+  checked_ = true;
 }
 
 bool ProductCheckGate::ConfirmProductIntact() {
   if (decided_) return intact_;
   decided_ = true;
   if (!check_ || !check_->WaitForEnd(INFINITE)) {
-    Trace("ConfirmProductIntact", L"the product check did not run: the product counts as unchecked");
+    Trace("ConfirmProductIntact", L"no product check to wait for: the product counts as unchecked");
     return intact_;
+  }
+  // A worker that never started (no thread could be had) must not let the
+  // product through unchecked: the check is made here instead.
+  if (!check_->checked()) {
+    Trace("ConfirmProductIntact", L"the product check did not run on its own thread: checking here");
+    check_->CheckHere();
   }
   if (check_->result() == PackageCheck::kIntact) return intact_;
   Trace("ConfirmProductIntact", L"package check: product: " + check_->detail());

@@ -24,6 +24,11 @@ namespace zem::app {
 class CProductCheckBody : public workers::CBaseThread {
  public:
   explicit CProductCheckBody(HMODULE module) : module_(module) {}
+  // Checks on the calling thread, as the worker does; for a check whose
+  // thread never ran. Not while the thread runs.
+  void CheckHere();
+  // Whether a check has been made (by the thread or CheckHere).
+  bool checked() const { return checked_; }
 
   // After the thread has ended.
   PackageCheck result() const { return result_; }
@@ -38,6 +43,7 @@ class CProductCheckBody : public workers::CBaseThread {
   PackageCheck result_ = PackageCheck::kUnchecked;
   std::wstring detail_;
   int64_t elapsed_ms_ = 0;
+  bool checked_ = false;
 };
 using CProductCheck = workers::FinalWorker<CProductCheckBody>;
 

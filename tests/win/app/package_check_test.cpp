@@ -9,6 +9,7 @@
 
 #include "app/embedded_package.h"
 #include "app/package_check.h"
+#include "app/product_check.h"
 #include "app/resource_ids.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/sha256.h"
@@ -151,6 +152,18 @@ TEST_F(PackageCheckTest, APackageWithoutItsHashOrWithAnUnreadableOneIsDamaged) {
                                  ZEM_IDR_SETUP_MODULE_HASH, &detail),
             PackageCheck::kDamaged);
   EXPECT_EQ(detail, L"the SHA-256 resource is unreadable");
+}
+
+// A product check whose thread never started is made when the gate is
+// asked, not skipped: this test program carries no product package, so the
+// product counts as damaged.
+TEST(ProductCheckGateTest, ACheckThatNeverRanIsMadeWhenAsked) {
+  CProductCheck check(::GetModuleHandleW(nullptr));
+  ProductCheckGate gate(&check, false);
+  EXPECT_FALSE(gate.ConfirmProductIntact());
+  EXPECT_TRUE(check.checked());
+  EXPECT_EQ(check.result(), PackageCheck::kDamaged);
+  EXPECT_FALSE(gate.ConfirmProductIntact()) << "the same answer again";
 }
 
 }  // namespace
