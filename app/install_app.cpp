@@ -19,6 +19,7 @@
 #include "system/protected_folders.h"
 #include "system/work_folder.h"
 #include "ui/pages/run_context.h"
+#include "ui/pages/run_session.h"
 #include "ui/pages/setup_pages.h"
 
 namespace zem::app {
@@ -59,7 +60,7 @@ bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show
 
 }  // namespace
 
-int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
+int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
   RunFlags flags;
   std::wstring arguments = ArgumentsAfterProgramName(command_line);
   const bool parsed = ParseCommandLine(arguments, &flags);
@@ -156,8 +157,11 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   context.product_bytes = EmbeddedPackageContentBytes(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   Trace("RunInstaller", L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
   context.chosen_install_folder = chosen_folder;
-  ui::pages::SetRunContext(std::move(context));
-  ui::pages::RegisterSetupPages();
+  context.link_scope = link_scope;
+  // The pages' state for this run; it outlives them (the engine's unload
+  // below releases them).
+  ui::pages::RunSession session(std::move(context));
+  ui::pages::SetupPages pages(session);
 
   LPARAM reason = kNoQuitReason;
   {
@@ -171,7 +175,6 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line) {
   }  // the product's extraction worker has ended here
 
   ShutDownSkinAndSetupModule(setup_module);
-  ui::pages::SetRunContext(ui::pages::DefaultRunContext());  // it refers to |product_gate|
   const int exit_code = ExitCodeForQuitReason(reason);
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).

@@ -36,6 +36,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_codes.h"
+#include "system/link_scope.h"
 
 namespace zem::app {
 
@@ -43,7 +44,9 @@ inline constexpr wchar_t kSetupMutexName[] = L"_CORVANE_SETUP_MUTEX_ONLY_ONE_";
 
 // The whole run; returns the process exit code. |resources| is the
 // program's module (packages, dialog, icon); |command_line| the full
-// command line as GetCommandLineW gives it.
-int RunInstaller(HINSTANCE resources, const std::wstring& command_line);
+// command line as GetCommandLineW gives it; |link_scope| whose the links
+// and the start-up value are (system::LinkScopeOfThisRun(), asked once by
+// the program).
+int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope);
 
 }  // namespace zem::app

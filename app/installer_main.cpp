@@ -3,8 +3,9 @@
 
 #include "app/install_app.h"
 #include "app/program_startup.h"
+#include "system/link_scope.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   zem::app::RestrictLibrarySearch();
-  return zem::app::RunInstaller(instance, ::GetCommandLineW());
+  return zem::app::RunInstaller(instance, ::GetCommandLineW(), zem::system::LinkScopeOfThisRun());
 }

@@ -16,6 +16,7 @@
 #include "system/uninstall.h"
 #include "system/work_folder.h"
 #include "ui/pages/run_context.h"
+#include "ui/pages/run_session.h"
 #include "ui/pages/setup_pages.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
@@ -92,8 +93,10 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     ui::pages::RunContext context = ui::pages::DefaultRunContext();
     context.setup_module_folder = setup_module;
     context.uninstall_folder = install_folder;
-    ui::pages::SetRunContext(context);
-    ui::pages::RegisterSetupPages();
+    // The pages' state for this run; it outlives them (the engine's unload
+    // below releases them).
+    ui::pages::RunSession session(std::move(context));
+    ui::pages::SetupPages pages(session);
 
     LPARAM reason = kNoQuitReason;
     {

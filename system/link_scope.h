@@ -30,14 +30,9 @@ const wchar_t* LinkScopeText(LinkScope scope);
 // else, an empty text too.
 LinkScope LinkScopeFromText(const std::wstring& text);
 
-// The scope of this run's links: kAllUsers when the process runs as
-// LocalSystem, else kCurrentUser.
+// The scope of this process's links: kAllUsers when it runs as
+// LocalSystem, else kCurrentUser. The installer asks once, at start-up,
+// and keeps the answer in its run's context.
 LinkScope LinkScopeOfThisRun();
-
-// Tests: LinkScopeOfThisRun answers |scope| from now on, whoever the
-// process runs as (the test installer that plays a SYSTEM deployment under
-// Wine, whose processes never run as SYSTEM). No program of the product
-// calls it.
-void SetLinkScopeOfThisRunForTesting(LinkScope scope);
 
 }  // namespace zem::system

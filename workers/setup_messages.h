@@ -28,29 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "base/setup_codes.h"
+
 namespace zem::workers {
 
 inline constexpr UINT WM_SETUP_MSG = 2024;
 inline constexpr UINT WM_SETUP_CMD = 2025;
 
-// WM_SETUP_MSG codes. Delivery (P posted, S sent) as each line says.
-enum SetupMsgCode : int32_t {
-  kMsgPackStarted = 100,        // P packer; value 1
-  kMsgPackFile = 101,           // P packer; text file name, value bytes read
-  kMsgPackEnded = 102,          // P packer; value 1 success / 0 failure
-  kMsgExtractStarted = 103,     // P extraction; value 1
-  kMsgExtractFile = 104,        // S extraction; text file name, value 1 written / 0 failed; handled
-  kMsgExtractEnded = 105,       // P extraction; value 1 success / 0 failure
-  kMsgPackContentsWritten = 106,  // P packer; value 1 success / 0 failure
-  kMsgRegistryWritten = 107,    // S install worker; text UI text, value step result
-  kMsgRegistryRemoved = 108,    // P uninstall worker; text UI text, value 1 removed / 0 not
-  kMsgDllRegistered = 109,      // S install worker / one-click page; text path or UI text
-  kMsgDllUnregistered = 110,    // P uninstall worker, S one-click page; text path or UI text
-  kMsgShortcutCreated = 111,    // S install worker / one-click page; text UI text
-  kMsgShortcutRemoved = 112,    // P uninstall worker; text UI text, value 1 removed / 0 not
-  kMsgFileRemoved = 113,        // S for a file, P for a folder (folder removal); one-click page S
-  kMsgFileRemovedAlt = 114,     // S folder removal, when the caller asked for this code
-};
+// WM_SETUP_MSG codes: base/setup_codes.h (SetupMsgCode).
+
 
 // WM_SETUP_CMD codes (wParam) and quit reasons (lParam of kCmdQuit).
 enum SetupCmdCode : WPARAM {

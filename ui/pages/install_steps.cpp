@@ -6,13 +6,8 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
-#include "system/desktop_user_launch.h"
-#include "system/environment.h"
-#include "system/install_marker.h"
-#include "system/link_scope.h"
 #include "system/product_names.h"
 #include "ui/pages/page_support.h"
-#include "ui/pages/run_context.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/view_factory.h"
 
@@ -20,13 +15,6 @@ namespace zem::ui::pages {
 
 using zem::win::ComPtr;
 using zem::win::Trace;
-
-int FullInstallFilePercent(int k) {
-  int p = k / 28;
-  if (p < 1) p = 1;
-  if (p > 96) p = 96;
-  return p;
-}
 
 ComPtr<IUnknown> CreateProgressAnimator() {
   constexpr int kFrameRate = 20;
@@ -129,41 +117,7 @@ bool RequestProductExtraction(HWND page_window, const std::wstring& folder, cons
   return true;
 }
 
-std::wstring ClientPathIn(const std::wstring& folder) { return folder + L"\\" + system::ClientExeName(); }
-
 std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + system::kBuildIniName; }
-
-void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
-  if (system::IsVcRuntimeInstalled()) return;
-  Trace(who, L"installing the VC runtime");
-  if (!system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str())) {
-    Trace(who, L"the VC runtime package could not be started");
-  }
-}
-
-bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
-                        const InstallWorkerChoices& choices) {
-  // The product is in place: the folder is marked as an install folder of
-  // the product, the only kind besides the registered one an uninstall may
-  // empty.
-  // Without it the folder can still be removed as the registered one.
-  if (!system::WriteInstallMarker(folder)) Trace("StartInstallWorker", L"cannot mark " + folder);
-  worker.Init(page_window, folder.c_str(), BuildIniPathIn(folder).c_str(), choices.handset ? 0 : 1,
-              choices.handset ? 1 : 0);
-  worker.startupShortcut = choices.startup_shortcut ? 1 : 0;
-  worker.desktopShortcut = choices.desktop_shortcut ? 1 : 0;
-  worker.quickLaunchShortcut = choices.quick_launch_shortcut ? 1 : 0;
-  worker.programGroupShortcut = choices.program_group_shortcut ? 1 : 0;
-  worker.productBytes = CurrentRunContext().product_bytes;
-  worker.linkScope = system::LinkScopeOfThisRun();
-  const int started = worker.Start();
-  if (started != 0) Trace(__func__, L"the install worker did not start: " + std::to_wstring(started));
-  return started == 0;
-}
-
-void LaunchClientIn(const std::wstring& folder) {
-  system::StartForDesktopUser(ClientPathIn(folder));
-}
 
 void HidePageWindow(const page_base2& page) {
   if (ComPtr<ISkinWindow> own = page.SkinWindow()) own->Show(0, SW_HIDE);

@@ -1,9 +1,8 @@
-// The steps of the product install that the one-click page and the wizard
-// page share: the percent of a full install's extracted file, the progress
-// bar and label, the prompts of the progress view (retry a file in use,
-// cancel) and the machine steps after the extraction (runtime, install
-// worker, the client). Each page keeps its own state and counters; these
-// helpers keep none.
+// The pieces of the progress views that the install and removal runs share:
+// the animation, the progress bar and label, the prompts of the progress
+// view (retry a file in use, cancel, the failure notice), the reports held
+// while a prompt is open and the request for the product's extraction.
+// These helpers keep no state.
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -14,22 +13,10 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "system/install.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
-
-// The percent a full (not incremental) install shows for its |k|-th
-// extracted file: k / 28, at least 1, at most 96.
-[[nodiscard]] int FullInstallFilePercent(int k);
-
-// The display rule of the progress view: the bar and the status line
-// change when the percent rises, or when the number of files extracted so
-// far is a multiple of 10.
-[[nodiscard]] inline bool ProgressShown(int last_percent, int percent, int extracted_count) {
-  return last_percent < percent || extracted_count % 10 == 0;
-}
 
 // The install pages' animation object (kind 36, 20 frames a second, curve
 // 6); null without an engine.
@@ -91,31 +78,8 @@ void EndRunAsFailed(const page_base2& page, bool attended, const char* who);
 [[nodiscard]] bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who,
                                             std::vector<std::wstring> created_folders = {});
 
-// "<folder>\ZEM.exe", "<folder>\build.ini".
-std::wstring ClientPathIn(const std::wstring& folder);
+// "<folder>\build.ini".
 std::wstring BuildIniPathIn(const std::wstring& folder);
-
-// Installs the VC runtime from "<folder>\vc_red.msi" when it is missing,
-// and waits for it.
-void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who);
-
-// The install worker's configuration for a page.
-struct InstallWorkerChoices {
-  bool handset = false;  // no shortcuts, no registry records
-  bool startup_shortcut = true;
-  bool desktop_shortcut = true;
-  bool quick_launch_shortcut = true;
-  bool program_group_shortcut = true;
-};
-// Writes the install marker into |folder| (system/install_marker.h), then
-// configures |worker| for |folder| with reports to |page_window| and starts
-// its thread. False when the thread did not start: nothing will report.
-[[nodiscard]] bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
-                        const InstallWorkerChoices& choices);
-
-// Starts "<folder>\ZEM.exe" without waiting, for the desktop's user and
-// never with the installer's rights (system/desktop_user_launch.h).
-void LaunchClientIn(const std::wstring& folder);
 
 // Hides the page's window (Show(0, SW_HIDE)).
 void HidePageWindow(const page_base2& page);

@@ -2,9 +2,8 @@
 // pages read while they run.
 //
 // The program fills it once, after it has read the install configuration
-// and before it opens the first page (SetRunContext); until then (and in
-// tests that set nothing) the pages see DefaultRunContext(). The pages only
-// read it.
+// and before it opens the first page, into the run's session
+// (ui/pages/run_session.h). The pages only read it.
 //
 // Commands to the main dialog do not go through here: its window is set
 // with ui::SetMainDialogWindow (ui/win/page_base2.h) by the run-mode
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "config/install_config.h"
+#include "system/link_scope.h"
 
 namespace zem::ui::pages {
 
@@ -55,17 +55,14 @@ struct RunContext {
   // without the switch, and for a handset or incremental run. It is the
   // one-click target and the wizard's folder box preset.
   std::wstring chosen_install_folder;
+  // Whose the links and the start-up value are: every user's when the
+  // installer runs as SYSTEM (system/link_scope.h).
+  system::LinkScope link_scope = system::LinkScope::kCurrentUser;
 };
 
-// The context before the program sets one: full-install configuration with
+// A context to start from: full-install configuration with
 // empty lists, the system temporary folder + "setupmodule", and no
 // uninstall folder.
 RunContext DefaultRunContext();
-
-// Replaces the context (start-up, or a test).
-void SetRunContext(RunContext context);
-
-// The current context.
-const RunContext& CurrentRunContext();
 
 }  // namespace zem::ui::pages

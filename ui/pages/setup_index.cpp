@@ -7,8 +7,8 @@
 #include "system/product_names.h"
 #include "system/program_files.h"
 #include "system/reg_process.h"
-#include "ui/pages/run_context.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/running_client.h"
 #include "ui/pages/tray_icon.h"
 #include "ui/win/view_factory.h"
 
@@ -21,8 +21,7 @@ bool FileExists(const std::wstring& path) {
   return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void OpenTrayInInstallerWindow() {
-  CTrayICon& tray = SetupTrayIcon();
+void OpenTrayInInstallerWindow(CTrayICon& tray) {
   tray.SetOwner(MainDialogWindow());
   tray.Start();
 }
@@ -87,16 +86,6 @@ void CEDSetupIndex::UpdateInstallButtons() {
   EnableControl(kGuideButton, ticked);
 }
 
-bool CEDSetupIndex::ClientRunning() {
-  DWORD client_process = 0;
-  return system::IsClientRunning(&client_process);
-}
-
-void CEDSetupIndex::EndClientProcesses() {
-  system::KillProcessesByName(system::ClientExeName().c_str());
-  system::KillProcessesByName(system::kGuardExeName);
-}
-
 void CEDSetupIndex::FindEarlierInstallation() {
   if (handset_) {
     uninstaller_path_ = handset_folder_ + L"\\" + system::kUninstallerExeName;
@@ -113,23 +102,17 @@ void CEDSetupIndex::FindEarlierInstallation() {
 
 void CEDSetupIndex::InitDecorate() {
   // 1. A running client.
-  if (ClientRunning()) {
-    if (SilentRun()) {
-      EndClientProcesses();
-    } else {
-      zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
-      if (!prompt) {
-        win::Trace("CEDSetupIndex::InitDecorate", L"running-client prompt cannot be opened");
-        return;
-      }
-      InvokePage(prompt.Get(), MakeNamedCall(L"Install_Runing", nullptr, {L""}).Get());
-      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) {
-        ClosePage();
-        PostQuit();
-        return;
-      }
-      EndClientProcesses();
-    }
+  RunMachine& machine = session_.machine();
+  switch (EndRunningClient(*this, machine, machine.ClientRunning(), !SilentRun(), L"Install_Runing", __func__)) {
+    case RunningClient::kNoPrompt:
+      return;
+    case RunningClient::kKept:
+      ClosePage();
+      PostQuit();
+      return;
+    case RunningClient::kNotRunning:
+    case RunningClient::kEnded:
+      break;
   }
 
   // 2. An earlier installation.
@@ -138,7 +121,7 @@ void CEDSetupIndex::InitDecorate() {
   // 3. Its removal.
   if (found_ && !incremental_) {
     if (SilentRun()) {
-      OpenTrayInInstallerWindow();
+      OpenTrayInInstallerWindow(session_.tray_icon());
       DoUninst();  // goes on from its timer
     } else {
       zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
@@ -154,7 +137,7 @@ void CEDSetupIndex::InitDecorate() {
         return;
       }
       // Never removed for an installer whose product is damaged.
-      const auto& confirm_product_intact = CurrentRunContext().confirm_product_intact;
+      const auto& confirm_product_intact = session_.context().confirm_product_intact;
       if (confirm_product_intact && !confirm_product_intact()) {
         ClosePage();
         PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
@@ -166,7 +149,7 @@ void CEDSetupIndex::InitDecorate() {
 
   // 4. What comes next.
   if (incremental_ || (SilentRun() && !found_)) {
-    CTrayICon& tray = SetupTrayIcon();
+    CTrayICon& tray = session_.tray_icon();
     if (!tray.owner()) tray.SetOwner(MainDialogWindow());
     OnBtnOneKey();
   } else if (SilentRun()) {
@@ -204,7 +187,7 @@ void CEDSetupIndex::RemoveEarlierInstallation(const std::wstring& folder) {
 
 bool CEDSetupIndex::DoUninst() {
   std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
-  const std::wstring& log = CurrentRunContext().earlier_uninstaller_log;
+  const std::wstring& log = session_.context().earlier_uninstaller_log;
   if (!log.empty()) parameters += L" /LOG=" + system::QuoteCommandLineArgument(log);
   StartEarlierRemoval(parameters);
   uninstall_started_ms_ = ::GetTickCount64();
@@ -248,7 +231,7 @@ void CEDSetupIndex::OnBtnOneKey() {
   std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
   // A folder chosen with "/DIR=" is the target; an earlier installation
   // elsewhere has been removed as for any overwrite.
-  const std::wstring& chosen = CurrentRunContext().chosen_install_folder;
+  const std::wstring& chosen = session_.context().chosen_install_folder;
   if (!chosen.empty()) folder = chosen;
   // The first that applies: silent, handset, incremental (hidden), an
   // earlier installation (shown, with its folder), or no call (shown).
@@ -284,7 +267,7 @@ void CEDSetupIndex::OnBtnGuide() {
     uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
     std::wstring folder = found_ ? uninstaller_path_ : std::wstring();
     // "/DIR=" presets the folder box.
-    const std::wstring& chosen = CurrentRunContext().chosen_install_folder;
+    const std::wstring& chosen = session_.context().chosen_install_folder;
     if (!chosen.empty()) folder = chosen;
     InvokePage(guide.Get(), MakeNamedCall(L"SetSetupDir", nullptr, {folder.c_str()}).Get());
   }

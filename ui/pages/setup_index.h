@@ -39,6 +39,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "system/process_tree.h"
+#include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 
@@ -59,7 +60,7 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   static constexpr UINT kUninstallPollMs = 1000;
   static constexpr DWORD kUninstallLimitMs = 10 * 60 * 1000;
 
-  CEDSetupIndex() = default;
+  explicit CEDSetupIndex(RunSession& session) : session_(session) {}
 
   HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
@@ -96,9 +97,6 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
  protected:
   // Silent or handset.
   bool SilentRun() const { return silent_ || handset_; }
-  // Whether the client runs; ends it and its guard process.
-  virtual bool ClientRunning();
-  virtual void EndClientProcesses();
   // Whether the earlier uninstaller at |path| may run elevated; the removal
   // with the installer's own worker otherwise.
   virtual bool EarlierUninstallerMayRun(const std::wstring& path);
@@ -111,6 +109,7 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   // job is empty and the waits find nothing).
   void StartEarlierRemoval(const std::wstring& parameters);
 
+  RunSession& session_;
   bool silent_ = false;
   bool incremental_ = false;
   bool found_ = false;

@@ -1,6 +1,7 @@
 #include "ui/pages/setup_pages.h"
 
 #include <new>
+#include <type_traits>
 
 #include "ui/pages/setup_cancel.h"
 #include "ui/pages/setup_failure.h"
@@ -12,29 +13,60 @@
 #include "ui/pages/setup_uninstall.h"
 #include "ui/pages/tool_tips.h"
 #include "ui/pages/update_install_automatically.h"
-#include "ui/win/view_factory.h"
 
 namespace zem::ui::pages {
 namespace {
 
 template <typename Page>
-page_base2* Create() {
-  return new (std::nothrow) Page();
+page_base2* Make(RunSession& session) {
+  if constexpr (std::is_constructible_v<Page, RunSession&>) {
+    return new (std::nothrow) Page(session);
+  } else {
+    return new (std::nothrow) Page();
+  }
 }
+
+template <typename Page>
+constexpr SetupPageRow Row(const wchar_t* class_name, bool named_calls) {
+  return SetupPageRow{Page::kPageId, class_name, std::is_base_of_v<CTimerHelper, Page>,
+                      std::is_base_of_v<CMutexHelperBase, Page>, named_calls, &Make<Page>};
+}
+
+constexpr SetupPageRow kPages[] = {
+    Row<CEDSetupIndex>(L"CEDSetupIndex", true),
+    Row<CEDSetupOneKey>(L"CEDSetupOneKey", true),
+    Row<CEDSetupGuide>(L"CEDSetupGuide", true),
+    Row<CEDUpdateInstallAutomatically>(L"CEDUpdateInstallAutomatically", false),
+    Row<CEDSetupUninstall>(L"CEDSetupUninstall", true),
+    Row<CEDSetupRetry>(L"CEDSetupRetry", true),
+    Row<CEDSetupCancel>(L"CEDSetupCancel", false),
+    Row<CEDSetupFailure>(L"CEDSetupFailure", false),
+    Row<CEDToolTips>(L"CEDToolTips", true),
+    Row<CEDSetupProtocl>(L"CEDSetupProtocl", false),
+};
 
 }  // namespace
 
-void RegisterSetupPages() {
-  SetPageCreator(CEDSetupIndex::kPageId, &Create<CEDSetupIndex>);
-  SetPageCreator(CEDSetupOneKey::kPageId, &Create<CEDSetupOneKey>);
-  SetPageCreator(CEDSetupUninstall::kPageId, &Create<CEDSetupUninstall>);
-  SetPageCreator(CEDSetupGuide::kPageId, &Create<CEDSetupGuide>);
-  SetPageCreator(CEDUpdateInstallAutomatically::kPageId, &Create<CEDUpdateInstallAutomatically>);
-  SetPageCreator(CEDSetupRetry::kPageId, &Create<CEDSetupRetry>);
-  SetPageCreator(CEDSetupCancel::kPageId, &Create<CEDSetupCancel>);
-  SetPageCreator(CEDSetupFailure::kPageId, &Create<CEDSetupFailure>);
-  SetPageCreator(CEDSetupProtocl::kPageId, &Create<CEDSetupProtocl>);
-  SetPageCreator(CEDToolTips::kPageId, &Create<CEDToolTips>);
+size_t SetupPageCount() { return sizeof(kPages) / sizeof(kPages[0]); }
+
+const SetupPageRow& SetupPageAt(size_t index) { return kPages[index]; }
+
+const SetupPageRow* FindSetupPage(int page_id) {
+  for (const SetupPageRow& row : kPages) {
+    if (row.page_id == page_id) return &row;
+  }
+  return nullptr;
+}
+
+SetupPages::SetupPages(RunSession& session) : session_(session), previous_(CurrentPageSource()) {
+  SetPageSource(this);
+}
+
+SetupPages::~SetupPages() { SetPageSource(previous_); }
+
+page_base2* SetupPages::CreatePage(int page_id) {
+  const SetupPageRow* row = FindSetupPage(page_id);
+  return row ? row->create(session_) : nullptr;
 }
 
 }  // namespace zem::ui::pages

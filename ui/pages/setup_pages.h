@@ -1,13 +1,53 @@
-// Registration of the installer's pages with the view factory.
+// The installer's page table: one constant row per page ID, with the page
+// class's name and shape and the function that makes it for a run's
+// session, and the page source that serves it to the view factory.
+//
+//   2401 welcome  2402 one-click  2403 wizard  2404 plug-in notice
+//   2405 removal  2406 retry / running client  2407 cancel
+//   2408 failure  2409 error balloon  2410 agreement
+//
+// Threads: user-interface thread only.
 #pragma once
+
+#include <cstddef>
+
+#include "ui/pages/run_session.h"
+#include "ui/win/page_base2.h"
+#include "ui/win/view_factory.h"
 
 namespace zem::ui::pages {
 
-// Makes the view factory create the real pages for the welcome page
-// (2401), the one-click page (2402), the wizard (2403), the plug-in notice
-// (2404), the removal page (2405), the prompts (2406, 2407, 2408, 2410) and
-// the error balloon (2409). Call once on the
-// user-interface thread at start-up, before the first page is opened.
-void RegisterSetupPages();
+struct SetupPageRow {
+  int page_id;
+  const wchar_t* class_name;
+  bool timer_helper;  // has a CTimerHelper
+  bool mutex_helper;  // has a CMutexHelperBase
+  bool named_calls;   // answers named calls through IInvoke
+  // A new page with reference count 0; null when it cannot be made.
+  page_base2* (*create)(RunSession& session);
+};
+
+// The table, in page-ID order.
+size_t SetupPageCount();
+const SetupPageRow& SetupPageAt(size_t index);
+// The row of |page_id|; null for an ID outside the table.
+const SetupPageRow* FindSetupPage(int page_id);
+
+// Serves the table's pages, each made for |session|, while it lives: the
+// view factory's page source from construction to destruction.
+class SetupPages : public PageSource {
+ public:
+  explicit SetupPages(RunSession& session);
+  ~SetupPages();
+  SetupPages(const SetupPages&) = delete;
+  SetupPages& operator=(const SetupPages&) = delete;
+
+  page_base2* CreatePage(int page_id) override;
+  RunSession& session() const { return session_; }
+
+ private:
+  RunSession& session_;
+  PageSource* previous_;
+};
 
 }  // namespace zem::ui::pages

@@ -5,7 +5,6 @@
 
 #include "base/win/trace.h"
 #include "ui/pages/page_support.h"
-#include "ui/pages/run_context.h"
 
 namespace zem::ui::pages {
 namespace {
@@ -21,8 +20,6 @@ constexpr int kUiBalloonRemove = 690;   // "正在卸载Nubiset..."
 // not use (952 bytes in the 32-bit build).
 constexpr DWORD kNotifyDataSize = offsetof(NOTIFYICONDATAW, hBalloonIcon);
 static_assert(sizeof(void*) != 4 || kNotifyDataSize == 952, "notify data size of the 32-bit build");
-
-CTrayICon::ShellNotifyFunction g_shell_notify = nullptr;
 
 template <size_t N>
 void CopyText(wchar_t (&field)[N], const std::wstring& text) {
@@ -40,16 +37,12 @@ CTrayICon::~CTrayICon() {
   if (started_) Stop();
 }
 
-void CTrayICon::SetShellNotifyForTesting(ShellNotifyFunction function) { g_shell_notify = function; }
+BOOL CTrayICon::Notify(DWORD message, NOTIFYICONDATAW* data) { return machine_.NotifyIcon(message, data); }
 
-BOOL CTrayICon::Notify(DWORD message, NOTIFYICONDATAW* data) {
-  return g_shell_notify ? g_shell_notify(message, data) : ::Shell_NotifyIconW(message, data);
-}
-
-std::wstring CTrayICon::FramePath(int number) {
+std::wstring CTrayICon::FramePath(int number) const {
   std::wstring name = L"install" + std::to_wstring(number) + L".ico";
   if (FileExists(name)) return name;
-  return CurrentRunContext().setup_module_folder + L"\\source\\icons\\" + name;
+  return setup_module_folder_ + L"\\source\\icons\\" + name;
 }
 
 NOTIFYICONDATAW CTrayICon::BaseData(UINT flags) const {
@@ -66,7 +59,7 @@ void CTrayICon::Start() {
     std::wstring path = FramePath(number);
     frames_.emplace_back(static_cast<HICON>(
         ::LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE)));
-    if (!frames_.back()) win::Trace("CTrayICon::Start", L"no icon in " + path);
+    if (!frames_.back()) win::Trace(__func__, L"no icon in " + path);
   }
   current_ = 0;
 
@@ -100,11 +93,6 @@ void CTrayICon::Stop() {
   NOTIFYICONDATAW data = BaseData(0);
   Notify(NIM_DELETE, &data);
   started_ = false;
-}
-
-CTrayICon& SetupTrayIcon() {
-  static CTrayICon icon;  // a started icon is removed at process exit at the latest
-  return icon;
 }
 
 }  // namespace zem::ui::pages

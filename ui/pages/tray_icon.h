@@ -2,18 +2,19 @@
 // unattended runs, when no page is visible, it shows that the installer
 // works and how far it has come.
 //
-// One instance for the whole run (SetupTrayIcon). The pages set its owner
+// One instance for the whole run, in the run session
+// (ui/pages/run_session.h). The pages set its owner
 // (the main dialog's window, which receives the icon's notifications with
 // message 9331 and whose window timer drives the animation), its mode and
 // its percent, and start and stop it.
 //
 // Frames: "install1.ico" ... "install12.ico". Each is taken from the
 // current folder when a file of that bare name exists there, otherwise from
-// "<setup module folder>\source\icons\" (run context). A frame that cannot
+// "<setup module folder>\source\icons\". A frame that cannot
 // be loaded stays in the list as a null icon (no picture for that frame).
 //
-// Shell calls: Shell_NotifyIconW results are ignored. Tests may route the
-// calls to a function of their own (SetShellNotifyForTesting).
+// Shell calls: through the run's machine (RunMachine::NotifyIcon); their
+// results are ignored.
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -22,9 +23,11 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/win/scoped_resource.h"
+#include "ui/pages/run_machine.h"
 #include "ui/win/page_mixins.h"
 
 namespace zem::ui::pages {
@@ -37,7 +40,9 @@ class CTrayICon : public CTimerHelper {
   static constexpr UINT kFramePeriodMs = 100;
   static constexpr UINT kBalloonTimeoutMs = 9000;
 
-  CTrayICon() = default;
+  // |machine| makes the shell calls and must outlive the icon.
+  CTrayICon(RunMachine& machine, std::wstring setup_module_folder)
+      : machine_(machine), setup_module_folder_(std::move(setup_module_folder)) {}
   // Stops a running icon (timer, frames, shell icon).
   ~CTrayICon();
 
@@ -67,17 +72,15 @@ class CTrayICon : public CTimerHelper {
   bool started() const { return started_; }
 
   // Path of frame |number| (1-12) as Start loads it.
-  static std::wstring FramePath(int number);
-
-  using ShellNotifyFunction = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAW data);
-  // Routes the shell calls to |function| (null: Shell_NotifyIconW again).
-  static void SetShellNotifyForTesting(ShellNotifyFunction function);
+  std::wstring FramePath(int number) const;
 
  private:
   // Notify data with the owner, the icon ID and |flags|; size field set.
   NOTIFYICONDATAW BaseData(UINT flags) const;
-  static BOOL Notify(DWORD message, NOTIFYICONDATAW* data);
+  BOOL Notify(DWORD message, NOTIFYICONDATAW* data);
 
+  RunMachine& machine_;
+  std::wstring setup_module_folder_;
   HWND owner_ = nullptr;
   bool install_mode_ = false;
   int percent_ = 0;
@@ -85,8 +88,5 @@ class CTrayICon : public CTimerHelper {
   size_t current_ = 0;
   bool started_ = false;
 };
-
-// The run's tray icon.
-CTrayICon& SetupTrayIcon();
 
 }  // namespace zem::ui::pages

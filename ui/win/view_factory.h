@@ -1,16 +1,12 @@
 // The view factory callback and the list of pages it made.
 //
 // The engine calls PageFactoryCallback(page ID, out IViewDecorate) for
-// every window it opens with a page. For the IDs of the page table
-// (2401-2410) the callback makes that page, appends it to the page list
-// (the list's reference), stores its IViewDecorate in |out| (a second
-// reference, the engine's) and returns true; any other ID returns false and
-// makes nothing.
-//
-// The page table is data: one row per page ID with the class name and a
-// creator. Until the real pages exist, each row makes a stand-in page of
-// that class's shape (mixins, whether it takes named calls); a page class
-// takes its row over with SetPageCreator.
+// every window it opens with a page. The callback asks the page source
+// (the program's page table, ui/pages/setup_pages.h, which hands every
+// page the run's session) for a page of that ID; when it makes one, the
+// callback appends it to the page list (the list's reference), stores its
+// IViewDecorate in |out| (a second reference, the engine's) and returns
+// true; otherwise it returns false and makes nothing.
 //
 // Page list: ordered, one reference per page; lives until the engine is
 // unloaded (UnloadSkinEngine calls ReleaseAllPages).
@@ -45,27 +41,21 @@ enum PageId : int {
   kPageSetupProtocol = 2410,          // CEDSetupProtocl, agreement
 };
 
-// Makes a new page with reference count 0; null when it cannot.
-using PageCreator = page_base2* (*)();
+// Where the pages come from.
+class PageSource {
+ public:
+  // A new page for |page_id| with reference count 0; null for an ID the
+  // source has no page for, or when it cannot make one.
+  virtual page_base2* CreatePage(int page_id) = 0;
 
-struct PageClassInfo {
-  int page_id;
-  const wchar_t* class_name;
-  bool timer_helper;   // has a CTimerHelper
-  bool mutex_helper;   // has a CMutexHelperBase
-  bool named_calls;    // answers named calls through IInvoke
-  PageCreator create;
+ protected:
+  ~PageSource() = default;
 };
 
-// The table rows, in page-ID order (10 rows).
-size_t PageClassCount();
-const PageClassInfo& PageClassAt(size_t index);
-// The row of |page_id|; null for IDs outside the table.
-const PageClassInfo* FindPageClass(int page_id);
-
-// Lets a page class make the pages of |page_id|. False (and no change) for
-// an ID outside the table or a null creator.
-bool SetPageCreator(int page_id, PageCreator create);
+// The source the callback asks from now on (null: no pages). Borrowed: the
+// source outlives its time as the current one.
+void SetPageSource(PageSource* source);
+PageSource* CurrentPageSource();
 
 // The callback registered with SkinFactory::RegisterViewFactory.
 bool STDMETHODCALLTYPE PageFactoryCallback(int page_id, IViewDecorate** out);

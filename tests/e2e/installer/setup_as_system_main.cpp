@@ -1,8 +1,8 @@
 // ZEMSetup-as-system.exe: the installer program as a deployment tool runs
 // it, as SYSTEM, for the end-to-end tests. Wine runs every process with
-// the prefix user's token, so this build is told that the run's links and
-// start-up value are all users' (what running as SYSTEM decides); all else
-// is ZEMSetup.exe's own start-up.
+// the prefix user's token, so this build hands the run the scope that
+// running as SYSTEM decides (all users' links and start-up value); all
+// else is ZEMSetup.exe's own start-up.
 #include <windows.h>
 
 #include "app/install_app.h"
@@ -11,6 +11,5 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   zem::app::RestrictLibrarySearch();
-  zem::system::SetLinkScopeOfThisRunForTesting(zem::system::LinkScope::kAllUsers);
-  return zem::app::RunInstaller(instance, ::GetCommandLineW());
+  return zem::app::RunInstaller(instance, ::GetCommandLineW(), zem::system::LinkScope::kAllUsers);
 }

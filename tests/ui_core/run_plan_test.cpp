@@ -1,0 +1,224 @@
+// The install and removal plans: the steps, the end actions and the
+// percents of each kind of run, as tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/install_plan.h"
+#include "ui/removal_plan.h"
+
+namespace zem::ui {
+namespace {
+
+using namespace ::zem::workers;  // report codes
+using S = InstallStep;
+using F = FinishAction;
+
+config::InstallConfig Update(int adds, int deletes) {
+  config::InstallConfig config;
+  config.mode = L"1";
+  for (int i = 0; i < adds; ++i) config.add_list.push_back(L"a" + std::to_wstring(i) + L".dll");
+  for (int i = 0; i < deletes; ++i) config.delete_list.push_back(L"d" + std::to_wstring(i));
+  config.add_count = adds;
+  config.delete_count = deletes;
+  return config;
+}
+
+InstallChoices Wizard() {
+  InstallChoices choices;
+  choices.page = InstallPage::kWizard;
+  return choices;
+}
+
+TEST(InstallPlan, StepsAndEndsOfEachKindOfRun) {
+  const config::InstallConfig full;
+  struct Case {
+    const char* name;
+    InstallRunKind kind;
+    InstallChoices choices;
+    std::vector<S> steps;
+    std::vector<F> finish;
+    bool unattended, give_up_ends_run, handset_worker, startup_link;
+  } cases[] = {
+      {"one-click", InstallRunKind::kNormal, {},
+       {S::kEndGuardProcess, S::kPrepareFolder, S::kExtract, S::kVcRuntime, S::kInstallWorker},
+       {F::kCreateShortcuts, F::kStartupEntryIfTicked, F::kDeleteBuildIni}, false, false, false, true},
+      {"wizard", InstallRunKind::kNormal, Wizard(),
+       {S::kEndGuardProcess, S::kExtract, S::kVcRuntime, S::kInstallWorker},
+       {F::kStartupEntryIfTicked, F::kLaunchClientIfTicked, F::kDeleteBuildIni}, false, true, false, false},
+      {"silent", InstallRunKind::kSilent, {},
+       {S::kEndGuardProcess, S::kPrepareFolder, S::kExtract, S::kVcRuntime, S::kInstallWorker},
+       {F::kCreateShortcuts, F::kStartupEntry, F::kLaunchClient, F::kDeleteBuildIni}, true, false, false, true},
+      // A plug-in run is silent once its notice has closed; a wizard is
+      // never offered to it.
+      {"plug-in", InstallRunKind::kPlugIn, Wizard(),
+       {S::kEndGuardProcess, S::kPrepareFolder, S::kExtract, S::kVcRuntime, S::kInstallWorker},
+       {F::kCreateShortcuts, F::kStartupEntry, F::kLaunchClient, F::kDeleteBuildIni}, true, false, false, true},
+      {"handset", InstallRunKind::kHandset, {},
+       {S::kEndGuardProcess, S::kPrepareFolder, S::kExtract, S::kVcRuntime, S::kInstallWorker},
+       {F::kDeleteBuildIni, F::kLaunchClient}, true, false, true, true},
+      {"incremental", InstallRunKind::kIncremental, {},
+       {S::kEndGuardProcess, S::kUnregisterDlls, S::kDeleteFiles, S::kExtract, S::kRegisterDlls, S::kReportUpdated},
+       {F::kLaunchClient}, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstallPlan plan = BuildInstallPlan(c.kind, full, c.choices);
+    EXPECT_EQ(plan.steps, c.steps);
+    EXPECT_EQ(plan.finish, c.finish);
+    EXPECT_EQ(plan.try_now, (std::vector<F>{F::kStartupEntryIfTicked, F::kLaunchClient}));
+    EXPECT_EQ(plan.unattended, c.unattended);
+    EXPECT_EQ(plan.give_up_ends_run, c.give_up_ends_run);
+    EXPECT_EQ(plan.worker.handset, c.handset_worker);
+    EXPECT_EQ(plan.worker.startup_shortcut, c.startup_link);
+    EXPECT_EQ(plan.auto_end_ms, 10u);
+  }
+}
+
+TEST(InstallPlan, TheWizardsLinkChoicesReachTheWorker) {
+  InstallChoices choices = Wizard();
+  choices.desktop_shortcut = false;
+  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kNormal, {}, choices);
+  EXPECT_FALSE(plan.worker.desktop_shortcut);
+  EXPECT_TRUE(plan.worker.quick_launch_shortcut);
+  EXPECT_TRUE(plan.worker.program_group_shortcut);
+  // The one-click page makes every link whatever was chosen elsewhere.
+  choices.page = InstallPage::kOneClick;
+  EXPECT_TRUE(BuildInstallPlan(InstallRunKind::kNormal, {}, choices).worker.desktop_shortcut);
+}
+
+// Each report's status line and percent, per page and kind: the k-th
+// report of a counted kind is given with its count.
+TEST(InstallPlan, ReportsToStatusAndPercent) {
+  struct Case {
+    const char* name;
+    InstallRunKind kind;
+    InstallChoices choices;
+    int32_t code;
+    int count;
+    StatusForm status;
+    int ui_string;
+    int percent;
+  } cases[] = {
+      {"full start", InstallRunKind::kNormal, {}, kMsgExtractStarted, 0, StatusForm::kUiText, 702, 1},
+      {"update start", InstallRunKind::kIncremental, {}, kMsgExtractStarted, 0, StatusForm::kUiText, 702, 2},
+      {"full file 56", InstallRunKind::kSilent, {}, kMsgExtractFile, 56, StatusForm::kUiTextWithText, 693, 2},
+      {"wizard file 2688", InstallRunKind::kNormal, Wizard(), kMsgExtractFile, 2688, StatusForm::kUiTextWithText,
+       693, 96},
+      {"update file 1 of 4", InstallRunKind::kIncremental, {}, kMsgExtractFile, 1, StatusForm::kUiTextWithText, 693,
+       17},
+      {"copied", InstallRunKind::kNormal, {}, kMsgExtractEnded, 0, StatusForm::kUiText, 753, 97},
+      {"registry", InstallRunKind::kHandset, {}, kMsgRegistryWritten, 0, StatusForm::kUiTextWithText, 754, 98},
+      {"dll", InstallRunKind::kNormal, Wizard(), kMsgDllRegistered, 0, StatusForm::kUiTextWithText, 755, 99},
+      {"links", InstallRunKind::kNormal, {}, kMsgShortcutCreated, 0, StatusForm::kUiTextWithText, 756, 100},
+      {"update done", InstallRunKind::kIncremental, {}, kMsgShortcutCreated, 0, StatusForm::kUiText, 758, 100},
+      {"unregister", InstallRunKind::kIncremental, {}, kMsgDllUnregistered, 0, StatusForm::kUiTextWithText, 696, 1},
+      {"delete 1 of 80", InstallRunKind::kIncremental, {}, kMsgFileRemoved, 1, StatusForm::kUiTextWithText, 735, 3},
+      // The wizard shows nothing for reports it never gets.
+      {"wizard 110", InstallRunKind::kNormal, Wizard(), kMsgDllUnregistered, 0, StatusForm::kNone, 0, 0},
+      {"wizard 113", InstallRunKind::kNormal, Wizard(), kMsgFileRemoved, 0, StatusForm::kNone, 0, 0},
+      {"unknown", InstallRunKind::kNormal, {}, 999, 0, StatusForm::kNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const config::InstallConfig config = c.kind == InstallRunKind::kIncremental ? Update(4, 80) : config::InstallConfig();
+    const InstallPlan plan = BuildInstallPlan(c.kind, config, c.choices);
+    const ReportRule rule = plan.progress.RuleFor(c.code);
+    EXPECT_EQ(rule.status, c.status);
+    EXPECT_EQ(rule.ui_string, c.ui_string);
+    EXPECT_EQ(plan.progress.PercentOf(rule, c.count), c.percent);
+  }
+}
+
+TEST(InstallPlan, CountersOfTheReports) {
+  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kIncremental, Update(2, 2), {});
+  EXPECT_EQ(plan.progress.RuleFor(kMsgExtractFile).counter, ReportCounter::kFiles);
+  EXPECT_EQ(plan.progress.RuleFor(kMsgFileRemoved).counter, ReportCounter::kDeletions);
+  EXPECT_EQ(plan.progress.RuleFor(kMsgDllRegistered).counter, ReportCounter::kNone);
+  // The display rule counts extracted files.
+  EXPECT_EQ(plan.progress.display_counter, ReportCounter::kFiles);
+}
+
+TEST(PercentTables, IntegerArithmeticWithItsFloorsAndCaps) {
+  struct Case {
+    int k, n, expected;
+  };
+  const Case full[] = {{1, 0, 1}, {27, 0, 1}, {55, 0, 1}, {56, 0, 2}, {2688, 0, 96}, {5000, 0, 96}};
+  for (const Case& c : full) EXPECT_EQ(FullInstallFilePercent(c.k), c.expected) << c.k;
+  const Case incremental[] = {{1, 4, 17},  {2, 4, 31},     {6, 4, 87}, {7, 4, 99}, {1, 118, 59}, {2, 118, 1},
+                              {198, 118, 99}, {1, 58, 4}, {1, 59, 1}, {1, 0, 59}};
+  for (const Case& c : incremental) EXPECT_EQ(IncrementalFilePercent(c.k, c.n), c.expected) << c.k << "/" << c.n;
+  const Case deleted[] = {{1, 80, 3}, {2, 80, 4}, {74, 80, 40}, {80, 80, 40}, {1, 3, 13},
+                          {3, 3, 39}, {1, 39, 1}, {1, 40, 4},   {1, 0, 3}};
+  for (const Case& c : deleted) EXPECT_EQ(DeletedFilePercent(c.k, c.n), c.expected) << c.k << "/" << c.n;
+  const Case removed[] = {{1, 0, 3},    {27, 0, 3},    {28, 0, 4},    {55, 0, 4},   {56, 0, 5},
+                          {280, 0, 13}, {2603, 0, 95}, {2604, 0, 96}, {5000, 0, 96}};
+  for (const Case& c : removed) EXPECT_EQ(RemovedFilePercent(c.k), c.expected) << c.k;
+}
+
+TEST(PercentTables, DisplayRule) {
+  EXPECT_TRUE(ProgressShown(1, 2, 3));    // rises
+  EXPECT_TRUE(ProgressShown(2, 2, 20));   // a multiple of 10
+  EXPECT_FALSE(ProgressShown(2, 2, 21));
+  EXPECT_FALSE(ProgressShown(5, 3, 11));  // falls
+}
+
+TEST(RemovalPlan, EachKindOfRun) {
+  struct Case {
+    const char* name;
+    RemovalRunKind kind;
+    bool outside;
+    RemovalRunKind planned;
+    bool by_itself, close_without_asking, profile_from_box, links_and_registry, skip_unregistration;
+  } cases[] = {
+      {"confirmed", RemovalRunKind::kAttended, false, RemovalRunKind::kAttended, false, false, true, true, false},
+      {"silent", RemovalRunKind::kSilent, false, RemovalRunKind::kSilent, true, true, false, true, false},
+      {"unattended", RemovalRunKind::kUnattended, false, RemovalRunKind::kUnattended, true, false, false, true, false},
+      {"another folder", RemovalRunKind::kAttended, true, RemovalRunKind::kUnattended, true, false, false, false,
+       true},
+      {"silent, another folder", RemovalRunKind::kSilent, true, RemovalRunKind::kSilent, true, true, false, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RemovalPlan plan = BuildRemovalPlan(c.kind, c.outside);
+    EXPECT_EQ(plan.kind, c.planned);
+    EXPECT_EQ(plan.starts_by_itself, c.by_itself);
+    EXPECT_EQ(plan.close_client_without_asking, c.close_without_asking);
+    EXPECT_EQ(plan.profile_from_box, c.profile_from_box);
+    EXPECT_EQ(plan.remove_shortcuts_and_registry, c.links_and_registry);
+    EXPECT_EQ(plan.skip_unregistration, c.skip_unregistration);
+    EXPECT_EQ(plan.auto_end_ms, 100u);
+    EXPECT_EQ(plan.worker_start_ms, 500u);
+  }
+}
+
+TEST(RemovalPlan, ReportsToStatusAndPercent) {
+  const RemovalPlan plan = BuildRemovalPlan(RemovalRunKind::kAttended, false);
+  struct Case {
+    int32_t code;
+    int count;
+    StatusForm status;
+    int ui_string, percent;
+  } cases[] = {
+      {kMsgRegistryRemoved, 0, StatusForm::kUiTextWithText, 759, 100},
+      {kMsgDllUnregistered, 0, StatusForm::kUiTextWithText, 696, 3},
+      {kMsgShortcutRemoved, 0, StatusForm::kUiTextWithText, 759, 98},
+      {kMsgFileRemoved, 56, StatusForm::kReportText, 0, 5},
+      {kMsgFileRemovedAlt, 0, StatusForm::kUiTextWithText, 721, 99},
+      {kMsgExtractFile, 0, StatusForm::kNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ReportRule rule = plan.progress.RuleFor(c.code);
+    EXPECT_EQ(rule.status, c.status);
+    EXPECT_EQ(rule.ui_string, c.ui_string);
+    EXPECT_EQ(plan.progress.PercentOf(rule, c.count), c.percent);
+  }
+  EXPECT_EQ(plan.progress.RuleFor(kMsgFileRemoved).counter, ReportCounter::kDeletions);
+  EXPECT_EQ(plan.progress.display_counter, ReportCounter::kDeletions);
+}
+
+}  // namespace
+}  // namespace zem::ui

@@ -1,0 +1,145 @@
+// InstallRun: one install, carried out from its plan (ui/install_plan.h),
+// for the page that shows it (the one-click or the wizard page).
+//
+// It owns what the run holds between reports: the install worker and its
+// start, the prompts' effect on the reports (completions and failed files
+// held while the cancel prompt is open), the cancel / continue / quit
+// logic, the percent and the display rule (with the session's run-wide
+// counters), and the end of the run, posted to the main dialog as its quit
+// reason (116 finished, 117 abandoned, 0 failed: the exit code).
+//
+// The page is its view (InstallView): it shows the phase, the percent and
+// the status line it is told, answers whether its boxes are ticked, runs
+// the end timer, and hands the run the user's clicks.
+//
+// Reports: OnProcessSetupMsg takes every WM_SETUP_MSG record the page's window
+// gets, under the page's lock (re-entrant: the run's own reports 109, 110,
+// 111 and 113 arrive inside the handling of another). A report that
+// arrives while the cancel prompt is open is not acted on, except that a
+// completion (105, 111) is kept and acted on once the prompt closes with
+// "continue", so that the run never stops short of the finish view; and a
+// file that could not be written is answered "write it again", which the
+// extraction, paused while the prompt is open, does once the user goes on.
+//
+// Install worker: stopped when the run ends unfinished; a finished run
+// lets it complete its link steps, and destruction (the page's, before
+// the skin engine is unloaded) waits for it.
+//
+// Threads: user-interface thread only; the workers report from theirs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/win/critical_section.h"
+#include "system/install.h"
+#include "ui/install_plan.h"
+#include "ui/pages/page_support.h"
+#include "ui/pages/run_session.h"
+#include "ui/win/page_base2.h"
+
+namespace zem::ui::pages {
+
+enum class InstallPhase {
+  kChoosing,  // before the run begins (the wizard's folder view)
+  kProgress,
+  kFinish,
+};
+
+enum class InstallBox { kStartAtBoot, kStartNow };
+
+class InstallView {
+ public:
+  // The page: prompts open over it, its window gets the reports.
+  virtual page_base2& page() = 0;
+  virtual void ShowPhase(InstallPhase phase) = 0;
+  // The bar, the percent label and the status line.
+  virtual void ShowProgress(int percent, const std::wstring& status) = 0;
+  // The progress view's Cancel, once the install worker is about to start.
+  virtual void DisableCancel() = 0;
+  virtual bool Ticked(InstallBox box) = 0;
+  // Runs the page's timer once, |ms| from now; the page then calls
+  // InstallRun::OnEndTimer.
+  virtual void StartEndTimer(unsigned ms) = 0;
+  virtual void Hide() = 0;
+
+ protected:
+  ~InstallView() = default;
+};
+
+class InstallRun {
+ public:
+  InstallRun(RunSession& session, InstallView& view, win::CriticalSection& lock);
+  // Waits for a running install worker.
+  ~InstallRun();
+  InstallRun(const InstallRun&) = delete;
+  InstallRun& operator=(const InstallRun&) = delete;
+
+  // The plan of the run; before Begin.
+  void SetPlan(InstallPlan plan) { plan_ = std::move(plan); }
+  const InstallPlan& plan() const { return plan_; }
+
+  // The progress view; the plan's steps up to the extraction into
+  // |folder|, whose missing folders the page made already (|created|, the
+  // outermost first). Nothing happens without a page window.
+  void Begin(const std::wstring& folder, std::vector<std::wstring> created = {});
+
+  // A WM_SETUP_MSG record (wParam as delivered).
+  void OnProcessSetupMsg(WPARAM record);
+  // The progress view's Cancel.
+  void OnInstallCancel();
+  // The title-bar close; true when the window may close.
+  bool DoCloseQuery();
+  void OnBtnTryNow();
+  // The finish view's end (Finish, the unattended end).
+  void OnBtnFinish();
+  // The page's end timer ran out.
+  void OnEndTimer();
+  // Ends the run: 116 |finished|, else 117 (the worker is stopped).
+  void DoPostExitApp(bool finished);
+
+  InstallPhase phase() const { return phase_; }
+  bool prompt_open() const { return prompt_open_; }
+  bool quitting() const { return quitting_; }
+  bool copy_failed() const { return copy_failed_; }
+  const std::wstring& folder() const { return folder_; }
+  const std::wstring& status_text() const { return status_text_; }
+
+ private:
+  enum class EndAction { kNothing, kFinish, kCancel };
+
+  void HandleSetupMsg(SetupMsg& msg);
+  // The steps after a well-ended extraction.
+  void FinishSetup();
+  void GoToFinish();
+  void RunActions(const std::vector<FinishAction>& actions);
+  void ReplayHeldCompletions();
+  // The run ends unfinished: 117.
+  void OnCancel();
+  // The product could not be installed: the failure notice in an attended
+  // run, then 0 (1603); no step runs after it.
+  void FailRun();
+  [[nodiscard]] bool StartInstallWorker();
+  int CountFor(ReportCounter counter);
+
+  RunSession& session_;
+  InstallView& view_;
+  win::CriticalSection& lock_;
+  InstallPlan plan_;
+  std::wstring folder_;
+  InstallPhase phase_ = InstallPhase::kChoosing;
+  bool prompt_open_ = false;
+  bool quitting_ = false;
+  bool copy_failed_ = false;
+  EndAction end_action_ = EndAction::kNothing;
+  std::wstring status_text_;
+  HeldCompletions held_;
+  system::CInstall worker_;
+};
+
+// The status line of |rule| for a report with |text|.
+std::wstring StatusTextOf(const ReportRule& rule, const std::wstring& text);
+
+}  // namespace zem::ui::pages

@@ -1,0 +1,158 @@
+#include "ui/pages/removal_run.h"
+
+#include "base/win/trace.h"
+#include "system/reg_process.h"
+#include "ui/pages/install_run.h"
+#include "ui/pages/running_client.h"
+
+namespace zem::ui::pages {
+
+using zem::win::Trace;
+
+namespace {
+
+std::wstring WithoutTrailingBackslashes(std::wstring folder) {
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+std::wstring ExecutableFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  const std::wstring full(path, length);
+  const size_t slash = full.rfind(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash);
+}
+
+}  // namespace
+
+std::wstring UninstallModuleFolder(const std::wstring& uninstall_folder) {
+  std::wstring folder = WithoutTrailingBackslashes(uninstall_folder);
+  return folder.empty() ? ExecutableFolder() : folder;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  const std::wstring left = WithoutTrailingBackslashes(a);
+  const std::wstring right = WithoutTrailingBackslashes(b);
+  if (left.empty() || right.empty()) return false;
+  return ::CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+
+RemovalRun::RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock)
+    : session_(session), view_(view), lock_(lock) {}
+
+RemovalRun::~RemovalRun() {
+  // The worker reports to the page's window and reads the engine's texts:
+  // it must be done before either goes away.
+  static_cast<void>(worker_.WaitForEnd(INFINITE));  // never times out
+}
+
+void RemovalRun::Begin(RemovalRunKind kind) {
+  GoToPhase(RemovalPhase::kConfirm);
+  const std::wstring recorded = system::GetInstalledFolderFromReg();
+  module_folder_ = UninstallModuleFolder(session_.context().uninstall_folder);
+  outside_install_folder_ = !SameFolder(module_folder_, recorded);
+  if (outside_install_folder_) {
+    Trace(__func__, module_folder_ + L" is not the recorded install folder (" + recorded + L"): unattended");
+  }
+  plan_ = BuildRemovalPlan(kind, outside_install_folder_);
+  if (plan_.starts_by_itself) OnBtnStartUninstall();
+}
+
+void RemovalRun::OnBtnStartUninstall() {
+  RunMachine& machine = session_.machine();
+  const RunningClient client = EndRunningClient(view_.page(), machine, machine.ClientRunning(),
+                                                !plan_.close_client_without_asking, L"Uninstall_Runing", __func__);
+  if (client == RunningClient::kNoPrompt) return;
+  if (client == RunningClient::kKept) {
+    QuitAndHide(setup_msgs::kQuitAbandoned);
+    return;
+  }
+  delete_user_info_ = view_.DeleteUserInfoTicked();
+  GoToPhase(RemovalPhase::kProgress);
+  view_.StartTimer(plan_.worker_start_ms);
+}
+
+void RemovalRun::OnTimer() {
+  if (phase_ == RemovalPhase::kProgress) StartUninstallWorker();
+  if (auto_finish_) {
+    Trace(__func__, L"unattended end");
+    QuitAndHide(DoneReason());
+  }
+}
+
+void RemovalRun::StartUninstallWorker() {
+  if (!plan_.profile_from_box) delete_user_info_ = false;
+  worker_.notifyWindow = view_.page().WindowHandle();
+  worker_.installFolder = module_folder_;
+  worker_.removeProfile = delete_user_info_ ? 1 : 0;
+  worker_.removeShortcutsAndRegistry = plan_.remove_shortcuts_and_registry ? 1 : 0;
+  worker_.skipUnregistration = plan_.skip_unregistration ? 1 : 0;
+  Trace(__func__, module_folder_ + L": profile " + std::to_wstring(worker_.removeProfile) + L", shortcuts and registry " +
+                      std::to_wstring(worker_.removeShortcutsAndRegistry) + L", unregistration skipped " +
+                      std::to_wstring(worker_.skipUnregistration));
+  if (!session_.machine().StartWorker(worker_)) {
+    // Nothing would ever report: the progress view refuses to close, so the
+    // run ends here as failed.
+    Trace(__func__, L"the uninstall worker did not start: the run ends as failed");
+    QuitAndHide(setup_msgs::kQuitPlainClose);
+  }
+}
+
+void RemovalRun::OnProcessSetupMsg(WPARAM wparam) {
+  win::AutoLock guard(lock_);
+  IncomingSetupMsg record(wparam);
+  if (!record) return;
+  HandleSetupMsg(*record.get());
+}
+
+void RemovalRun::HandleSetupMsg(const SetupMsg& msg) {
+  ProgressCounters& counters = session_.removal_counters();
+  const ReportRule rule = plan_.progress.RuleFor(msg.code);
+  if (rule.counter == ReportCounter::kDeletions) ++counters.deletions;
+  const int p = plan_.progress.PercentOf(rule, counters.deletions);
+  const std::wstring text = StatusTextOf(rule, msg.text);
+  if (ProgressShown(counters.last_percent, p, counters.deletions)) {
+    view_.ShowProgress(p, text);
+    status_text_ = text;
+  }
+  if (p == 100) GoToPhase(RemovalPhase::kDone);
+  counters.last_percent = p;
+}
+
+void RemovalRun::GoToPhase(RemovalPhase phase) {
+  phase_ = phase;
+  view_.ShowPhase(phase);
+  if (phase != RemovalPhase::kDone) return;
+  Trace(__func__, L"done view");
+  if (plan_.starts_by_itself) {
+    auto_finish_ = true;
+    view_.StartTimer(plan_.auto_end_ms);
+  }
+}
+
+void RemovalRun::OnCancelClicked() {
+  Trace(__func__, L"cancelled by the user");
+  QuitAndHide(setup_msgs::kQuitAbandoned);
+}
+
+void RemovalRun::OnBtnFinish() { QuitAndHide(DoneReason()); }
+
+bool RemovalRun::DoCloseQuery() {
+  if (phase_ == RemovalPhase::kProgress) return false;
+  PostToMainDialog(setup_msgs::kCmdQuit, phase_ == RemovalPhase::kConfirm ? setup_msgs::kQuitAbandoned : DoneReason());
+  return true;
+}
+
+LPARAM RemovalRun::DoneReason() const {
+  return delete_user_info_ ? setup_msgs::kQuitUninstalledWithData : setup_msgs::kQuitFinished;
+}
+
+void RemovalRun::QuitAndHide(LPARAM reason) {
+  PostToMainDialog(setup_msgs::kCmdQuit, reason);
+  view_.Hide();
+}
+
+}  // namespace zem::ui::pages

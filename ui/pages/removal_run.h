@@ -1,0 +1,127 @@
+// RemovalRun: one removal of an installation, carried out from its plan
+// (ui/removal_plan.h), for the removal page that shows it.
+//
+// It owns the uninstall worker and its start, the running-client step,
+// the percent and the display rule (with the session's run-wide removal
+// counters), and the end of the run, posted to the main dialog as its quit
+// reason: 117 cancelled (Cancel, the close at the confirm view, a running
+// client kept), 116 done, 120 done with the user information deleted, 0
+// when the worker could not start.
+//
+// The folder it removes ("module folder") is the run context's
+// uninstall_folder: the folder the original uninst.exe was started from,
+// also when the removal runs in a temporary copy of the uninstaller. Only
+// when that is empty (never in the uninstaller program) it is the running
+// executable's own folder. A module folder that is not the recorded
+// install folder makes the run unattended, and keeps links, registry
+// records, the profile and the DLL registrations.
+//
+// Reports: every code is acted on, under the page's lock. The done view
+// comes with the first 100 % (code 108, the registry step); profile
+// reports (114) may still arrive afterwards and leave the view as it is.
+//
+// Uninstall worker: destruction (the page's, before the skin engine is
+// unloaded) waits for it, so that a profile removal still running when
+// the user presses Finish completes.
+//
+// Threads: user-interface thread only; the worker reports from its own.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/win/critical_section.h"
+#include "system/uninstall.h"
+#include "ui/pages/page_support.h"
+#include "ui/pages/run_session.h"
+#include "ui/removal_plan.h"
+#include "ui/win/page_base2.h"
+
+namespace zem::ui::pages {
+
+enum class RemovalPhase { kConfirm = 1, kProgress = 2, kDone = 3 };
+
+class RemovalView {
+ public:
+  virtual page_base2& page() = 0;
+  virtual void ShowPhase(RemovalPhase phase) = 0;
+  virtual void ShowProgress(int percent, const std::wstring& status) = 0;
+  virtual bool DeleteUserInfoTicked() = 0;
+  // Runs the page's timer once, |ms| from now; the page then calls
+  // RemovalRun::OnTimer.
+  virtual void StartTimer(unsigned ms) = 0;
+  virtual void Hide() = 0;
+
+ protected:
+  ~RemovalView() = default;
+};
+
+class RemovalRun {
+ public:
+  RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock);
+  // Waits for a running uninstall worker.
+  ~RemovalRun();
+  RemovalRun(const RemovalRun&) = delete;
+  RemovalRun& operator=(const RemovalRun&) = delete;
+
+  // The confirm view; finds the module folder and whether it is the
+  // recorded install folder, makes the plan, and starts at once when the
+  // plan says so.
+  void Begin(RemovalRunKind kind);
+  // OK, or the start by itself: the running client, the user's choice,
+  // the progress view and the worker's start timer.
+  void OnBtnStartUninstall();
+  // Starts the worker (progress view) and ends an unattended run (done
+  // view).
+  void OnTimer();
+  // A WM_SETUP_MSG record (wParam as delivered).
+  void OnProcessSetupMsg(WPARAM record);
+  // Cancel on the confirm view.
+  void OnCancelClicked();
+  // Finish on the done view.
+  void OnBtnFinish();
+  // The title-bar close: true when the window may close (posts the quit);
+  // refused while the progress view shows.
+  bool DoCloseQuery();
+
+  const RemovalPlan& plan() const { return plan_; }
+  RemovalPhase phase() const { return phase_; }
+  bool auto_finish() const { return auto_finish_; }
+  bool delete_user_info() const { return delete_user_info_; }
+  bool outside_install_folder() const { return outside_install_folder_; }
+  const std::wstring& module_folder() const { return module_folder_; }
+  const std::wstring& status_text() const { return status_text_; }
+  const system::CUninstall& worker() const { return worker_; }
+
+ private:
+  void HandleSetupMsg(const SetupMsg& msg);
+  void StartUninstallWorker();
+  void GoToPhase(RemovalPhase phase);
+  // 120 with the user information deleted, else 116.
+  LPARAM DoneReason() const;
+  void QuitAndHide(LPARAM reason);
+
+  RunSession& session_;
+  RemovalView& view_;
+  win::CriticalSection& lock_;
+  RemovalPlan plan_;
+  RemovalPhase phase_ = RemovalPhase::kConfirm;
+  bool auto_finish_ = false;
+  bool delete_user_info_ = false;
+  bool outside_install_folder_ = false;
+  std::wstring module_folder_;
+  std::wstring status_text_;
+  system::CUninstall worker_;
+};
+
+// The folder the removal works on: |uninstall_folder| (the run context's)
+// when not empty, else the folder of the running executable. Without a
+// trailing backslash.
+std::wstring UninstallModuleFolder(const std::wstring& uninstall_folder);
+
+// Whether two folder paths name the same folder: compared without case and
+// without trailing backslashes; an empty path matches nothing.
+bool SameFolder(const std::wstring& a, const std::wstring& b);
+
+}  // namespace zem::ui::pages

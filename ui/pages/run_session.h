@@ -1,0 +1,59 @@
+// RunSession: the state of one run of the installer or the uninstaller,
+// owned by the program's run (RunInstaller, RunUninstaller) for as long as
+// pages can open, and handed to every page by the page table
+// (ui/pages/setup_pages.h).
+//
+//   context        what the program learnt at start-up (run_context.h)
+//   machine        what the run does to the computer (run_machine.h)
+//   tray icon      the run's notification-area icon (tray_icon.h)
+//   counters       the run-wide counters of the progress views: they
+//                  outlive a page, as the percent tables count across
+//                  the pages of one run
+//
+// The main dialog's window stays with the page framework
+// (ui::MainDialogWindow), which the main dialog itself sets.
+//
+// Threads: user-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "ui/pages/run_context.h"
+#include "ui/pages/run_machine.h"
+
+namespace zem::ui::pages {
+
+class CTrayICon;
+
+// The counters of a progress view: reports counted so far (extracted
+// files, deleted files) and the last percent reached.
+struct ProgressCounters {
+  int files = 0;
+  int deletions = 0;
+  int last_percent = 0;
+};
+
+class RunSession {
+ public:
+  // |machine| must outlive the session.
+  explicit RunSession(RunContext context, RunMachine& machine = RealRunMachine());
+  ~RunSession();
+  RunSession(const RunSession&) = delete;
+  RunSession& operator=(const RunSession&) = delete;
+
+  const RunContext& context() const { return context_; }
+  RunContext& mutable_context() { return context_; }
+  RunMachine& machine() const { return machine_; }
+  CTrayICon& tray_icon() { return *tray_icon_; }
+  ProgressCounters& install_counters() { return install_counters_; }
+  ProgressCounters& removal_counters() { return removal_counters_; }
+
+ private:
+  RunContext context_;
+  RunMachine& machine_;
+  std::unique_ptr<CTrayICon> tray_icon_;
+  ProgressCounters install_counters_;
+  ProgressCounters removal_counters_;
+};
+
+}  // namespace zem::ui::pages
