@@ -40,10 +40,16 @@ InstallRun::~InstallRun() {
   static_cast<void>(worker_.WaitForEnd(INFINITE));  // never times out
 }
 
+void InstallRun::SetPlan(InstallPlan plan, const std::wstring& folder) {
+  plan_ = std::move(plan);
+  folder_ = folder;
+  // The tray icon of a run nobody watches tells of an install.
+  if (plan_.unattended) session_.tray_icon().SetInstallMode(true);
+}
+
 // ---- The steps ------------------------------------------------------------------------
 
-void InstallRun::Begin(const std::wstring& folder, std::vector<std::wstring> created) {
-  folder_ = folder;
+void InstallRun::Begin(std::vector<std::wstring> created) {
   phase_ = InstallPhase::kProgress;
   view_.ShowPhase(phase_);
   HWND own = view_.page().WindowHandle();
@@ -293,9 +299,8 @@ void InstallRun::OnBtnTryNow() {
 }
 
 void InstallRun::OnEndTimer() {
-  const EndAction action = std::exchange(end_action_, EndAction::kNothing);
-  if (action == EndAction::kFinish) OnBtnFinish();
-  if (action == EndAction::kCancel) OnCancel();
+  if (end_action_ == EndAction::kFinish) OnBtnFinish();
+  if (end_action_ == EndAction::kCancel) OnCancel();
 }
 
 bool InstallRun::DoCloseQuery() {

@@ -36,6 +36,7 @@
 #include "base/win/critical_section.h"
 #include "system/install.h"
 #include "ui/install_plan.h"
+#include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
@@ -71,20 +72,25 @@ class InstallView {
 
 class InstallRun {
  public:
+  // What the end timer does: the finish steps, or the end of a run left
+  // unfinished.
+  enum class EndAction { kNothing, kFinish, kCancel };
+
   InstallRun(RunSession& session, InstallView& view, win::CriticalSection& lock);
   // Waits for a running install worker.
   ~InstallRun();
   InstallRun(const InstallRun&) = delete;
   InstallRun& operator=(const InstallRun&) = delete;
 
-  // The plan of the run; before Begin.
-  void SetPlan(InstallPlan plan) { plan_ = std::move(plan); }
+  // What the run will do and where: the plan and the install folder. The
+  // page sets them whenever they change, before the run begins.
+  void SetPlan(InstallPlan plan, const std::wstring& folder);
   const InstallPlan& plan() const { return plan_; }
 
-  // The progress view; the plan's steps up to the extraction into
-  // |folder|, whose missing folders the page made already (|created|, the
+  // The progress view; the plan's steps up to the extraction, into a
+  // folder whose missing folders the page made already (|created|, the
   // outermost first). Nothing happens without a page window.
-  void Begin(const std::wstring& folder, std::vector<std::wstring> created = {});
+  void Begin(std::vector<std::wstring> created = {});
 
   // A WM_SETUP_MSG record (wParam as delivered).
   void OnProcessSetupMsg(WPARAM record);
@@ -106,9 +112,9 @@ class InstallRun {
   bool copy_failed() const { return copy_failed_; }
   const std::wstring& folder() const { return folder_; }
   const std::wstring& status_text() const { return status_text_; }
+  EndAction end_action() const { return end_action_; }
 
  private:
-  enum class EndAction { kNothing, kFinish, kCancel };
 
   void HandleSetupMsg(SetupMsg& msg);
   // The steps after a well-ended extraction.

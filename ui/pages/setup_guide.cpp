@@ -57,7 +57,17 @@ using ScopedItemIdList = zem::win::ScopedResource<ItemIdListTraits>;
 // ---- Life ------------------------------------------------------------------------------
 
 CEDSetupGuide::CEDSetupGuide(RunSession& session)
-    : session_(session), install_folder_(system::DefaultInstallFolder()), run_(session, *this, PageLock()) {}
+    : session_(session), install_folder_(system::DefaultInstallFolder()), run_(session, *this, PageLock()) {
+  UpdateRun();
+}
+
+void CEDSetupGuide::UpdateRun() {
+  InstallChoices choices;
+  choices.page = InstallPage::kWizard;
+  choices.desktop_shortcut = want_desktop_shortcut_;
+  choices.quick_launch_shortcut = want_quick_launch_;
+  run_.SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session_.context().install_config, choices), install_folder_);
+}
 
 // ---- Page interfaces -----------------------------------------------------------------
 
@@ -94,6 +104,7 @@ HRESULT STDMETHODCALLTYPE CEDSetupGuide::Invoke(BSTR text) {
   if (call->name() == L"SetSetupDir") {
     install_folder_ = call->ArgOrEmpty(0);
     SetFolderBoxText(install_folder_);
+    UpdateRun();
   }
   return kPageHandled;
 }
@@ -194,12 +205,8 @@ void CEDSetupGuide::OnOptionNext() {
     return;
   }
   // 7-8. The run.
-  InstallChoices choices;
-  choices.page = InstallPage::kWizard;
-  choices.desktop_shortcut = want_desktop_shortcut_;
-  choices.quick_launch_shortcut = want_quick_launch_;
-  run_.SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session_.context().install_config, choices));
-  run_.Begin(install_folder_, created_folders_);
+  UpdateRun();
+  run_.Begin(created_folders_);
 }
 
 void CEDSetupGuide::ShowInputError(int title_id, int text_id) {

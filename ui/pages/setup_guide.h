@@ -98,6 +98,8 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
 
  private:
   void SetFolderBoxText(const std::wstring& text);
+  // Hands the run the wizard's plan and the install folder.
+  void UpdateRun();
   // Creates the folder with its missing parents; outside Program Files each
   // with the admin-only access list (system/install_folder.h).
   bool CreateFolderTree(const std::wstring& folder);

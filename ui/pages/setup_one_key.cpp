@@ -11,6 +11,11 @@ CEDSetupOneKey::CEDSetupOneKey(RunSession& session) : session_(session), run_(se
   install_folder_ = session.context().chosen_install_folder;
   if (install_folder_.empty()) install_folder_ = system::GetInstalledFolderFromReg();
   if (install_folder_.empty()) install_folder_ = system::DefaultInstallFolder();
+  UpdateRun();
+}
+
+void CEDSetupOneKey::UpdateRun() {
+  run_.SetPlan(BuildInstallPlan(Kind(), session_.context().install_config, InstallChoices()), install_folder_);
 }
 
 HRESULT STDMETHODCALLTYPE CEDSetupOneKey::OnEvent(int control_id, int event_code, void* param) {
@@ -48,6 +53,7 @@ HRESULT STDMETHODCALLTYPE CEDSetupOneKey::Invoke(BSTR text) {
   } else if (name == L"UsbPhone") {
     handset_ = true;
   }
+  UpdateRun();
   return kPageHandled;
 }
 
@@ -64,10 +70,7 @@ void CEDSetupOneKey::OnAttach() {
   animator_ = CreateProgressAnimator();
 }
 
-void CEDSetupOneKey::InitDecorate() {
-  run_.SetPlan(BuildInstallPlan(Kind(), session_.context().install_config, InstallChoices()));
-  run_.Begin(install_folder_);
-}
+void CEDSetupOneKey::InitDecorate() { run_.Begin(); }
 
 void CEDSetupOneKey::OnTimer() {
   KillTimer();

@@ -63,6 +63,8 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
 
  private:
   InstallRunKind Kind() const;
+  // Hands the run the plan and the folder of the named calls so far.
+  void UpdateRun();
   // InstallView.
   page_base2& page() override { return *this; }
   void ShowPhase(InstallPhase phase) override;

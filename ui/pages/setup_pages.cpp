@@ -27,22 +27,21 @@ page_base2* Make(RunSession& session) {
 }
 
 template <typename Page>
-constexpr SetupPageRow Row(const wchar_t* class_name, bool named_calls) {
-  return SetupPageRow{Page::kPageId, class_name, std::is_base_of_v<CTimerHelper, Page>,
-                      std::is_base_of_v<CMutexHelperBase, Page>, named_calls, &Make<Page>};
+constexpr SetupPageRow Row(const wchar_t* class_name) {
+  return SetupPageRow{Page::kPageId, class_name, &Make<Page>};
 }
 
 constexpr SetupPageRow kPages[] = {
-    Row<CEDSetupIndex>(L"CEDSetupIndex", true),
-    Row<CEDSetupOneKey>(L"CEDSetupOneKey", true),
-    Row<CEDSetupGuide>(L"CEDSetupGuide", true),
-    Row<CEDUpdateInstallAutomatically>(L"CEDUpdateInstallAutomatically", false),
-    Row<CEDSetupUninstall>(L"CEDSetupUninstall", true),
-    Row<CEDSetupRetry>(L"CEDSetupRetry", true),
-    Row<CEDSetupCancel>(L"CEDSetupCancel", false),
-    Row<CEDSetupFailure>(L"CEDSetupFailure", false),
-    Row<CEDToolTips>(L"CEDToolTips", true),
-    Row<CEDSetupProtocl>(L"CEDSetupProtocl", false),
+    Row<CEDSetupIndex>(L"CEDSetupIndex"),
+    Row<CEDSetupOneKey>(L"CEDSetupOneKey"),
+    Row<CEDSetupGuide>(L"CEDSetupGuide"),
+    Row<CEDUpdateInstallAutomatically>(L"CEDUpdateInstallAutomatically"),
+    Row<CEDSetupUninstall>(L"CEDSetupUninstall"),
+    Row<CEDSetupRetry>(L"CEDSetupRetry"),
+    Row<CEDSetupCancel>(L"CEDSetupCancel"),
+    Row<CEDSetupFailure>(L"CEDSetupFailure"),
+    Row<CEDToolTips>(L"CEDToolTips"),
+    Row<CEDSetupProtocl>(L"CEDSetupProtocl"),
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The installer's page table: one constant row per page ID, with the page
-// class's name and shape and the function that makes it for a run's
-// session, and the page source that serves it to the view factory.
+// class's name and the function that makes it for a run's session, and the
+// page source that serves it to the view factory.
 //
 //   2401 welcome  2402 one-click  2403 wizard  2404 plug-in notice
 //   2405 removal  2406 retry / running client  2407 cancel
@@ -20,9 +20,6 @@ namespace zem::ui::pages {
 struct SetupPageRow {
   int page_id;
   const wchar_t* class_name;
-  bool timer_helper;  // has a CTimerHelper
-  bool mutex_helper;  // has a CMutexHelperBase
-  bool named_calls;   // answers named calls through IInvoke
   // A new page with reference count 0; null when it cannot be made.
   page_base2* (*create)(RunSession& session);
 };

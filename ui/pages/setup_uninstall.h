@@ -22,6 +22,7 @@
 
 #include <string>
 
+#include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/removal_run.h"
 #include "ui/pages/run_session.h"

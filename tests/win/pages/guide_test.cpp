@@ -24,6 +24,8 @@ namespace zem::ui::pages {
 namespace {
 
 using testing::AnsweringRetry;
+using testing::Machine;
+using testing::Session;
 using testing::ControlText;
 using testing::EditText;
 using testing::NewestPage;
@@ -34,24 +36,19 @@ using testing::RunWithActionInside;
 
 constexpr uint64_t kSeventyMiB = 70ull * 1024 * 1024;
 
+// The wizard with the user's own doings recorded: the folder dialog's
+// answer, the input errors and the keys.
 class RecordingGuide : public CEDSetupGuide {
  public:
-  static std::map<std::wstring, uint64_t>& FreeBytes() {
-    static std::map<std::wstring, uint64_t> bytes;
-    return bytes;
-  }
+  using CEDSetupGuide::CEDSetupGuide;
   static bool& RealBalloon() {
     static bool real = false;
     return real;
   }
 
-  std::vector<std::wstring> actions;
-  std::vector<std::wstring> drives_read;
   std::vector<std::pair<int, int>> errors;
   std::vector<std::pair<HWND, WPARAM>> keys;
   std::wstring browse_result;
-  bool create_fails = false;
-  bool client_running = false;
 
   bool STDMETHODCALLTYPE PreTranslateKey(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD time,
                                          LONG x, LONG y) override {
@@ -60,51 +57,25 @@ class RecordingGuide : public CEDSetupGuide {
   }
 
  protected:
-  bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) override {
-    drives_read.push_back(drive);
-    auto it = FreeBytes().find(drive);
-    if (it == FreeBytes().end()) return false;
-    *free_bytes = it->second;
-    return true;
-  }
   bool BrowseForFolder(std::wstring* folder) override {
     if (browse_result.empty()) return false;
     *folder = browse_result;
     return true;
   }
-  bool FolderExists(const std::wstring&) override { return false; }
-  bool CreateFolderTree(const std::wstring& folder) override {
-    Log(L"create " + folder);
-    return !create_fails;
-  }
-  bool ClientRunning() override { return client_running; }
-  void EndClientProcesses() override { Log(L"end client"); }
-  void EndGuardProcess() override {}
-  void EnsureVcRuntime() override { Log(L"runtime"); }
-  bool StartInstallWorker() override { return Log(L"install worker"), true; }
-  void LaunchClient() override { Log(L"launch"); }
-  void CreateStartupEntry() override { Log(L"startup"); }
-  bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
-  bool InstallWorkerRunning() override { return false; }
-  void StopInstallWorker() override { Log(L"stop worker"); }
   void ShowInputError(int title_id, int text_id) override {
     errors.push_back({title_id, text_id});
     if (RealBalloon()) CEDSetupGuide::ShowInputError(title_id, text_id);
   }
-
- private:
-  void Log(const std::wstring& action) { actions.push_back(action); }
 };
 
 class GuideTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
-    SetPageCreator(CEDSetupGuide::kPageId, []() -> page_base2* { return new RecordingGuide; });
-    SetPageCreator(CEDSetupRetry::kPageId, []() -> page_base2* { return new AnsweringRetry; });
-    RecordingGuide::FreeBytes().clear();
+    testing::OverridePageWith<RecordingGuide>(CEDSetupGuide::kPageId);
+    testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     RecordingGuide::RealBalloon() = false;
-    CEDSetupGuide::ResetRunCountersForTesting();
+    Machine().real_folders = false;
     SetMainDialogWindow(main_dialog_.hwnd());
   }
   void TearDown() override {
@@ -112,7 +83,6 @@ class GuideTest : public PagesTest {
     window_ref_.Reset();
     FreeExtractRequests();
     PagesTest::TearDown();
-    CEDSetupGuide::ResetRunCountersForTesting();
   }
 
   // Opens the wizard as the welcome page does: window created, decorated,
@@ -148,10 +118,16 @@ class GuideTest : public PagesTest {
 
   int Feed(RecordingGuide* page, int code, int value = 1, const std::wstring& text = L"") {
     // The extraction worker posts its start and end; the other codes are sent.
-    return testing::FeedSetupMsg(page, code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
+    return testing::FeedSetupMsg(&page->run(), code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
   }
 
   ISkinView* root() { return RootView(window_); }
+  ProgressCounters& Counters() { return Session().install_counters(); }
+  // A new run in the same test: fresh counters and actions.
+  void NewRun() {
+    Counters() = ProgressCounters();
+    Machine().ForgetActions();
+  }
   // Whether a view's panel is hidden, read from one control inside it
   // (the control's own visibility bit: the page need not be shown).
   bool Hidden(int view_id) {
@@ -177,8 +153,8 @@ class GuideTest : public PagesTest {
 };
 
 TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
-  RecordingGuide::FreeBytes()[L"C:"] = kSeventyMiB * 2;
-  RecordingGuide::FreeBytes()[L"D:"] = kSeventyMiB * 2;
+  Machine().free_bytes[L"C:"] = kSeventyMiB * 2;
+  Machine().free_bytes[L"D:"] = kSeventyMiB * 2;
   const std::pair<int, int> bad_path = {397, 739};
   struct Case {
     std::wstring typed;
@@ -194,23 +170,23 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
-    CEDSetupGuide::ResetRunCountersForTesting();
+    NewRun();
     RecordingGuide* page = Open(c.typed);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(EditText(root(), CEDSetupGuide::kFolderBox), c.typed);
-    page->create_fails = c.create_fails;
+    Machine().create_fails = c.create_fails;
     page->OnEvent(CEDSetupGuide::kInstallButton, kSkinEventClick, nullptr);
     if (c.folder.empty()) {
       EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{bad_path}));
       EXPECT_EQ(page->step(), 1);
       EXPECT_TRUE(Commands().empty());
       if (c.create_fails) {
-        EXPECT_EQ(page->actions, std::vector<std::wstring>{L"create C:\\Locked\\ZEM"});
+        EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create C:\\Locked\\ZEM"});
       }
     } else {
       EXPECT_TRUE(page->errors.empty());
       EXPECT_EQ(page->install_folder(), c.folder);
-      EXPECT_EQ(page->actions, std::vector<std::wstring>{L"create " + c.folder});
+      EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create " + c.folder});
       EXPECT_EQ(page->step(), 2);
       EXPECT_TRUE(Hidden(CEDSetupGuide::kFolderView));
       EXPECT_FALSE(Hidden(CEDSetupGuide::kProgressView));
@@ -229,14 +205,15 @@ TEST_F(GuideTest, SeventyMiBFreeIsRefusedOneByteMoreGoesOn) {
   } cases[] = {{kSeventyMiB, false}, {kSeventyMiB + 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.free_bytes);
-    RecordingGuide::FreeBytes()[L"E:"] = c.free_bytes;
+    Machine().free_bytes[L"E:"] = c.free_bytes;
+    NewRun();
     RecordingGuide* page = Open(L"E:\\Apps");
     ASSERT_NE(page, nullptr);
     page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);  // reads E:
     EXPECT_EQ(page->free_space_mib() > 70.0, c.goes_on);
     page->OnOptionNext();
     // The folder is created before the space check and stays.
-    EXPECT_EQ(page->actions, std::vector<std::wstring>{L"create E:\\Apps\\ZEM"});
+    EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create E:\\Apps\\ZEM"});
     if (c.goes_on) {
       EXPECT_TRUE(page->errors.empty());
       EXPECT_EQ(page->step(), 2);
@@ -254,12 +231,12 @@ TEST_F(GuideTest, SeventyMiBFreeIsRefusedOneByteMoreGoesOn) {
 // click into the box and after Browse; typing does not read it, so Install
 // checks the drive read last.
 TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
-  RecordingGuide::FreeBytes()[L"C:"] = kSeventyMiB * 3;
-  RecordingGuide::FreeBytes()[L"F:"] = 1024;
-  RecordingGuide::FreeBytes()[L"G:"] = kSeventyMiB * 4;
+  Machine().free_bytes[L"C:"] = kSeventyMiB * 3;
+  Machine().free_bytes[L"F:"] = 1024;
+  Machine().free_bytes[L"G:"] = kSeventyMiB * 4;
   RecordingGuide* page = Open(L"F:\\Small");
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->drives_read, std::vector<std::wstring>{L"C:"});
+  EXPECT_EQ(Machine().drives_read, std::vector<std::wstring>{L"C:"});
   EXPECT_DOUBLE_EQ(page->free_space_mib(), 210.0);
   page->OnOptionNext();  // F: typed, C: read
   EXPECT_TRUE(page->errors.empty());
@@ -269,14 +246,14 @@ TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
   page = Open(L"F:\\Small");
   ASSERT_NE(page, nullptr);
   page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);
-  EXPECT_EQ(page->drives_read, (std::vector<std::wstring>{L"C:", L"F:"}));
+  EXPECT_EQ(Machine().drives_read, (std::vector<std::wstring>{L"C:", L"F:"}));
   page->OnOptionNext();
   EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{{716, 757}}));
 
   page->browse_result = L"G:\\Picked";
   page->OnEvent(CEDSetupGuide::kBrowseButton, kSkinEventClick, nullptr);
   EXPECT_EQ(EditText(root(), CEDSetupGuide::kFolderBox), L"G:\\Picked");
-  EXPECT_EQ(page->drives_read.back(), L"G:");
+  EXPECT_EQ(Machine().drives_read.back(), L"G:");
   EXPECT_DOUBLE_EQ(page->free_space_mib(), 280.0);
   // A cancelled dialog changes nothing; an unreadable drive keeps the value.
   page->browse_result.clear();
@@ -288,7 +265,7 @@ TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
 }
 
 TEST_F(GuideTest, ARunningClientIsClosedOnlyWhenTheUserAgrees) {
-  RecordingGuide::FreeBytes()[L"C:"] = kSeventyMiB * 2;
+  Machine().free_bytes[L"C:"] = kSeventyMiB * 2;
   struct Case {
     int answer;
     bool goes_on;
@@ -297,15 +274,16 @@ TEST_F(GuideTest, ARunningClientIsClosedOnlyWhenTheUserAgrees) {
     SCOPED_TRACE(c.answer);
     AnsweringRetry::Answer() = c.answer;
     AnsweringRetry::Modes().clear();
+    NewRun();
     RecordingGuide* page = Open(L"C:\\Apps");
     ASSERT_NE(page, nullptr);
-    page->client_running = true;
+    Machine().client_running = true;
     page->OnOptionNext();
     EXPECT_EQ(AnsweringRetry::Modes().size(), 1u);
-    bool ended = !page->actions.empty() && page->actions.back() == L"end client";
+    bool ended = !Machine().actions.empty() && Machine().actions.back() == L"end client";
     EXPECT_EQ(ended, c.goes_on);
     EXPECT_EQ(page->step(), c.goes_on ? 2 : 1);
-    EXPECT_EQ(page->quitting(), !c.goes_on);
+    EXPECT_EQ(page->run().quitting(), !c.goes_on);
     auto commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     if (c.goes_on) {
@@ -324,16 +302,16 @@ TEST_F(GuideTest, ARunningClientIsClosedOnlyWhenTheUserAgrees) {
 TEST_F(GuideTest, ReportsUpToTheFinishView) {
   RecordingGuide* page = Open(L"C:\\Apps");
   ASSERT_NE(page, nullptr);
-  page->GoToStep(2);
+  page->run().Begin();
   auto status = [&] { return ControlText(root(), CEDSetupGuide::kStatusText); };
   auto bar = [&] { return ProgressPosition(root(), CEDSetupGuide::kProgressBar); };
 
   Feed(page, setup_msgs::kMsgExtractStarted);
-  EXPECT_EQ(CEDSetupGuide::last_percent(), 1);
+  EXPECT_EQ(Counters().last_percent, 1);
   EXPECT_EQ(status(), L"开始解压缩安装包...");
   for (int k = 1; k <= 56; ++k) {
     Feed(page, setup_msgs::kMsgExtractFile, 1, L"f" + std::to_wstring(k));
-    ASSERT_EQ(CEDSetupGuide::last_percent(), k < 56 ? 1 : 2) << k;
+    ASSERT_EQ(Counters().last_percent, k < 56 ? 1 : 2) << k;
     if (k == 21) {
       EXPECT_EQ(status(), L"抽取：f20");
     }
@@ -342,7 +320,7 @@ TEST_F(GuideTest, ReportsUpToTheFinishView) {
   EXPECT_EQ(ControlText(root(), CEDSetupGuide::kPercentText), L"2%");
 
   Feed(page, setup_msgs::kMsgExtractEnded);
-  EXPECT_EQ(page->actions, (std::vector<std::wstring>{L"runtime", L"install worker"}));
+  EXPECT_EQ(Machine().actions, (std::vector<std::wstring>{L"runtime", L"worker"}));
   EXPECT_NE(testing::ControlState(root(), CEDSetupGuide::kCancelButton) & kSkinStateDisabled, 0u);
   EXPECT_EQ(bar(), 97);
   EXPECT_EQ(status(), L"文件复制完成");
@@ -360,9 +338,9 @@ TEST_F(GuideTest, ReportsUpToTheFinishView) {
 
   // Codes that are not the wizard's: empty text and 0 at a multiple of 10.
   for (int code : {setup_msgs::kMsgDllUnregistered, setup_msgs::kMsgFileRemoved}) {
-    CEDSetupGuide::ResetRunCountersForTesting();
+    NewRun();
     Feed(page, code, 1, L"x");
-    EXPECT_EQ(CEDSetupGuide::last_percent(), 0);
+    EXPECT_EQ(Counters().last_percent, 0);
     EXPECT_EQ(status(), L"");
     EXPECT_EQ(bar(), 0);
   }
@@ -372,14 +350,14 @@ TEST_F(GuideTest, ReportsUpToTheFinishView) {
 TEST_F(GuideTest, ADeclinedCopyFailureEndsTheRunInsteadOfTheFinishView) {
   RecordingGuide* page = Open(L"C:\\Apps");
   ASSERT_NE(page, nullptr);
-  page->GoToStep(2);
+  page->run().Begin();
   Commands();
   AnsweringRetry::Answer() = kPromptConfirm;
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 1);
-  EXPECT_FALSE(page->copy_failed());
+  EXPECT_FALSE(page->run().copy_failed());
   AnsweringRetry::Answer() = kPromptDecline;
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 0);
-  EXPECT_TRUE(page->copy_failed());
+  EXPECT_TRUE(page->run().copy_failed());
   EXPECT_EQ(page->step(), 3);
   EXPECT_TRUE(Hidden(CEDSetupGuide::kFinishView));  // no finish view
   // The extraction goes on to its end meanwhile: later failures (a full
@@ -389,8 +367,8 @@ TEST_F(GuideTest, ADeclinedCopyFailureEndsTheRunInsteadOfTheFinishView) {
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"next.dll"), 0);
   EXPECT_TRUE(AnsweringRetry::Files().empty());
   Feed(page, setup_msgs::kMsgExtractEnded, 1);
-  EXPECT_EQ(std::count(page->actions.begin(), page->actions.end(), L"install worker"), 0);
-  ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
+  EXPECT_EQ(std::count(Machine().actions.begin(), Machine().actions.end(), L"worker"), 0);
+  ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }));
   EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{setup_msgs::kCmdPause, 0},
                                                                 {setup_msgs::kCmdResume, 0},
                                                                 {setup_msgs::kCmdQuit, setup_msgs::kQuitAbandoned}}));
@@ -419,8 +397,8 @@ TEST_F(GuideTest, CloseInTheFolderViewAsksAndQuits) {
                         });
     EXPECT_EQ(result, kPageNotHandled);
     EXPECT_EQ(flag, c.closes ? 1 : 0);
-    EXPECT_EQ(page->quitting(), c.closes);
-    EXPECT_FALSE(page->prompt_open());
+    EXPECT_EQ(page->run().quitting(), c.closes);
+    EXPECT_FALSE(page->run().prompt_open());
     std::vector<std::pair<WPARAM, LPARAM>> expected;
     if (c.closes) expected.push_back({setup_msgs::kCmdQuit, setup_msgs::kQuitAbandoned});
     EXPECT_EQ(Commands(), expected);
@@ -436,16 +414,18 @@ TEST_F(GuideTest, FinishViewCloseAndTryNow) {
   } cases[] = {
       {true, false, {L"startup", L"delete C:\\Apps\\ZEM\\build.ini"}},
       {false, false, {L"delete C:\\Apps\\ZEM\\build.ini"}},
-      {true, true, {L"startup", L"launch"}},
-      {false, true, {L"launch"}},
+      {true, true, {L"startup", L"launch C:\\Apps\\ZEM\\ZEM.exe"}},
+      {false, true, {L"launch C:\\Apps\\ZEM\\ZEM.exe"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ticked) + std::to_string(c.try_now));
     RecordingGuide* page = Open(L"C:\\Apps\\ZEM");
     ASSERT_NE(page, nullptr);
     page->OnOptionNext();  // no free space read: refused, but the folder is set
-    page->actions.clear();
-    page->GoToStep(3);
+    page->run().Begin();
+    Commands();
+    Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");  // the finish view
+    Machine().actions.clear();
     ISkinView* box = root()->FindControl(CEDSetupGuide::kStartAtBootBox, 1);
     ASSERT_NE(box, nullptr);
     box->SetState(c.ticked ? (box->GetState() | kSkinStateTicked) : (box->GetState() & ~kSkinStateTicked));
@@ -456,7 +436,7 @@ TEST_F(GuideTest, FinishViewCloseAndTryNow) {
       page->OnEvent(0, kSkinEventCloseRequest, &flag);
       EXPECT_EQ(flag, 1);
     }
-    EXPECT_EQ(page->actions, c.actions);
+    EXPECT_EQ(Machine().actions, c.actions);
     EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{setup_msgs::kCmdQuit, setup_msgs::kQuitFinished}}));
     ::DestroyWindow(window_->GetHwnd());
   }
@@ -475,7 +455,7 @@ TEST_F(GuideTest, BackOpensANewWelcomePage) {
   EXPECT_TRUE(::IsWindowVisible(welcome->WindowHandle()));
   EXPECT_FALSE(::IsWindowVisible(window_->GetHwnd()));
   EXPECT_TRUE(Commands().empty());
-  EXPECT_FALSE(page->quitting());
+  EXPECT_FALSE(page->run().quitting());
   ::DestroyWindow(welcome->WindowHandle());
   ::DestroyWindow(window_->GetHwnd());
 }

@@ -24,7 +24,7 @@
 #include "ui/pages/page_support.h"
 #include "ui/pages/setup_index.h"
 #include "ui/pages/tray_icon.h"
-#include "ui/win/stand_in_pages.h"
+#include "tests/win/ui/stand_in_pages.h"
 
 namespace zem::ui::pages {
 namespace {
@@ -44,8 +44,9 @@ std::wstring DemoUninstaller() {
 
 // The page, made directly, with the named calls the run-mode selection
 // would send.
-zem::win::ComPtr<CEDSetupIndex> NewIndex(const std::vector<std::pair<std::wstring, std::wstring>>& calls) {
-  auto page = zem::win::ComPtr<CEDSetupIndex>::Share(new CEDSetupIndex);
+zem::win::ComPtr<CEDSetupIndex> NewIndex(RunSession& session,
+                                         const std::vector<std::pair<std::wstring, std::wstring>>& calls) {
+  auto page = zem::win::ComPtr<CEDSetupIndex>::Share(new CEDSetupIndex(session));
   for (const auto& [name, argument] : calls) {
     BSTR text = nullptr;
     MakeNamedCall(name.c_str(), nullptr, {argument.c_str()})->Serialize(&text);
@@ -63,6 +64,8 @@ TEST(SetupIndexNames, UninstallerNameIsRemovedEverywhere) {
 }
 
 TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
+  testing::RecordingMachine machine;
+  RunSession session(DefaultRunContext(), machine);
   ScratchHklm hklm;
   ASSERT_TRUE(hklm.ok());
   ScratchFolder registered(L"zem index registered");
@@ -98,28 +101,19 @@ TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
     } else {
       ::DeleteFileW(phone.Join(L"uninst.exe").c_str());
     }
-    auto page = NewIndex(c.calls);
+    auto page = NewIndex(session, c.calls);
     page->FindEarlierInstallation();
     EXPECT_EQ(page->uninstaller_path(), c.expected_path);
     EXPECT_EQ(page->found(), c.expected_found);
   }
 }
 
-// The welcome page with a client that runs or not, as the test says, and
-// that is never really ended.
-bool g_client_running = false;
-int g_client_ended = 0;
+// The welcome page with the wait for an earlier uninstaller that the test
+// chooses.
 DWORD g_uninstall_limit_ms = CEDSetupIndex::kUninstallLimitMs;
 class TestIndex : public CEDSetupIndex {
  public:
-  TestIndex() { set_uninstall_limit_ms(g_uninstall_limit_ms); }
-
- protected:
-  bool ClientRunning() override { return g_client_running; }
-  void EndClientProcesses() override {
-    ++g_client_ended;
-    g_client_running = false;
-  }
+  explicit TestIndex(RunSession& session) : CEDSetupIndex(session) { set_uninstall_limit_ms(g_uninstall_limit_ms); }
 };
 
 class SetupIndexTest : public PagesTest {
@@ -128,12 +122,11 @@ class SetupIndexTest : public PagesTest {
     PagesTest::SetUp();
     ASSERT_TRUE(hklm_.ok());
     // The one-click page is a stand-in that keeps the call it got.
-    SetPageCreator(kPageSetupOneKey, []() { return NewStandInPage(kPageSetupOneKey, true, true, true); });
-    SetPageCreator(kPageSetupRetry, []() -> page_base2* { return new AnsweringRetry; });
-    SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new TestIndex; });
+    testing::OverridePage(kPageSetupOneKey,
+                          [](RunSession&) { return zem::ui::NewStandInPage(kPageSetupOneKey, true, true, true); });
+    testing::OverridePageWith<AnsweringRetry>(kPageSetupRetry);
+    testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
     AnsweringRetry::Modes().clear();
-    g_client_running = false;
-    g_client_ended = 0;
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
     SetMainDialogWindow(main_dialog_->hwnd());
   }
@@ -170,13 +163,14 @@ class SetupIndexTest : public PagesTest {
 // system refuses one more window.
 class VanishingIndex : public TestIndex {
  public:
+  using TestIndex::TestIndex;
   void InitDecorate() override { ::DestroyWindow(WindowHandle()); }
 };
 
 // The run-mode selection says so, in every kind of run, so that the
 // installer ends the run (1603) instead of waiting behind its hidden dialog.
 TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
-  SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new VanishingIndex; });
+  testing::OverridePageWith<VanishingIndex>(CEDSetupIndex::kPageId);
   struct Run {
     int32_t no_show;
     int32_t usb_phone;
@@ -188,7 +182,7 @@ TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
                                     L"C:\\phone"))
         << run.no_show << run.usb_phone << zem::WideToUtf8(run.install_mode);
   }
-  SetPageCreator(CEDSetupIndex::kPageId, []() -> page_base2* { return new TestIndex; });
+  testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
   int32_t no_show = 1;
   EXPECT_TRUE(app::SelectRunMode(main_dialog_->hwnd(), 0, no_show, 0, L"", L""));
 }
@@ -234,7 +228,7 @@ TEST_F(SetupIndexTest, OneKeyGetsTheCallOfTheRunAndItsFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_call);
     if (!c.registered) ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
-    auto page = NewIndex(c.calls);
+    auto page = NewIndex(testing::Session(), c.calls);
     page->FindEarlierInstallation();
     size_t before = OneKeyPages().size();
     page->OnBtnOneKey();
@@ -271,7 +265,7 @@ TEST_F(SetupIndexTest, IncrementalRunDoesNotRemoveTheEarlierInstallation) {
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0]->last_call_name(), L"Incremental");
   EXPECT_EQ(pages[0]->last_call_args(), std::vector<std::wstring>{old_install.path()});
-  EXPECT_EQ(SetupTrayIcon().owner(), main_dialog_->hwnd());
+  EXPECT_EQ(testing::Session().tray_icon().owner(), main_dialog_->hwnd());
   EXPECT_FALSE(zem::test::Exists(old_install.Join(L"uninst-args.txt")));
   EXPECT_TRUE(QuitReasons().empty());
 }
@@ -313,8 +307,8 @@ TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
     AnsweringRetry::Modes().clear();
     AnsweringRetry::Answer() = c.answer;
-    g_client_running = true;
-    g_client_ended = 0;
+    testing::Machine().client_running = true;
+    testing::Machine().client_ended = 0;
     main_dialog_->Clear();
     zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
     ISkinWindow* window = window_ref.Get();
@@ -322,9 +316,9 @@ TEST_F(SetupIndexTest, RunningClientIsEndedOrTheRunQuits) {
     if (c.call) InvokePage(window, MakeNamedCall(c.call, nullptr, {L""}).Get());
     ASSERT_TRUE(CreateAndShowPage(window, false));
     EXPECT_EQ(AnsweringRetry::Modes(), c.prompts);
-    EXPECT_EQ(g_client_ended, c.ended);
+    EXPECT_EQ(testing::Machine().client_ended, c.ended);
     EXPECT_EQ(QuitReasons().empty(), !c.quit);
-    SetupTrayIcon().SetOwner(nullptr);
+    testing::Session().tray_icon().SetOwner(nullptr);
   }
 }
 
@@ -373,7 +367,7 @@ TEST_F(SetupIndexTest, AcceptedRemovalRunsTheEarlierUninstallerThenTheOneClickPa
     EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install.path()});
     EXPECT_TRUE(QuitReasons().empty());
     ::DestroyWindow(one_key->WindowHandle());
-    SetupTrayIcon().Stop();
+    testing::Session().tray_icon().Stop();
   }
 }
 
@@ -425,7 +419,7 @@ TEST_F(SetupIndexTest, EarlierUninstallerInAFolderOthersCanChangeNeverRuns) {
     EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{old_install});
     EXPECT_TRUE(QuitReasons().empty());
     ::DestroyWindow(one_key->WindowHandle());
-    SetupTrayIcon().Stop();
+    testing::Session().tray_icon().Stop();
   }
 }
 
@@ -491,7 +485,7 @@ TEST_F(SetupIndexTest, ASilentRunIsNotHeldByAnotherProgramNamedLikeTheCopy) {
   for (StandInPage* page : OneKeyPages()) {
     if (page->decorate_count() > 0) ::DestroyWindow(page->WindowHandle());
   }
-  SetupTrayIcon().Stop();
+  testing::Session().tray_icon().Stop();
 }
 
 // An earlier uninstaller that never ends (a program that waits until it is
@@ -522,7 +516,7 @@ TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
     EXPECT_GE(waited, 1400u);
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
     for (StandInPage* page : OneKeyPages()) EXPECT_EQ(page->decorate_count(), 0);
-    SetupTrayIcon().Stop();
+    testing::Session().tray_icon().Stop();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/win/ui/test_window.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_context.h"
+#include "ui/pages/run_session.h"
 #include "ui/pages/setup_cancel.h"
 #include "ui/pages/setup_failure.h"
 #include "ui/pages/setup_one_key.h"
@@ -25,6 +26,9 @@ namespace zem::ui::pages {
 namespace {
 
 using testing::AnsweringRetry;
+using testing::Context;
+using testing::Machine;
+using testing::Session;
 using testing::ControlText;
 using testing::NewestPage;
 using testing::PagesTest;
@@ -32,27 +36,6 @@ using testing::ProgressPosition;
 using testing::RootView;
 using testing::RunWithActionInside;
 using testing::ShellCalls;
-
-class RecordingOneKey : public CEDSetupOneKey {
- public:
-  std::vector<std::wstring> actions;
-
- protected:
-  bool UnregisterDll(const std::wstring& path) override { return Log(L"unregister " + path), true; }
-  bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
-  bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
-  void EnsureVcRuntime() override { Log(L"runtime"); }
-  bool StartInstallWorker() override { return Log(L"install worker"), true; }
-  void LaunchClient(const std::wstring& path) override { Log(L"launch " + path); }
-  void CreateShortcuts() override { Log(L"shortcuts"); }
-  void CreateStartupEntry() override { Log(L"startup"); }
-  void EndGuardProcess() override {}
-  bool InstallWorkerRunning() override { return false; }
-  void StopInstallWorker() override { Log(L"stop worker"); }
-
- private:
-  void Log(const std::wstring& action) { actions.push_back(action); }
-};
 
 class OneKeyTest : public PagesTest {
  protected:
@@ -65,44 +48,49 @@ class OneKeyTest : public PagesTest {
 
   void SetUp() override {
     PagesTest::SetUp();
-    SetPageCreator(CEDSetupOneKey::kPageId, []() -> page_base2* { return new RecordingOneKey; });
-    SetPageCreator(CEDSetupRetry::kPageId, []() -> page_base2* { return new AnsweringRetry; });
+    testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     AnsweringRetry::Files().clear();
   }
 
   void UseConfig(int adds, int deletes, std::vector<std::wstring> registers = {},
                  std::vector<std::wstring> unregisters = {}) {
-    RunContext context = CurrentRunContext();
-    context.install_config.mode = L"1";
-    context.install_config.add_list.clear();
-    context.install_config.delete_list.clear();
-    for (int i = 1; i <= adds; ++i) context.install_config.add_list.push_back(L"add" + std::to_wstring(i) + L".dll");
-    for (int i = 1; i <= deletes; ++i) context.install_config.delete_list.push_back(L"old\\del" + std::to_wstring(i));
-    context.install_config.add_count = adds;
-    context.install_config.delete_count = deletes;
-    context.install_config.register_list = std::move(registers);
-    context.install_config.unregister_list = std::move(unregisters);
-    SetRunContext(context);
+    config::InstallConfig& conf = Context().install_config;
+    conf.mode = L"1";
+    conf.add_list.clear();
+    conf.delete_list.clear();
+    for (int i = 1; i <= adds; ++i) conf.add_list.push_back(L"add" + std::to_wstring(i) + L".dll");
+    for (int i = 1; i <= deletes; ++i) conf.delete_list.push_back(L"old\\del" + std::to_wstring(i));
+    conf.add_count = adds;
+    conf.delete_count = deletes;
+    conf.register_list = std::move(registers);
+    conf.unregister_list = std::move(unregisters);
+  }
+
+  // A new run in the same test: fresh counters and actions.
+  void NewRun() {
+    Session().install_counters() = ProgressCounters();
+    Machine().ForgetActions();
   }
 
   // Opens the page; |call| (with |folder|) as the welcome page would send it.
-  RecordingOneKey* Open(const wchar_t* call = nullptr, const std::wstring& folder = L"") {
+  CEDSetupOneKey* Open(const wchar_t* call = nullptr, const std::wstring& folder = L"") {
     window_ref_ = OpenPageWindow(CEDSetupOneKey::kLayout, CEDSetupOneKey::kPageId);
     window_ = window_ref_.Get();
     if (!window_) return nullptr;
     if (call) InvokePage(window_, MakeNamedCall(call, nullptr, {folder.c_str()}).Get());
-    return NewestPage<RecordingOneKey>();
+    return NewestPage<CEDSetupOneKey>();
   }
 
   // Hands the page one record the way its sender would: a posted code on
   // the heap (the page frees it), a sent one owned here. Returns handled.
-  int Feed(RecordingOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
+  int Feed(CEDSetupOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
     // The extraction worker posts its start and end; every other code the
     // page sees here is sent (by a worker or by the page itself).
-    return testing::FeedSetupMsg(page, code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
+    return testing::FeedSetupMsg(&page->run(), code == setup_msgs::kMsgExtractStarted || code == setup_msgs::kMsgExtractEnded, code, value, text);
   }
 
   ISkinView* root() { return RootView(window_); }
+  ProgressCounters& Counters() { return Session().install_counters(); }
   std::wstring Status() { return ControlText(root(), CEDSetupOneKey::kStatusText); }
   int Bar() { return ProgressPosition(root(), CEDSetupOneKey::kProgressBar); }
   std::wstring Label() { return ControlText(root(), CEDSetupOneKey::kPercentText); }
@@ -121,42 +109,14 @@ void FreeExtractRequests(zem::ui::testing::RecordingWindow& main_dialog) {
   }
 }
 
-TEST(OneKeyPercentTable, IntegerArithmeticWithItsFloorsAndCaps) {
-  struct Case {
-    int k;
-    bool incremental;
-    int adds;
-    int expected;
-  } extract[] = {
-      {1, false, 0, 1},   {27, false, 0, 1},   {55, false, 0, 1},   {56, false, 0, 2},
-      {2688, false, 0, 96}, {5000, false, 0, 96},
-      {1, true, 4, 17},   {2, true, 4, 31},    {6, true, 4, 87},    {7, true, 4, 99},
-      {1, true, 118, 59}, {2, true, 118, 1},   {198, true, 118, 99},
-      {1, true, 58, 4},   {1, true, 59, 1},    {1, true, 0, 59},
-  };
-  for (const Case& c : extract) {
-    EXPECT_EQ(CEDSetupOneKey::ExtractPercent(c.k, c.incremental, c.adds), c.expected)
-        << "k=" << c.k << " incremental=" << c.incremental << " adds=" << c.adds;
-  }
-  struct DeleteCase {
-    int k, deletes, expected;
-  } deletes[] = {
-      {1, 80, 3}, {2, 80, 4}, {74, 80, 40}, {80, 80, 40}, {1, 3, 13}, {3, 3, 39},
-      {1, 39, 1}, {1, 40, 4}, {1, 0, 3},
-  };
-  for (const DeleteCase& c : deletes) {
-    EXPECT_EQ(CEDSetupOneKey::DeletePercent(c.k, c.deletes), c.expected) << "k=" << c.k << " n=" << c.deletes;
-  }
-}
-
 // A normal run of 56 files, its display rule, and the finish view at 100.
 TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
-  RecordingOneKey* page = Open();
+  CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->step(), 1);
 
   Feed(page, setup_msgs::kMsgExtractStarted);
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+  EXPECT_EQ(Counters().last_percent, 1);
   EXPECT_EQ(Bar(), 1);
   EXPECT_EQ(Label(), L"1%");
   EXPECT_EQ(Status(), L"开始解压缩安装包...");
@@ -164,7 +124,7 @@ TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
   for (int k = 1; k <= 56; ++k) {
     Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
     int expected = k < 56 ? 1 : 2;
-    ASSERT_EQ(CEDSetupOneKey::last_percent(), expected) << k;
+    ASSERT_EQ(Counters().last_percent, expected) << k;
     if (k == 9) {
       EXPECT_EQ(Status(), L"开始解压缩安装包...");
     } else if (k == 20 || k == 21) {
@@ -174,7 +134,7 @@ TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
   }
   EXPECT_EQ(Status(), L"抽取：file56.dat");  // the percent rose
   EXPECT_EQ(Bar(), 2);
-  EXPECT_EQ(SetupTrayIcon().percent(), 2);
+  EXPECT_EQ(Session().tray_icon().percent(), 2);
 
   struct Step {
     int code;
@@ -191,31 +151,31 @@ TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
   for (const Step& s : steps) {
     EXPECT_EQ(page->step(), 1) << s.code;
     Feed(page, s.code, 1, s.text);
-    EXPECT_EQ(CEDSetupOneKey::last_percent(), s.percent);
+    EXPECT_EQ(Counters().last_percent, s.percent);
     EXPECT_EQ(Bar(), s.percent);
     EXPECT_EQ(Label(), std::to_wstring(s.percent) + L"%");
     EXPECT_EQ(Status(), s.status);
   }
   EXPECT_EQ(page->step(), 2);
   // No native window: the finish steps were not run.
-  EXPECT_TRUE(page->actions.empty());
-  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoNothing);
+  EXPECT_TRUE(Machine().actions.empty());
+  EXPECT_EQ(page->run().end_action(), InstallRun::EndAction::kNothing);
 }
 
 TEST_F(OneKeyTest, AReportHandledBeforeTheStartReportAndUnknownCodes) {
-  RecordingOneKey* page = Open();
+  CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   // A sent 104 may overtake the posted 103.
   Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
   Feed(page, setup_msgs::kMsgExtractStarted);
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+  EXPECT_EQ(Counters().last_percent, 1);
   EXPECT_EQ(Status(), L"抽取：file1.dat");
   for (int k = 2; k <= 10; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
   // An unknown code at a multiple of 10 empties the line and the bar.
   Feed(page, 999);
   EXPECT_EQ(Bar(), 0);
   EXPECT_EQ(Status(), L"");
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 0);
+  EXPECT_EQ(Counters().last_percent, 0);
 }
 
 TEST_F(OneKeyTest, IncrementalPercentsFollowTheAddList) {
@@ -229,19 +189,19 @@ TEST_F(OneKeyTest, IncrementalPercentsFollowTheAddList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.adds);
-    CEDSetupOneKey::ResetRunCountersForTesting();
+    NewRun();
     UseConfig(c.adds, 0);
-    RecordingOneKey* page = Open(L"Incremental", L"C:\\Product");
+    CEDSetupOneKey* page = Open(L"Incremental", L"C:\\Product");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->incremental());
     EXPECT_EQ(page->install_folder(), L"C:\\Product");
-    EXPECT_TRUE(SetupTrayIcon().install_mode());
+    EXPECT_TRUE(Session().tray_icon().install_mode());
     Feed(page, setup_msgs::kMsgExtractStarted);
-    EXPECT_EQ(CEDSetupOneKey::last_percent(), 2);
+    EXPECT_EQ(Counters().last_percent, 2);
     for (size_t i = 0; i < c.percents.size(); ++i) {
       int k = static_cast<int>(i) + 1;
       Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
-      EXPECT_EQ(CEDSetupOneKey::last_percent(), c.percents[i]) << k;
+      EXPECT_EQ(Counters().last_percent, c.percents[i]) << k;
       EXPECT_EQ(Status() == L"抽取：" + File(k), c.shown[i]) << k;
     }
   }
@@ -253,12 +213,12 @@ TEST_F(OneKeyTest, IncrementalPercentsFollowTheAddList) {
 TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
   UseConfig(4, 80, {L"a.dll", L"sub\\b.dll"}, {L"old.dll"});
   zem::ui::testing::RecordingWindow owner;
-  SetupTrayIcon().SetOwner(owner.hwnd());
+  Session().tray_icon().SetOwner(owner.hwnd());
   // The main dialog takes the extraction request (without one the run
   // fails at once).
   zem::ui::testing::RecordingWindow main_dialog;
   SetMainDialogWindow(main_dialog.hwnd());
-  RecordingOneKey* page = Open(L"Incremental", L"C:\\Product\\");
+  CEDSetupOneKey* page = Open(L"Incremental", L"C:\\Product\\");
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));  // decorates
   ASSERT_NE(window_->GetHwnd(), nullptr);
@@ -266,45 +226,45 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
   FreeExtractRequests(main_dialog);
   main_dialog.Clear();
 
-  ASSERT_EQ(page->actions.size(), 81u);
-  EXPECT_EQ(page->actions[0], L"unregister C:\\Product\\old.dll");
-  EXPECT_EQ(page->actions[1], L"delete C:\\Product\\old\\del1");
-  EXPECT_EQ(page->actions[80], L"delete C:\\Product\\old\\del80");
-  EXPECT_EQ(CEDSetupOneKey::deleted_count(), 80);
+  ASSERT_EQ(Machine().actions.size(), 81u);
+  EXPECT_EQ(Machine().actions[0], L"unregister C:\\Product\\old.dll");
+  EXPECT_EQ(Machine().actions[1], L"delete C:\\Product\\old\\del1");
+  EXPECT_EQ(Machine().actions[80], L"delete C:\\Product\\old\\del80");
+  EXPECT_EQ(Counters().deletions, 80);
   // Before any file was extracted every report is shown, also falling ones.
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 40);
+  EXPECT_EQ(Counters().last_percent, 40);
   EXPECT_EQ(Bar(), 40);
   EXPECT_EQ(Status(), L"删除C:\\Product\\old\\del80");
-  EXPECT_TRUE(SetupTrayIcon().started());
+  EXPECT_TRUE(Session().tray_icon().started());
 
-  page->actions.clear();
+  Machine().actions.clear();
   for (int k = 1; k <= 3; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 45);
+  EXPECT_EQ(Counters().last_percent, 45);
 
   // 105 through the page's window, as the extraction worker posts it.
   ASSERT_TRUE(setup_msgs::PostSetupMsg(window_->GetHwnd(), setup_msgs::kMsgExtractEnded, 1, L""));
-  zem::ui::testing::PumpUntil([&] { return CEDSetupOneKey::last_percent() == 97; });
-  ASSERT_GE(page->actions.size(), 2u);
-  EXPECT_EQ((std::vector<std::wstring>(page->actions.begin(), page->actions.begin() + 2)),
+  zem::ui::testing::PumpUntil([&] { return Counters().last_percent == 97; });
+  ASSERT_GE(Machine().actions.size(), 2u);
+  EXPECT_EQ((std::vector<std::wstring>(Machine().actions.begin(), Machine().actions.begin() + 2)),
             (std::vector<std::wstring>{L"register C:\\Product\\a.dll", L"register C:\\Product\\sub\\b.dll"}));
   EXPECT_EQ(page->step(), 2);  // 111 came first and brought 100
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 97);
+  EXPECT_EQ(Counters().last_percent, 97);
   EXPECT_EQ(Bar(), 100);  // 97 is not shown: 3 files is no multiple of 10
   EXPECT_EQ(Status(), L"增量安装完成");
 
   // 10 ms later the unattended run ends: client started, tray removed.
-  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
-  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoFinish);
-  EXPECT_EQ(page->actions.back(), L"launch C:\\Product\\\\ZEM.exe");
-  EXPECT_FALSE(SetupTrayIcon().started());
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }));
+  EXPECT_EQ(page->run().end_action(), InstallRun::EndAction::kFinish);
+  EXPECT_EQ(Machine().actions.back(), L"launch C:\\Product\\\\ZEM.exe");
+  EXPECT_FALSE(Session().tray_icon().started());
   EXPECT_EQ(ShellCalls().back().message, static_cast<DWORD>(NIM_DELETE));
   // Reports after the end are not acted on.
   Feed(page, setup_msgs::kMsgRegistryWritten, 1, L"x");
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 97);
+  EXPECT_EQ(Counters().last_percent, 97);
 }
 
 TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
-  RecordingOneKey* page = Open();
+  CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   Feed(page, setup_msgs::kMsgExtractStarted);
   for (int k = 1; k <= 4; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
@@ -314,13 +274,13 @@ TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 1);
   EXPECT_EQ(AnsweringRetry::Files(), std::vector<std::wstring>{L"busy.dll"});
   EXPECT_EQ(Status(), shown);  // no display change
-  EXPECT_FALSE(page->copy_failed());
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 1);
+  EXPECT_FALSE(page->run().copy_failed());
+  EXPECT_EQ(Counters().last_percent, 1);
 
   AnsweringRetry::Answer() = kPromptDecline;
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 0);
-  EXPECT_TRUE(page->copy_failed());
-  EXPECT_EQ(CEDSetupOneKey::last_percent(), 100);
+  EXPECT_TRUE(page->run().copy_failed());
+  EXPECT_EQ(Counters().last_percent, 100);
   EXPECT_EQ(page->step(), 2);
   EXPECT_EQ(Status(), L"抽取：busy.dll");
 }
@@ -336,8 +296,8 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
   } cases[] = {{kPromptDecline, true}, {kSkinModalClosed, true}, {kPromptConfirm, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    CEDSetupOneKey::ResetRunCountersForTesting();
-    RecordingOneKey* page = Open();
+    NewRun();
+    CEDSetupOneKey* page = Open();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(CreateAndShowPage(window_, false));
     HWND own = window_->GetHwnd();
@@ -349,7 +309,7 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
     ISkinWindow* prompt_window = nullptr;
     RunWithActionInside([&] { page->OnEvent(CEDSetupOneKey::kCancelButton, kSkinEventClick, nullptr); },
                         [&] {
-                          EXPECT_TRUE(page->prompt_open());
+                          EXPECT_TRUE(page->run().prompt_open());
                           EXPECT_TRUE(setup_msgs::PostSetupMsg(own, setup_msgs::kMsgExtractEnded, 1, L""));
                           zem::ui::testing::DrainMessages();
                           setup_msgs::SendSetupMsg(own, setup_msgs::kMsgShortcutCreated, 1, L"desk");
@@ -363,10 +323,10 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
                           }
                           (void)prompt_window;
                         });
-    EXPECT_FALSE(page->prompt_open());
+    EXPECT_FALSE(page->run().prompt_open());
     EXPECT_EQ(page->step() == 2, c.finished);
-    EXPECT_EQ(page->quitting(), !c.finished);
-    bool worker_started = std::find(page->actions.begin(), page->actions.end(), L"install worker") != page->actions.end();
+    EXPECT_EQ(page->run().quitting(), !c.finished);
+    bool worker_started = std::find(Machine().actions.begin(), Machine().actions.end(), L"worker") != Machine().actions.end();
     EXPECT_EQ(worker_started, c.finished);
     zem::ui::testing::DrainMessages();
     std::vector<WPARAM> commands;
@@ -380,29 +340,29 @@ TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
 }
 
 TEST_F(OneKeyTest, CloseAtTheFinishViewFinishesAndLetsTheWindowClose) {
-  RecordingOneKey* page = Open(L"Installed", L"D:\\Old Place");
+  CEDSetupOneKey* page = Open(L"Installed", L"D:\\Old Place");
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->installed());
-  page->GoToStepPage(2);
-  EXPECT_EQ(page->auto_finish_action(), CEDSetupOneKey::kAutoNothing);  // attended run
+  Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");  // the finish view
+  EXPECT_EQ(page->run().end_action(), InstallRun::EndAction::kNothing);  // attended run
   BYTE flag = 0;
   EXPECT_EQ(page->OnEvent(0, kSkinEventCloseRequest, &flag), kPageNotHandled);
   EXPECT_EQ(flag, 1);
   // The start-at-boot box is ticked in the layout.
-  EXPECT_EQ(page->actions, (std::vector<std::wstring>{L"shortcuts", L"startup", L"delete D:\\Old Place\\build.ini"}));
-  EXPECT_TRUE(page->quitting());
+  EXPECT_EQ(Machine().actions, (std::vector<std::wstring>{L"shortcuts", L"startup", L"delete D:\\Old Place\\build.ini"}));
+  EXPECT_TRUE(page->run().quitting());
 }
 
 TEST_F(OneKeyTest, TryNowReadsTheLiveStartAtBootBox) {
-  RecordingOneKey* page = Open();
+  CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   ISkinView* box = root()->FindControl(CEDSetupOneKey::kStartAtBootBox, 1);
   ASSERT_NE(box, nullptr);
   box->SetState(box->GetState() & ~kSkinStateTicked);
-  page->GoToStepPage(2);
+  Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");  // the finish view
   page->OnEvent(CEDSetupOneKey::kTryNowButton, kSkinEventClick, nullptr);
-  ASSERT_EQ(page->actions.size(), 1u);
-  EXPECT_EQ(page->actions[0].rfind(L"launch ", 0), 0u);
+  ASSERT_EQ(Machine().actions.size(), 1u);
+  EXPECT_EQ(Machine().actions[0].rfind(L"launch ", 0), 0u);
 }
 
 }  // namespace
@@ -420,7 +380,7 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
   zem::ui::testing::RecordingWindow main_dialog;
   SetMainDialogWindow(main_dialog.hwnd());
   zem::ui::testing::RecordingWindow owner;
-  SetupTrayIcon().SetOwner(owner.hwnd());
+  Session().tray_icon().SetOwner(owner.hwnd());
   const std::wstring folder = L"E:\\Phone Apps\\ZEM";
   struct Case {
     const wchar_t* call;
@@ -439,8 +399,8 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.call) + (c.copy_fails ? L" copy fails" : L""));
-    CEDSetupOneKey::ResetRunCountersForTesting();
-    RecordingOneKey* page = Open(c.call, folder);
+    NewRun();
+    CEDSetupOneKey* page = Open(c.call, folder);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(CreateAndShowPage(window_, false));
     zem::ui::testing::DrainMessages();
@@ -452,7 +412,7 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
     EXPECT_EQ(request->window, window_->GetHwnd());
     delete request;  // as the main dialog does
     main_dialog.Clear();
-    EXPECT_TRUE(SetupTrayIcon().started());
+    EXPECT_TRUE(Session().tray_icon().started());
 
     if (c.copy_fails) {
       AnsweringRetry::Answer() = kPromptConfirm;
@@ -463,15 +423,15 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
       Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
       EXPECT_EQ(page->step(), 2);
     }
-    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->quitting(); }));
-    EXPECT_EQ(page->auto_finish_action(), c.copy_fails ? CEDSetupOneKey::kAutoNothing : CEDSetupOneKey::kAutoFinish);
-    EXPECT_EQ(page->actions, c.actions);
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }));
+    EXPECT_EQ(page->run().end_action(), c.copy_fails ? InstallRun::EndAction::kNothing : InstallRun::EndAction::kFinish);
+    EXPECT_EQ(Machine().actions, c.actions);
     zem::ui::testing::DrainMessages();
     std::vector<WPARAM> sent;
     for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) sent.push_back(m.wparam);
     EXPECT_EQ(sent, c.commands);
     EXPECT_EQ(main_dialog.Filter(setup_msgs::WM_SETUP_CMD).back().lparam, c.quit_reason);
-    EXPECT_FALSE(SetupTrayIcon().started());
+    EXPECT_FALSE(Session().tray_icon().started());
     EXPECT_FALSE(::IsWindowVisible(window_->GetHwnd()));
     main_dialog.Clear();
     ::DestroyWindow(window_->GetHwnd());
@@ -487,11 +447,11 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
   zem::ui::testing::RecordingWindow main_dialog;
   SetMainDialogWindow(main_dialog.hwnd());
   zem::ui::testing::RecordingWindow owner;
-  SetupTrayIcon().SetOwner(owner.hwnd());
+  Session().tray_icon().SetOwner(owner.hwnd());
   for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW", L"UsbPhone"}) {
     SCOPED_TRACE(call ? call : L"attended");
-    CEDSetupOneKey::ResetRunCountersForTesting();
-    RecordingOneKey* page = Open(call, L"E:\\Phone Apps\\ZEM");
+    NewRun();
+    CEDSetupOneKey* page = Open(call, L"E:\\Phone Apps\\ZEM");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(CreateAndShowPage(window_, !call));
     zem::ui::testing::DrainMessages();
@@ -508,9 +468,9 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
                           notice->OnBtnOK();
                         });
     EXPECT_EQ(notice_shown, call == nullptr);
-    EXPECT_TRUE(page->quitting());
+    EXPECT_TRUE(page->run().quitting());
     EXPECT_EQ(page->step(), 1);
-    EXPECT_EQ(page->actions, std::vector<std::wstring>{});
+    EXPECT_EQ(Machine().actions, std::vector<std::wstring>{});
     zem::ui::testing::DrainMessages();
     auto commands = main_dialog.Filter(setup_msgs::WM_SETUP_CMD);
     ASSERT_FALSE(commands.empty());
@@ -533,7 +493,7 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
 TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) {
   zem::ui::testing::RecordingWindow main_dialog;
   SetMainDialogWindow(main_dialog.hwnd());
-  RecordingOneKey* page = Open();
+  CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));
   HWND own = window_->GetHwnd();
@@ -550,8 +510,8 @@ TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) 
                       });
   EXPECT_EQ(handled, 1);
   EXPECT_TRUE(AnsweringRetry::Files().empty());
-  EXPECT_FALSE(page->copy_failed());
-  EXPECT_FALSE(page->quitting());
+  EXPECT_FALSE(page->run().copy_failed());
+  EXPECT_FALSE(page->run().quitting());
   ::DestroyWindow(own);
 }
 

@@ -1,9 +1,13 @@
 #include "pages_test_support.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "base/win/com_ptr.h"
+#include "system/product_names.h"
 #include "tests/win/common/setup_module_files.h"
 #include "ui/pages/run_context.h"
-#include "ui/pages/setup_one_key.h"
 #include "ui/pages/setup_pages.h"
 #include "ui/pages/tray_icon.h"
 #include "ui/win/skin_engine_loader.h"
@@ -12,43 +16,120 @@ namespace zem::ui::pages::testing {
 
 using zem::win::ComPtr;
 
-std::vector<ShellCall>& ShellCalls() {
-  static std::vector<ShellCall> calls;
-  return calls;
+// ---- The machine -------------------------------------------------------------------
+
+void RecordingMachine::EndClientProcesses() {
+  Log(L"end client");
+  ++client_ended;
+  client_running = false;
 }
 
+void RecordingMachine::LaunchClient(const std::wstring& folder) {
+  Log(L"launch " + folder + L"\\" + system::ClientExeName());
+}
+
+bool RecordingMachine::FolderExists(const std::wstring& folder) {
+  if (real_folders) return RunMachine::FolderExists(folder);
+  return std::find(made_folders_.begin(), made_folders_.end(), folder) != made_folders_.end();
+}
+
+system::InstallFolderPrep RecordingMachine::PrepareInstallFolder(const std::wstring& folder,
+                                                                 bool create_in_program_files,
+                                                                 std::vector<std::wstring>* created) {
+  if (real_folders) return RunMachine::PrepareInstallFolder(folder, create_in_program_files, created);
+  Log(L"create " + folder);
+  if (create_fails) return system::InstallFolderPrep::kFailed;
+  made_folders_.push_back(folder);
+  if (created) created->push_back(folder);
+  return system::InstallFolderPrep::kPlainCreated;
+}
+
+bool RecordingMachine::ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) {
+  drives_read.push_back(drive);
+  auto it = free_bytes.find(drive);
+  if (it == free_bytes.end()) return false;
+  *bytes = it->second;
+  return true;
+}
+
+bool RecordingMachine::StartWorker(workers::CBaseThread& worker) {
+  Log(L"worker");
+  if (worker_fails) return false;
+  return real_workers ? RunMachine::StartWorker(worker) : true;
+}
+
+bool RecordingMachine::WorkerRunning(workers::CBaseThread& worker) {
+  return real_workers && RunMachine::WorkerRunning(worker);
+}
+
+void RecordingMachine::StopWorker(workers::CBaseThread& worker) {
+  Log(L"stop worker");
+  if (real_workers) RunMachine::StopWorker(worker);
+}
+
+BOOL RecordingMachine::NotifyIcon(DWORD message, NOTIFYICONDATAW* data) {
+  shell_calls.push_back({message, *data});
+  return TRUE;
+}
+
+// ---- The fixture -------------------------------------------------------------------
+
+namespace {
+
+// The page table with the test's own pages in some rows.
+class TestPages : public SetupPages {
+ public:
+  using SetupPages::SetupPages;
+  page_base2* CreatePage(int page_id) override {
+    auto it = overrides.find(page_id);
+    return it != overrides.end() ? it->second(session()) : SetupPages::CreatePage(page_id);
+  }
+  std::map<int, std::function<page_base2*(RunSession&)>> overrides;
+};
+
+struct Fixture {
+  RecordingMachine machine;
+  std::unique_ptr<RunSession> session;
+  std::unique_ptr<TestPages> pages;
+};
+
+Fixture& TheFixture() {
+  static Fixture* fixture = new Fixture;
+  return *fixture;
+}
+
+}  // namespace
+
+RecordingMachine& Machine() { return TheFixture().machine; }
+RunSession& Session() { return *TheFixture().session; }
+RunContext& Context() { return Session().mutable_context(); }
+std::vector<ShellCall>& ShellCalls() { return Machine().shell_calls; }
 void ClearShellCalls() { ShellCalls().clear(); }
 
-BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAW data) {
-  ShellCalls().push_back({message, *data});
-  return TRUE;
+void OverridePage(int page_id, std::function<page_base2*(RunSession&)> create) {
+  TheFixture().pages->overrides[page_id] = std::move(create);
 }
 
 void PagesTest::SetUp() {
   ReleaseAllPages();
   SetMainDialogWindow(nullptr);
   ASSERT_EQ(LoadSkinEngine(zem::test::SetupModuleFolder()), SkinEngineLoad::kLoaded);
-  RegisterSetupPages();
+  Fixture& fixture = TheFixture();
+  fixture.machine = RecordingMachine();
   RunContext context = DefaultRunContext();
   context.setup_module_folder = zem::test::SetupModuleFolder();
-  SetRunContext(context);
-  CTrayICon::SetShellNotifyForTesting(&RecordShellCall);
-  ClearShellCalls();
-  CEDSetupOneKey::ResetRunCountersForTesting();
+  fixture.session = std::make_unique<RunSession>(std::move(context), fixture.machine);
+  fixture.pages = std::make_unique<TestPages>(*fixture.session);
 }
 
 void PagesTest::TearDown() {
-  CTrayICon& tray = SetupTrayIcon();
+  Fixture& fixture = TheFixture();
+  CTrayICon& tray = fixture.session->tray_icon();
   if (tray.started()) tray.Stop();
-  tray.SetOwner(nullptr);
-  tray.SetInstallMode(false);
-  tray.SetPercent(0);
-  UnloadSkinEngine();
-  RegisterSetupPages();
-  SetRunContext(DefaultRunContext());
-  CTrayICon::SetShellNotifyForTesting(nullptr);
+  UnloadSkinEngine();  // the pages go before their session
+  fixture.pages.reset();
+  fixture.session.reset();
   SetMainDialogWindow(nullptr);
-  CEDSetupOneKey::ResetRunCountersForTesting();
 }
 
 ISkinView* RootView(ISkinWindow* window) {

@@ -7,7 +7,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "base/win/scoped_resource.h"
 #include "skin_api/skin_interfaces.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/run_machine.h"
+#include "ui/pages/run_session.h"
 #include "ui/pages/setup_retry.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
@@ -27,16 +32,88 @@ struct ShellCall {
   DWORD message;
   NOTIFYICONDATAW data;
 };
-// Calls recorded since the last ClearShellCalls.
+
+// The run's machine in the page tests: it records what a run does instead
+// of doing it. Actions, in order: "end client", "launch <client path>",
+// "register <path>", "unregister <path>", "runtime", "delete <path>",
+// "create <folder>" (fake folders only), "shortcuts", "startup", "worker",
+// "stop worker".
+class RecordingMachine : public RunMachine {
+ public:
+  std::vector<std::wstring> actions;
+  std::vector<ShellCall> shell_calls;
+  // Processes: whether the client runs (both checks); how often it was
+  // ended.
+  bool client_running = false;
+  int client_ended = 0;
+  // Workers: a start that fails; the real thread instead of a record.
+  bool worker_fails = false;
+  bool real_workers = false;
+  // Folders: the real file system, or folders that exist once "created"
+  // (and creation that fails); free bytes per drive ("C:") and the drives
+  // read.
+  bool real_folders = true;
+  bool create_fails = false;
+  std::map<std::wstring, uint64_t> free_bytes;
+  std::vector<std::wstring> drives_read;
+
+  // Forgets what was done and made so far (the settings stay).
+  void ForgetActions() {
+    actions.clear();
+    drives_read.clear();
+    made_folders_.clear();
+  }
+
+  bool ClientRunning() override { return client_running; }
+  bool ClientProcessRunning() override { return client_running; }
+  void EndClientProcesses() override;
+  void EndGuardProcess() override {}
+  void LaunchClient(const std::wstring& folder) override;
+  bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
+  bool UnregisterDll(const std::wstring& path) override { return Log(L"unregister " + path), true; }
+  void EnsureVcRuntime(const std::wstring&) override { Log(L"runtime"); }
+  bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
+  bool FolderExists(const std::wstring& folder) override;
+  system::InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
+                                                 std::vector<std::wstring>* created) override;
+  bool ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) override;
+  void CreateShortcuts(const std::wstring&, system::LinkScope) override { Log(L"shortcuts"); }
+  void CreateStartupEntry(const std::wstring&, system::LinkScope) override { Log(L"startup"); }
+  bool StartWorker(workers::CBaseThread& worker) override;
+  bool WorkerRunning(workers::CBaseThread& worker) override;
+  void StopWorker(workers::CBaseThread& worker) override;
+  BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override;
+
+ private:
+  void Log(const std::wstring& action) { actions.push_back(action); }
+  std::vector<std::wstring> made_folders_;
+};
+
+// The test's machine and session (fresh for each test), and the shell
+// calls its tray icon made.
+RecordingMachine& Machine();
+RunSession& Session();
+RunContext& Context();
 std::vector<ShellCall>& ShellCalls();
 void ClearShellCalls();
-// The recorder (returns TRUE).
-BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAW data);
 
-// Loads the engine from the staged setup module and registers the real
-// pages; sets the run context to the staged module with an empty
-// configuration; routes the tray icon's shell calls to the recorder;
-// resets the one-click counters. TearDown undoes all of it.
+// Makes the pages of |page_id| with |create| instead of the table's row,
+// until the test ends.
+void OverridePage(int page_id, std::function<page_base2*(RunSession&)> create);
+template <typename Page>
+void OverridePageWith(int page_id) {
+  OverridePage(page_id, [](RunSession& session) -> page_base2* {
+    if constexpr (std::is_constructible_v<Page, RunSession&>) {
+      return new Page(session);
+    } else {
+      return new Page();
+    }
+  });
+}
+
+// Loads the engine from the staged setup module; makes a fresh machine, a
+// session whose context names the staged module with an empty
+// configuration, and the real page table for it. TearDown undoes all of it.
 class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -151,7 +151,7 @@ class ObservedNotice : public CEDUpdateInstallAutomatically {
 
 TEST_F(PromptsTest, PlugInNoticeCountsThreeTwoOneAndEndsWithOne) {
   ObservedNotice::Seen().clear();
-  SetPageCreator(CEDUpdateInstallAutomatically::kPageId, [] () -> page_base2* { return new ObservedNotice; });
+  testing::OverridePageWith<ObservedNotice>(CEDUpdateInstallAutomatically::kPageId);
   zem::win::ComPtr<ISkinWindow> notice_ref = OpenPageWindow(CEDUpdateInstallAutomatically::kLayout, CEDUpdateInstallAutomatically::kPageId);
   ISkinWindow* notice = notice_ref.Get();
   ASSERT_NE(notice, nullptr);

@@ -12,7 +12,7 @@
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/run_context.h"
+#include "ui/pages/run_machine.h"
 #include "ui/pages/tray_icon.h"
 
 namespace zem::ui::pages {
@@ -27,7 +27,7 @@ using TrayIconTest = PagesTest;
 
 TEST_F(TrayIconTest, StartTickAndStopHandTheShellTheIconsFields) {
   zem::ui::testing::RecordingWindow owner;
-  CTrayICon tray;
+  CTrayICon tray(testing::Machine(), zem::test::SetupModuleFolder());
   tray.SetOwner(owner.hwnd());
   tray.SetInstallMode(true);
   tray.Start();
@@ -82,7 +82,7 @@ TEST_F(TrayIconTest, StartTickAndStopHandTheShellTheIconsFields) {
 }
 
 TEST_F(TrayIconTest, RemovalTextsUntilTheInstallModeIsSet) {
-  CTrayICon tray;
+  CTrayICon tray(testing::Machine(), zem::test::SetupModuleFolder());
   tray.Start();
   ASSERT_EQ(ShellCalls().size(), 1u);
   EXPECT_STREQ(ShellCalls()[0].data.szInfo, L"正在卸载Nubiset...");
@@ -97,12 +97,10 @@ TEST_F(TrayIconTest, RemovalTextsUntilTheInstallModeIsSet) {
 }
 
 TEST_F(TrayIconTest, FramesFallBackToTheSetupModuleFolderAndMissingOnesStayNull) {
-  EXPECT_EQ(CTrayICon::FramePath(5), zem::test::SetupModuleFolder() + L"\\source\\icons\\install5.ico");
+  EXPECT_EQ(CTrayICon(testing::Machine(), zem::test::SetupModuleFolder()).FramePath(5),
+            zem::test::SetupModuleFolder() + L"\\source\\icons\\install5.ico");
   zem::test::ScratchFolder empty(L"zem tray frames");
-  RunContext context = CurrentRunContext();
-  context.setup_module_folder = empty.path();
-  SetRunContext(context);
-  CTrayICon tray;
+  CTrayICon tray(testing::Machine(), empty.path());
   tray.Start();
   EXPECT_EQ(tray.frame_count(), 12u);
   EXPECT_EQ(tray.frame(0), nullptr);
@@ -112,7 +110,7 @@ TEST_F(TrayIconTest, FramesFallBackToTheSetupModuleFolderAndMissingOnesStayNull)
 
 TEST_F(TrayIconTest, TheOwnersWindowTimerAdvancesTheFrames) {
   zem::ui::testing::RecordingWindow owner;
-  CTrayICon tray;
+  CTrayICon tray(testing::Machine(), zem::test::SetupModuleFolder());
   tray.SetOwner(owner.hwnd());
   tray.Start();
   EXPECT_TRUE(zem::ui::testing::PumpUntil([] { return ShellCalls().size() >= 4; }));
@@ -124,32 +122,35 @@ struct ShellResult {
   DWORD message;
   BOOL ok;
 };
-std::vector<ShellResult> g_shell_results;
 
-BOOL WINAPI CallRealShell(DWORD message, PNOTIFYICONDATAW data) {
-  BOOL ok = ::Shell_NotifyIconW(message, data);
-  g_shell_results.push_back({message, ok});
-  return ok;
-}
+// The real machine's shell calls, with their results kept.
+class RealShell : public RunMachine {
+ public:
+  BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override {
+    const BOOL ok = RunMachine::NotifyIcon(message, data);
+    results.push_back({message, ok});
+    return ok;
+  }
+  std::vector<ShellResult> results;
+};
 
 TEST_F(TrayIconTest, TheRealShellTakesTheIcon) {
   // The shell keeps its icons in the task bar's window; a session without a
   // desktop (Wine's null driver) has none, and every call fails there.
   if (!::FindWindowW(L"Shell_TrayWnd", nullptr)) GTEST_SKIP() << "no task bar in this session";
-  g_shell_results.clear();
-  CTrayICon::SetShellNotifyForTesting(&CallRealShell);
+  RealShell shell;
   zem::ui::testing::RecordingWindow owner;
-  CTrayICon tray;
+  CTrayICon tray(shell, zem::test::SetupModuleFolder());
   tray.SetOwner(owner.hwnd());
   tray.SetInstallMode(true);
   tray.Start();
   tray.OnTimer();
   tray.Stop();
-  ASSERT_EQ(g_shell_results.size(), 3u);
-  EXPECT_EQ(g_shell_results[0].message, static_cast<DWORD>(NIM_ADD));
-  EXPECT_EQ(g_shell_results[1].message, static_cast<DWORD>(NIM_MODIFY));
-  EXPECT_EQ(g_shell_results[2].message, static_cast<DWORD>(NIM_DELETE));
-  for (const ShellResult& result : g_shell_results) EXPECT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(shell.results.size(), 3u);
+  EXPECT_EQ(shell.results[0].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(shell.results[1].message, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(shell.results[2].message, static_cast<DWORD>(NIM_DELETE));
+  for (const ShellResult& result : shell.results) EXPECT_TRUE(result.ok) << result.message;
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "tests/win/ui/test_window.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_context.h"
-#include "ui/pages/setup_pages.h"
 #include "ui/pages/setup_retry.h"
 #include "ui/pages/setup_uninstall.h"
 
@@ -26,6 +25,9 @@ namespace zem::ui::pages {
 namespace {
 
 using testing::AnsweringRetry;
+using testing::Context;
+using testing::Machine;
+using testing::Session;
 using testing::ControlText;
 using testing::NewestPage;
 using testing::PagesTest;
@@ -37,41 +39,13 @@ using zem::test::Exists;
 using zem::test::ScratchFolder;
 using zem::test::WriteBytes;
 
-bool g_client_running = false;
-bool g_real_worker = false;
-bool g_worker_fails = false;  // the worker's thread does not start
-
-// The page with a client that runs or not, as the test says; the worker is
-// replaced by a record of its start unless the test asks for the real one.
-class TestUninstall : public CEDSetupUninstall {
- public:
-  std::vector<std::wstring> actions;
-
- protected:
-  bool ClientRunning() override { return g_client_running; }
-  void EndClientProcesses() override {
-    actions.push_back(L"end client");
-    g_client_running = false;
-  }
-  bool LaunchUninstallWorker() override {
-    actions.push_back(L"worker");
-    if (g_worker_fails) return false;
-    return g_real_worker ? CEDSetupUninstall::LaunchUninstallWorker() : true;
-  }
-};
-
 class UninstallPageTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
     ASSERT_TRUE(hklm_.ok());
-    SetPageCreator(CEDSetupUninstall::kPageId, []() -> page_base2* { return new TestUninstall; });
-    SetPageCreator(CEDSetupRetry::kPageId, []() -> page_base2* { return new AnsweringRetry; });
+    testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     AnsweringRetry::Modes().clear();
-    CEDSetupUninstall::ResetRunCountersForTesting();
-    g_client_running = false;
-    g_real_worker = false;
-    g_worker_fails = false;
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
     SetMainDialogWindow(main_dialog_->hwnd());
   }
@@ -81,29 +55,31 @@ class UninstallPageTest : public PagesTest {
     zem::ui::testing::DrainMessages();
     SetMainDialogWindow(nullptr);
     main_dialog_.reset();
-    CEDSetupUninstall::ResetRunCountersForTesting();
     PagesTest::TearDown();
   }
 
   // The folder the uninstaller program would hand the page.
-  void UseUninstallFolder(const std::wstring& folder) {
-    RunContext context = CurrentRunContext();
-    context.uninstall_folder = folder;
-    SetRunContext(context);
+  void UseUninstallFolder(const std::wstring& folder) { Context().uninstall_folder = folder; }
+
+  ProgressCounters& Counters() { return Session().removal_counters(); }
+  // A new run in the same test: fresh counters and actions.
+  void NewRun() {
+    Counters() = ProgressCounters();
+    Machine().ForgetActions();
   }
 
   // Opens the page with |call| ("NOSHOW", "NODeleteTemp") sent before the
   // window is made, as the uninstaller program does.
-  TestUninstall* Open(const wchar_t* call = nullptr) {
+  CEDSetupUninstall* Open(const wchar_t* call = nullptr) {
     window_ref_ = OpenPageWindow(CEDSetupUninstall::kLayout, CEDSetupUninstall::kPageId);
     window_ = window_ref_.Get();
     if (!window_) return nullptr;
     if (call) InvokePage(window_, MakeNamedCall(call, nullptr, {L""}).Get());
-    return NewestPage<TestUninstall>();
+    return NewestPage<CEDSetupUninstall>();
   }
   // Opens it and creates its window (shown), which decorates it.
-  TestUninstall* OpenAndDecorate(const wchar_t* call = nullptr) {
-    TestUninstall* page = Open(call);
+  CEDSetupUninstall* OpenAndDecorate(const wchar_t* call = nullptr) {
+    CEDSetupUninstall* page = Open(call);
     if (!page || !CreateAndShowPage(window_, true)) return nullptr;
     return page;
   }
@@ -113,7 +89,7 @@ class UninstallPageTest : public PagesTest {
   void Feed(CEDSetupUninstall* page, int code, int value = 1, const std::wstring& text = L"") {
     // The uninstall worker posts its reports; folder removal sends the
     // per-file 113 and 114.
-    testing::FeedSetupMsg(page, code != setup_msgs::kMsgFileRemoved && code != setup_msgs::kMsgFileRemovedAlt,
+    testing::FeedSetupMsg(&page->run(), code != setup_msgs::kMsgFileRemoved && code != setup_msgs::kMsgFileRemovedAlt,
                           code, value, text);
   }
 
@@ -158,13 +134,6 @@ class UninstallPageTest : public PagesTest {
   ISkinWindow* window_ = nullptr;
 };
 
-TEST(UninstallPercentTable, FileReportsGiveKOverTwentyEightPlusThree) {
-  struct Case {
-    int k, expected;
-  } cases[] = {{1, 3}, {27, 3}, {28, 4}, {55, 4}, {56, 5}, {280, 13}, {2603, 95}, {2604, 96}, {5000, 96}};
-  for (const Case& c : cases) EXPECT_EQ(CEDSetupUninstall::FileRemovedPercent(c.k), c.expected) << c.k;
-}
-
 TEST(UninstallFolders, ModuleFolderAndFolderComparison) {
   EXPECT_EQ(UninstallModuleFolder(L"C:\\Program Files\\ZEM\\"), L"C:\\Program Files\\ZEM");
   wchar_t exe[MAX_PATH] = {};
@@ -189,15 +158,16 @@ TEST(UninstallFolders, ModuleFolderAndFolderComparison) {
 
 // An uninstall page whose window is gone before it can be shown, as when
 // the system refuses one more window.
-class VanishingUninstall : public TestUninstall {
+class VanishingUninstall : public CEDSetupUninstall {
  public:
+  using CEDSetupUninstall::CEDSetupUninstall;
   void InitDecorate() override { ::DestroyWindow(WindowHandle()); }
 };
 
 // The uninstaller learns of it, attended or silent, and ends the run
 // (1603) instead of waiting behind its hidden dialog.
 TEST_F(UninstallPageTest, AnUninstallPageWithoutAWindowIsReported) {
-  SetPageCreator(CEDSetupUninstall::kPageId, []() -> page_base2* { return new VanishingUninstall; });
+  testing::OverridePageWith<VanishingUninstall>(CEDSetupUninstall::kPageId);
   for (int no_show : {0, 1}) {
     app::UninstallFlags flags;
     flags.no_show = no_show;
@@ -205,23 +175,14 @@ TEST_F(UninstallPageTest, AnUninstallPageWithoutAWindowIsReported) {
   }
 }
 
-TEST_F(UninstallPageTest, TheInstallerRegistersTheRealPage) {
-  RegisterSetupPages();
-  ASSERT_TRUE(OpenPageWindow(CEDSetupUninstall::kLayout, CEDSetupUninstall::kPageId));
-  auto* page = NewestPage<CEDSetupUninstall>();
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(dynamic_cast<TestUninstall*>(page), nullptr);
-  EXPECT_EQ(page->step(), CEDSetupUninstall::kStepConfirm);
-}
-
 // Removing 280 files: unregistration gives 3, file k gives k / 28 + 3; the
 // item and the bar change when the percent rises or at every 10th report.
 TEST_F(UninstallPageTest, TwoHundredEightyFiles) {
-  TestUninstall* page = Open();
+  CEDSetupUninstall* page = Open();
   ASSERT_NE(page, nullptr);
   const std::wstring dll = install_.Join(L"GlyphMotion.dll");
   Feed(page, setup_msgs::kMsgDllUnregistered, 1, dll);
-  EXPECT_EQ(CEDSetupUninstall::last_percent(), 3);
+  EXPECT_EQ(Counters().last_percent, 3);
   EXPECT_EQ(Bar(), 3);
   EXPECT_EQ(Label(), L"3%");
   EXPECT_EQ(Item(), L"反注册DLL文件" + dll);
@@ -229,9 +190,9 @@ TEST_F(UninstallPageTest, TwoHundredEightyFiles) {
   for (int k = 1; k <= 280; ++k) {
     std::wstring file = L"file" + std::to_wstring(k) + L".dat";
     Feed(page, setup_msgs::kMsgFileRemoved, 0, file);
-    ASSERT_EQ(CEDSetupUninstall::last_percent(), k / 28 + 3) << k;
+    ASSERT_EQ(Counters().last_percent, k / 28 + 3) << k;
     if (k <= 27) {
-      ASSERT_EQ(CEDSetupUninstall::last_percent(), 3) << k;
+      ASSERT_EQ(Counters().last_percent, 3) << k;
     }
     if (k == 9) {
       EXPECT_EQ(Item(), L"反注册DLL文件" + dll);
@@ -241,34 +202,34 @@ TEST_F(UninstallPageTest, TwoHundredEightyFiles) {
       EXPECT_EQ(Item(), L"file28.dat");  // the percent rose
     }
   }
-  EXPECT_EQ(CEDSetupUninstall::last_percent(), 13);
+  EXPECT_EQ(Counters().last_percent, 13);
   EXPECT_EQ(Bar(), 13);
-  EXPECT_EQ(CEDSetupUninstall::deleted_count(), 280);
+  EXPECT_EQ(Counters().deletions, 280);
 
   // A late unregistration report at a multiple of 10 is shown although it
   // is lower.
   Feed(page, setup_msgs::kMsgDllUnregistered, 1, dll);
   EXPECT_EQ(Bar(), 3);
-  EXPECT_EQ(CEDSetupUninstall::last_percent(), 3);
+  EXPECT_EQ(Counters().last_percent, 3);
 
   Feed(page, setup_msgs::kMsgShortcutRemoved, 1, L"桌面快捷方式");
   EXPECT_EQ(Bar(), 98);
   EXPECT_EQ(Item(), L"正在删除：桌面快捷方式");
-  EXPECT_EQ(page->step(), CEDSetupUninstall::kStepConfirm);
+  EXPECT_EQ(page->step(), 1);
   Feed(page, setup_msgs::kMsgRegistryRemoved, 1, L"注册表信息");
   EXPECT_EQ(Bar(), 100);
   EXPECT_EQ(Label(), L"100%");
   EXPECT_EQ(Item(), L"正在删除：注册表信息");
-  EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
+  EXPECT_EQ(page->step(), 3);
   EXPECT_EQ(Header(), L"您成功卸载Nubiset,谢谢使用！");
-  EXPECT_FALSE(page->auto_finish());  // an attended run waits for Finish
+  EXPECT_FALSE(page->run().auto_finish());  // an attended run waits for Finish
 
   // An unknown code at a multiple of 10 empties the item and the bar.
   for (int k = 281; k <= 290; ++k) Feed(page, setup_msgs::kMsgFileRemoved, 0, L"x");
   Feed(page, 999);
   EXPECT_EQ(Bar(), 0);
   EXPECT_EQ(Item(), L"");
-  EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
+  EXPECT_EQ(page->step(), 3);
 }
 
 // A confirmed removal with the user information: the OK click takes the
@@ -285,26 +246,26 @@ TEST_F(UninstallPageTest, ConfirmedRemovalWithTheUserInformation) {
   } cases[] = {{true, false}, {false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile_first ? "114 before 108" : "114 after 108");
-    CEDSetupUninstall::ResetRunCountersForTesting();
+    NewRun();
     main_dialog_->Clear();
-    TestUninstall* page = OpenAndDecorate();
+    CEDSetupUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->unattended());
-    EXPECT_FALSE(page->outside_install_folder());
-    EXPECT_EQ(page->module_folder(), install_.path());
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepConfirm);
+    EXPECT_FALSE(page->run().outside_install_folder());
+    EXPECT_EQ(page->run().module_folder(), install_.path());
+    EXPECT_EQ(page->step(), 1);
     EXPECT_EQ(Header(), L"欢迎使用Nubiset");
-    EXPECT_TRUE(page->actions.empty());
+    EXPECT_TRUE(Machine().actions.empty());
 
     Tick(CEDSetupUninstall::kDeleteUserInfoBox);
     page->OnEvent(CEDSetupUninstall::kOkButton, kSkinEventClick, nullptr);
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepProgress);
-    EXPECT_TRUE(page->delete_user_info());
-    EXPECT_TRUE(page->actions.empty());  // not before the timer
+    EXPECT_EQ(page->step(), 2);
+    EXPECT_TRUE(page->run().delete_user_info());
+    EXPECT_TRUE(Machine().actions.empty());  // not before the timer
     EXPECT_EQ(CloseFlag(page), 0);
-    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !page->actions.empty(); }));
-    EXPECT_EQ(page->actions, std::vector<std::wstring>{L"worker"});
-    const system::CUninstall& worker = page->uninstall_worker();
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
+    EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"worker"});
+    const system::CUninstall& worker = page->run().worker();
     EXPECT_EQ(worker.notifyWindow, Hwnd());
     EXPECT_EQ(worker.installFolder, install_.path());
     EXPECT_EQ(worker.removeProfile, 1);
@@ -315,17 +276,17 @@ TEST_F(UninstallPageTest, ConfirmedRemovalWithTheUserInformation) {
     for (int k = 1; k <= 5; ++k) Feed(page, setup_msgs::kMsgFileRemoved, 0, L"f" + std::to_wstring(k));
     if (c.profile_first) {
       Feed(page, setup_msgs::kMsgFileRemovedAlt, 0, L"a.dat");
-      EXPECT_EQ(CEDSetupUninstall::last_percent(), 99);
+      EXPECT_EQ(Counters().last_percent, 99);
       EXPECT_EQ(Item(), L"正在删除日志文件：a.dat");
-      EXPECT_EQ(page->step(), CEDSetupUninstall::kStepProgress);
+      EXPECT_EQ(page->step(), 2);
     }
     // 108 through the page's window, as the worker posts it.
     ASSERT_TRUE(setup_msgs::PostSetupMsg(Hwnd(), setup_msgs::kMsgRegistryRemoved, 1, L"注册表信息"));
-    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->step() == CEDSetupUninstall::kStepDone; }));
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->step() == 3; }));
     EXPECT_EQ(Header(), L"您成功卸载Nubiset,谢谢使用！");
     if (!c.profile_first) {
       for (int i = 0; i < 12; ++i) Feed(page, setup_msgs::kMsgFileRemovedAlt, 0, L"b.dat");
-      EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
+      EXPECT_EQ(page->step(), 3);
       EXPECT_EQ(Header(), L"您成功卸载Nubiset,谢谢使用！");
     }
     EXPECT_TRUE(QuitReasons().empty());
@@ -346,7 +307,7 @@ TEST_F(UninstallPageTest, CancelAtTheConfirmView) {
   UseUninstallFolder(install_.path());
   for (bool button : {true, false}) {
     main_dialog_->Clear();
-    TestUninstall* page = OpenAndDecorate();
+    CEDSetupUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);
     if (button) {
       page->OnEvent(CEDSetupUninstall::kCancelButton, kSkinEventClick, nullptr);
@@ -356,8 +317,8 @@ TEST_F(UninstallPageTest, CancelAtTheConfirmView) {
     }
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitAbandoned});
     zem::ui::testing::PumpUntil([] { return false; }, 700);  // past the start delay
-    EXPECT_TRUE(page->actions.empty());
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepConfirm);
+    EXPECT_TRUE(Machine().actions.empty());
+    EXPECT_EQ(page->step(), 1);
     ::DestroyWindow(Hwnd());
   }
 }
@@ -389,30 +350,30 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CEDSetupUninstall::ResetRunCountersForTesting();
+    NewRun();
     main_dialog_->Clear();
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
     if (!c.registered.empty()) SetRegisteredUninstaller(c.registered);
     UseUninstallFolder(c.folder);
-    TestUninstall* page = Open(c.call);
+    CEDSetupUninstall* page = Open(c.call);
     ASSERT_NE(page, nullptr);
     Tick(CEDSetupUninstall::kDeleteUserInfoBox);
     ASSERT_TRUE(CreateAndShowPage(window_, true));
     EXPECT_TRUE(page->unattended() || page->silent());
-    EXPECT_EQ(page->outside_install_folder(), c.outside);
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepProgress);
-    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !page->actions.empty(); }));
-    const system::CUninstall& worker = page->uninstall_worker();
+    EXPECT_EQ(page->run().outside_install_folder(), c.outside);
+    EXPECT_EQ(page->step(), 2);
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
+    const system::CUninstall& worker = page->run().worker();
     EXPECT_EQ(worker.installFolder, UninstallModuleFolder(c.folder));
     EXPECT_EQ(worker.removeProfile, 0);
     EXPECT_EQ(worker.removeShortcutsAndRegistry, c.shortcuts_and_registry);
     EXPECT_EQ(worker.skipUnregistration, c.skip_unregistration);
-    EXPECT_FALSE(page->delete_user_info());
+    EXPECT_FALSE(page->run().delete_user_info());
 
     ASSERT_TRUE(setup_msgs::PostSetupMsg(Hwnd(), setup_msgs::kMsgRegistryRemoved, 1, L"x"));
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return QuitPosted(); }));
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
-    EXPECT_TRUE(page->auto_finish());
+    EXPECT_EQ(page->step(), 3);
+    EXPECT_TRUE(page->run().auto_finish());
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitFinished});
     EXPECT_FALSE(::IsWindowVisible(Hwnd()));
     ::DestroyWindow(Hwnd());
@@ -425,15 +386,15 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
 TEST_F(UninstallPageTest, AWorkerThatCannotStartEndsTheRunAsFailed) {
   SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
   UseUninstallFolder(install_.path());
-  g_worker_fails = true;
+  Machine().worker_fails = true;
   for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW"}) {
     SCOPED_TRACE(call ? "silent" : "attended");
     main_dialog_->Clear();
-    TestUninstall* page = OpenAndDecorate(call);
+    CEDSetupUninstall* page = OpenAndDecorate(call);
     ASSERT_NE(page, nullptr);
     if (!call) page->OnEvent(CEDSetupUninstall::kOkButton, kSkinEventClick, nullptr);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return QuitPosted(); }));
-    EXPECT_EQ(page->actions.back(), L"worker");
+    EXPECT_EQ(Machine().actions.back(), L"worker");
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
     EXPECT_FALSE(::IsWindowVisible(Hwnd()));
     ::DestroyWindow(Hwnd());
@@ -451,22 +412,22 @@ TEST_F(UninstallPageTest, RunningClientPrompt) {
     int step;
     std::vector<LPARAM> quits;
   } cases[] = {
-      {kPromptDecline, {}, CEDSetupUninstall::kStepConfirm, {setup_msgs::kQuitAbandoned}},
-      {kPromptConfirm, {L"end client", L"worker"}, CEDSetupUninstall::kStepProgress, {}},
+      {kPromptDecline, {}, 1, {setup_msgs::kQuitAbandoned}},
+      {kPromptConfirm, {L"end client", L"worker"}, 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     main_dialog_->Clear();
     AnsweringRetry::Modes().clear();
     AnsweringRetry::Answer() = c.answer;
-    TestUninstall* page = OpenAndDecorate();
+    CEDSetupUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);
-    g_client_running = true;
+    Machine().client_running = true;
     page->OnEvent(CEDSetupUninstall::kOkButton, kSkinEventClick, nullptr);
     EXPECT_EQ(AnsweringRetry::Modes(), std::vector<int>{CEDSetupRetry::kModeUninstallClientRunning});
     EXPECT_EQ(page->step(), c.step);
-    zem::ui::testing::PumpUntil([&] { return page->actions.size() >= c.actions.size() && !c.actions.empty(); }, 1500);
-    EXPECT_EQ(page->actions, c.actions);
+    zem::ui::testing::PumpUntil([&] { return Machine().actions.size() >= c.actions.size() && !c.actions.empty(); }, 1500);
+    EXPECT_EQ(Machine().actions, c.actions);
     EXPECT_EQ(QuitReasons(), c.quits);
     EXPECT_EQ(::IsWindowVisible(Hwnd()) == FALSE, !c.quits.empty());
     ::DestroyWindow(Hwnd());
@@ -479,13 +440,13 @@ TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
   SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
   UseUninstallFolder(install_.path());
   AnsweringRetry::Modes().clear();
-  g_client_running = true;
-  TestUninstall* page = Open(L"NOSHOW");
+  Machine().client_running = true;
+  CEDSetupUninstall* page = Open(L"NOSHOW");
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));
   EXPECT_TRUE(AnsweringRetry::Modes().empty());
-  zem::ui::testing::PumpUntil([&] { return page->actions.size() >= 2; }, 1500);
-  EXPECT_EQ(page->actions, (std::vector<std::wstring>{L"end client", L"worker"}));
+  zem::ui::testing::PumpUntil([&] { return Machine().actions.size() >= 2; }, 1500);
+  EXPECT_EQ(Machine().actions, (std::vector<std::wstring>{L"end client", L"worker"}));
   ::DestroyWindow(Hwnd());
 }
 
@@ -496,7 +457,7 @@ TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
 // uninst.exe among the user's files, are left untouched; every run reaches
 // the done view and quits with 116.
 TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
-  g_real_worker = true;
+  Machine().real_workers = true;
   SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
   struct Case {
     const char* what;
@@ -510,7 +471,7 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CEDSetupUninstall::ResetRunCountersForTesting();
+    NewRun();
     main_dialog_->Clear();
     ScratchFolder folder(L"zem uninstall page real");
     for (const wchar_t* file : c.files) ASSERT_TRUE(WriteBytes(folder.Join(file), "x"));
@@ -518,12 +479,12 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
       ASSERT_TRUE(system::WriteInstallMarker(folder.path()));
     }
     UseUninstallFolder(folder.path());
-    TestUninstall* page = OpenAndDecorate();
+    CEDSetupUninstall* page = OpenAndDecorate();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->outside_install_folder());
+    EXPECT_TRUE(page->run().outside_install_folder());
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return QuitPosted(); }, 10000));
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitFinished});
-    EXPECT_EQ(page->step(), CEDSetupUninstall::kStepDone);
+    EXPECT_EQ(page->step(), 3);
     for (const wchar_t* file : c.files) {
       bool kept = !c.emptied || std::wstring(file) == L"uninst.exe";
       EXPECT_EQ(Exists(folder.Join(file)), kept) << file;

@@ -55,15 +55,8 @@ TEST(LinkScopeTest, TextsReadBack) {
   EXPECT_EQ(LinkScopeFromText(L""), LinkScope::kCurrentUser);
 }
 
-// The test process is no SYSTEM process: its links are its user's unless
-// a test says otherwise.
-TEST(LinkScopeTest, ThisRunIsTheCurrentUsersUnlessATestSaysSo) {
-  EXPECT_EQ(LinkScopeOfThisRun(), LinkScope::kCurrentUser);
-  SetLinkScopeOfThisRunForTesting(LinkScope::kAllUsers);
-  EXPECT_EQ(LinkScopeOfThisRun(), LinkScope::kAllUsers);
-  SetLinkScopeOfThisRunForTesting(LinkScope::kCurrentUser);
-  EXPECT_EQ(LinkScopeOfThisRun(), LinkScope::kCurrentUser);
-}
+// The test process is no SYSTEM process: its links are its user's.
+TEST(LinkScopeTest, ThisProcessIsTheCurrentUsers) { EXPECT_EQ(LinkScopeOfThisRun(), LinkScope::kCurrentUser); }
 
 }  // namespace
 }  // namespace zem::system

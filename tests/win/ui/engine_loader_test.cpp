@@ -17,7 +17,7 @@
 #include "tests/win/common/wait_for.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/skin_engine_loader.h"
-#include "ui/win/stand_in_pages.h"
+#include "tests/win/ui/stand_in_pages.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui {
@@ -43,9 +43,11 @@ DWORD WINAPI ReadStrings(void* param) {
   return 0;
 }
 
+// The pages the engine makes are stand-ins of the page classes' shapes.
 class EngineLoaderTest : public ::testing::Test {
  protected:
   void TearDown() override { UnloadSkinEngine(); }
+  StandInPageSource stand_ins_;
 };
 
 TEST_F(EngineLoaderTest, AFolderWithoutTheLibraryIsReported) {

@@ -13,7 +13,7 @@
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 #include "ui/win/skin_engine_loader.h"
-#include "ui/win/stand_in_pages.h"
+#include "tests/win/ui/stand_in_pages.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui {
@@ -55,7 +55,36 @@ class ProbePage : public page_base2 {
   bool* destroyed_;
 };
 
-// Every test leaves the page list and the engine objects empty.
+// A page source of probe pages while it lives.
+class ProbeSource : public PageSource {
+ public:
+  explicit ProbeSource(bool* destroyed = nullptr) : destroyed_(destroyed), previous_(CurrentPageSource()) {
+    SetPageSource(this);
+  }
+  ~ProbeSource() { SetPageSource(previous_); }
+  page_base2* CreatePage(int) override {
+    ++made;
+    return new ProbePage(destroyed_);
+  }
+  int made = 0;
+
+ private:
+  bool* destroyed_;
+  PageSource* previous_;
+};
+
+// No page source while it lives.
+class NoPages {
+ public:
+  NoPages() : previous_(CurrentPageSource()) { SetPageSource(nullptr); }
+  ~NoPages() { SetPageSource(previous_); }
+
+ private:
+  PageSource* previous_;
+};
+
+// Every test leaves the page list and the engine objects empty; the pages
+// come from stand-ins of the page classes' shapes.
 class PageFrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +96,8 @@ class PageFrameworkTest : public ::testing::Test {
     ClearSkinEngineObjectsForTesting();
     SetMainDialogWindow(nullptr);
   }
+
+  StandInPageSource stand_ins_;
 };
 
 // ---- QueryInterface and reference counting ----------------------------
@@ -206,56 +237,24 @@ TEST_F(PageFrameworkTest, AnimatorNotificationsAreIgnored) {
 
 // ---- View factory -------------------------------------------------------
 
-TEST_F(PageFrameworkTest, FactoryMakesEveryPageOfTheTableWithItsShape) {
-  struct Row {
-    int id;
-    const wchar_t* class_name;
-    bool timer;
-    bool mutex;
-    bool named_calls;
-  } rows[] = {
-      {2401, L"CEDSetupIndex", true, false, true},
-      {2402, L"CEDSetupOneKey", true, true, true},
-      {2403, L"CEDSetupGuide", true, true, true},
-      {2404, L"CEDUpdateInstallAutomatically", true, false, false},
-      {2405, L"CEDSetupUninstall", true, true, true},
-      {2406, L"CEDSetupRetry", true, false, true},
-      {2407, L"CEDSetupCancel", false, false, false},
-      {2408, L"CEDSetupFailure", false, false, false},
-      {2409, L"CEDToolTips", true, false, true},
-      {2410, L"CEDSetupProtocl", false, false, false},
-  };
-  ASSERT_EQ(PageClassCount(), std::size(rows));
-
+// The factory makes what the current source makes, for the registered
+// range only, and keeps each page in its list (the list's reference and
+// the engine's).
+TEST_F(PageFrameworkTest, FactoryMakesThePagesOfTheCurrentSourceAndListsThem) {
   std::vector<IViewDecorate*> made;
-  for (const Row& row : rows) {
-    const PageClassInfo* info = FindPageClass(row.id);
-    ASSERT_NE(info, nullptr) << row.id;
-    EXPECT_STREQ(info->class_name, row.class_name);
-
+  for (int id = kPageSetupIndex; id <= kPageSetupProtocol; ++id) {
     IViewDecorate* decorate = nullptr;
-    ASSERT_TRUE(PageFactoryCallback(row.id, &decorate)) << row.id;
+    ASSERT_TRUE(PageFactoryCallback(id, &decorate)) << id;
     ASSERT_NE(decorate, nullptr);
     made.push_back(decorate);
     ASSERT_EQ(PageCount(), made.size());
     page_base2* page = PageAt(made.size() - 1);
     EXPECT_EQ(static_cast<IViewDecorate*>(page), decorate);
-    EXPECT_EQ(page->ref_count(), 2) << row.id;  // the list's and the engine's
-
+    EXPECT_EQ(page->ref_count(), 2) << id;
     auto* stand_in = dynamic_cast<StandInPage*>(page);
     ASSERT_NE(stand_in, nullptr);
-    EXPECT_EQ(stand_in->page_id(), row.id);
-    EXPECT_EQ(dynamic_cast<CTimerHelper*>(page) != nullptr, row.timer) << row.id;
-    EXPECT_EQ(dynamic_cast<CMutexHelperBase*>(page) != nullptr, row.mutex) << row.id;
-
-    // Named calls: the four prompts that take none answer E_NOTIMPL.
-    auto call = MakeNamedCall(L"Probe", nullptr, {L"a"});
-    BSTR text = nullptr;
-    ASSERT_EQ(call->Serialize(&text), S_OK);
-    EXPECT_EQ(page->Invoke(text), row.named_calls ? S_OK : E_NOTIMPL) << row.id;
-    ::SysFreeString(text);
+    EXPECT_EQ(stand_in->page_id(), id);
   }
-
   // Releasing the list leaves the engine's reference.
   ReleaseAllPages();
   EXPECT_EQ(PageCount(), 0u);
@@ -272,47 +271,40 @@ TEST_F(PageFrameworkTest, FactoryRefusesUnknownIdsAndMakesNothing) {
   }
   EXPECT_FALSE(PageFactoryCallback(2401, nullptr));
   EXPECT_EQ(PageCount(), 0u);
+  // Without a source there are no pages at all.
+  {
+    NoPages none;
+    IViewDecorate* decorate = nullptr;
+    EXPECT_FALSE(PageFactoryCallback(kPageSetupCancel, &decorate));
+  }
+  EXPECT_EQ(PageCount(), 0u);
 }
 
-TEST_F(PageFrameworkTest, PageClassesTakeTheirRowOver) {
-  static bool made = false;
-  PageCreator probe = [] () -> page_base2* {
-    made = true;
-    return new ProbePage;
-  };
-  const PageClassInfo* info = FindPageClass(kPageSetupCancel);
-  ASSERT_NE(info, nullptr);
-  PageCreator original = info->create;
-
-  EXPECT_FALSE(SetPageCreator(2411, probe));
-  EXPECT_FALSE(SetPageCreator(kPageSetupCancel, nullptr));
-  ASSERT_TRUE(SetPageCreator(kPageSetupCancel, probe));
-
+TEST_F(PageFrameworkTest, TheCurrentSourceMakesThePagesUntilItGoes) {
+  {
+    ProbeSource probe;
+    IViewDecorate* decorate = nullptr;
+    ASSERT_TRUE(PageFactoryCallback(kPageSetupCancel, &decorate));
+    EXPECT_EQ(probe.made, 1);
+    EXPECT_NE(dynamic_cast<ProbePage*>(PageAt(0)), nullptr);
+    decorate->Release();
+  }
+  // The source before it serves again.
   IViewDecorate* decorate = nullptr;
   ASSERT_TRUE(PageFactoryCallback(kPageSetupCancel, &decorate));
-  EXPECT_TRUE(made);
-  EXPECT_NE(dynamic_cast<ProbePage*>(PageAt(0)), nullptr);
+  EXPECT_NE(dynamic_cast<StandInPage*>(PageAt(1)), nullptr);
   decorate->Release();
-
-  SetPageCreator(kPageSetupCancel, original);
 }
 
 TEST_F(PageFrameworkTest, ReleasingThePageListDestroysPagesTheEngineNoLongerHolds) {
   bool destroyed = false;
-  static bool* flag = nullptr;
-  flag = &destroyed;
-  PageCreator probe = [] () -> page_base2* { return new ProbePage(flag); };
-  PageCreator original = FindPageClass(kPageSetupFailure)->create;
-  SetPageCreator(kPageSetupFailure, probe);
-
+  ProbeSource probe(&destroyed);
   IViewDecorate* decorate = nullptr;
   ASSERT_TRUE(PageFactoryCallback(kPageSetupFailure, &decorate));
   decorate->Release();  // the engine lets go first
   EXPECT_FALSE(destroyed);
   ReleaseAllPages();
   EXPECT_TRUE(destroyed);
-
-  SetPageCreator(kPageSetupFailure, original);
 }
 
 // ---- Helpers ------------------------------------------------------------

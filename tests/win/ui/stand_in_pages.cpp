@@ -1,4 +1,4 @@
-#include "ui/win/stand_in_pages.h"
+#include "tests/win/ui/stand_in_pages.h"
 
 namespace zem::ui {
 
@@ -15,6 +15,25 @@ page_base2* NewStandInPage(int page_id, bool timer_helper, bool mutex_helper, bo
   if (timer_helper && mutex_helper) return new StandInTimerMutexPage(page_id, named_calls);
   if (timer_helper) return new StandInTimerPage(page_id, named_calls);
   return new StandInPage(page_id, named_calls);
+}
+
+page_base2* StandInPageSource::CreatePage(int page_id) {
+  // The shapes of the page classes: a timer, a lock, named calls.
+  struct Shape {
+    int page_id;
+    bool timer, mutex, calls;
+  };
+  static constexpr Shape kShapes[] = {
+      {kPageSetupIndex, true, false, true},         {kPageSetupOneKey, true, true, true},
+      {kPageSetupGuide, true, true, true},          {kPageUpdateInstallAuto, true, false, false},
+      {kPageSetupUninstall, true, true, true},      {kPageSetupRetry, true, false, true},
+      {kPageSetupCancel, false, false, false},      {kPageSetupFailure, false, false, false},
+      {kPageToolTips, true, false, true},           {kPageSetupProtocol, false, false, false},
+  };
+  for (const Shape& shape : kShapes) {
+    if (shape.page_id == page_id) return NewStandInPage(page_id, shape.timer, shape.mutex, shape.calls);
+  }
+  return nullptr;
 }
 
 }  // namespace zem::ui

@@ -1,8 +1,8 @@
-// Stand-in pages: what the view factory makes for a page ID until that
-// page's class is written. A stand-in has the shape of its class (the
-// mixins, whether it takes named calls) and the framework's behaviour
+// Stand-in pages for the tests: a page of a page class's shape (the
+// mixins, whether it takes named calls) with the framework's behaviour
 // only: events 17/18 run InitDecorate, which counts; named calls are parsed
-// and kept; timer ticks are counted.
+// and kept; timer ticks are counted. StandInPageSource serves one for
+// every page ID of the table.
 //
 // Threads: user-interface thread only, like every page.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
+#include "ui/win/view_factory.h"
 
 namespace zem::ui {
 
@@ -56,7 +57,21 @@ class StandInTimerMutexPage : public StandInTimerPage, public CMutexHelperBase {
   using StandInTimerPage::StandInTimerPage;
 };
 
-// A new stand-in of the shape |info| describes (reference count 0).
+// A new stand-in of that shape (reference count 0).
 page_base2* NewStandInPage(int page_id, bool timer_helper, bool mutex_helper, bool named_calls);
+
+// The view factory's page source while it lives: a stand-in of each page
+// class's shape for the IDs 2401-2410.
+class StandInPageSource : public PageSource {
+ public:
+  StandInPageSource() : previous_(CurrentPageSource()) { SetPageSource(this); }
+  ~StandInPageSource() { SetPageSource(previous_); }
+  StandInPageSource(const StandInPageSource&) = delete;
+  StandInPageSource& operator=(const StandInPageSource&) = delete;
+  page_base2* CreatePage(int page_id) override;
+
+ private:
+  PageSource* previous_;
+};
 
 }  // namespace zem::ui
