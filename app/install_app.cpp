@@ -47,13 +47,13 @@ bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show
   const PackageCheck check =
       CheckEmbeddedPackage(resources, package.catalog_id, package.data_id, package.hash_id, &detail);
   ::QueryPerformanceCounter(&after);
-  Trace("RunInstaller", std::wstring(package.name) + L" checked in " +
+  Trace(__func__, std::wstring(package.name) + L" checked in " +
                             std::to_wstring((after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart) +
                             L" ms");
   if (check == PackageCheck::kIntact) return true;
-  Trace("RunInstaller", L"package check: " + std::wstring(package.name) + L": " + detail);
+  Trace(__func__, L"package check: " + std::wstring(package.name) + L": " + detail);
   if (check != PackageCheck::kDamaged) return true;  // no SHA-256 provider: unchecked, not damaged
-  Trace("RunInstaller", L"the installer is damaged: ending with 1603");
+  Trace(__func__, L"the installer is damaged: ending with 1603");
   if (show_notice) ShowDamagedInstallerNotice(false);
   return false;
 }
@@ -66,13 +66,13 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   const bool parsed = ParseCommandLine(arguments, &flags);
   const std::wstring log = OpenRunLog(flags.log);
   if (!parsed) {
-    Trace("RunInstaller", L"UsbPhone without a usable \"-p \" folder");
+    Trace(__func__, L"UsbPhone without a usable \"-p \" folder");
     return kExitBadCommandLine;
   }
   if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
     // A handset's folder is emptied by the next handset install's removal:
     // never a drive root, the system's folders or a profile's.
-    Trace("RunInstaller", L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
+    Trace(__func__, L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
     return kExitBadCommandLine;
   }
   std::wstring chosen_folder;
@@ -81,15 +81,15 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     // the uninstaller would refuse to empty.
     chosen_folder = InstallFolderFromDirSwitch(flags.dir_folder);
     if (chosen_folder.empty() || system::IsProtectedMachineFolder(chosen_folder)) {
-      Trace("RunInstaller", L"/DIR names no folder to install into: \"" + flags.dir_folder + L"\"" +
+      Trace(__func__, L"/DIR names no folder to install into: \"" + flags.dir_folder + L"\"" +
                                 (chosen_folder.empty() ? L"" : L" (" + chosen_folder + L" is a protected folder)"));
       return kExitBadCommandLine;
     }
   }
-  Trace("RunInstaller", L"command line: " + arguments);
+  Trace(__func__, L"command line: " + arguments);
 
   if (!TakeSingleInstanceMutex(kSetupMutexName)) {
-    Trace("RunInstaller", L"another installer is running");
+    Trace(__func__, L"another installer is running");
     return kExitAnotherInstaller;
   }
 
@@ -107,7 +107,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   if (silent && !CheckPackageAtStart(resources, kProduct, false)) return kExitFailed;
   CProductCheck product_check(resources);
   if (!silent && product_check.Start() != workers::CBaseThread::kOk) {
-    Trace("RunInstaller", L"the product check did not start");
+    Trace(__func__, L"the product check did not start");
   }
   ProductCheckGate product_gate(&product_check, true);
 
@@ -115,7 +115,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // removed again whenever the run ends (|work| goes last).
   system::WorkFolder work = system::WorkFolder::Create();
   if (!work) {
-    Trace("RunInstaller", L"no work folder");
+    Trace(__func__, L"no work folder");
     return kExitFailed;
   }
   const std::wstring setup_module = work.Join(system::kSetupModuleFolderName);
@@ -124,38 +124,38 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
 
   config::InstallConfig install_config;
   if (!config::ReadInstallConfig(setup_module, &install_config)) {
-    Trace("RunInstaller", L"configure\\install_conf.xml is missing");
+    Trace(__func__, L"configure\\install_conf.xml is missing");
     ShutDownSkinAndSetupModule(setup_module);
     return kExitFailed;
   }
-  Trace("RunInstaller", L"install mode \"" + install_config.mode + L"\"");
+  Trace(__func__, L"install mode \"" + install_config.mode + L"\"");
   product_gate.set_show_notice(install_config.mode != L"1");  // an update shows no windows
   // "/DIR=": the folder of a full install. A handset's folder is its "-p "
   // folder and an incremental update goes where the product is.
   const RunKind kind = ChooseRunKind(flags.no_show || flags.plugs_man, flags.usb_phone, install_config.mode);
   std::vector<std::wstring> chosen_folder_created;
   if (!chosen_folder.empty() && (flags.usb_phone || kind == RunKind::kSilentIncremental)) {
-    Trace("RunInstaller", L"/DIR does not apply to a handset or incremental run; ignored");
+    Trace(__func__, L"/DIR does not apply to a handset or incremental run; ignored");
     chosen_folder.clear();
   } else if (!chosen_folder.empty() && kind == RunKind::kSilentFull) {
     // Nobody can correct the folder of a silent run: it is checked before
     // anything changes, as the wizard checks a typed one.
     const InstallDirVerdict verdict = CheckInstallDirOnMachine(chosen_folder, &chosen_folder_created);
     if (verdict != InstallDirVerdict::kUsable) {
-      Trace("RunInstaller", L"/DIR folder " + chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
+      Trace(__func__, L"/DIR folder " + chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
       RemoveCreatedFoldersIfEmpty(chosen_folder_created);
       ShutDownSkinAndSetupModule(setup_module);
       return kExitBadCommandLine;
     }
   }
-  if (!chosen_folder.empty()) Trace("RunInstaller", L"install folder from /DIR: " + chosen_folder);
+  if (!chosen_folder.empty()) Trace(__func__, L"install folder from /DIR: " + chosen_folder);
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
   context.earlier_uninstaller_log = EarlierUninstallerLog(log);
   if (!silent) context.confirm_product_intact = [&product_gate] { return product_gate.ConfirmProductIntact(); };
   context.product_bytes = EmbeddedPackageContentBytes(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
-  Trace("RunInstaller", L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
+  Trace(__func__, L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
   context.chosen_install_folder = chosen_folder;
   context.link_scope = link_scope;
   // The pages' state for this run; it outlives them (the engine's unload
@@ -179,7 +179,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).
   if (exit_code != kExitDone) RemoveCreatedFoldersIfEmpty(chosen_folder_created);
-  Trace("RunInstaller", L"done; exit code " + std::to_wstring(exit_code));
+  Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }
 

@@ -40,7 +40,7 @@ LPARAM CinstallDlg::RunModal() {
   INT_PTR result = ::DialogBoxParamW(resources_, MAKEINTRESOURCEW(ZEM_IDD_MAIN), nullptr,
                                      &CinstallDlg::DialogProc, reinterpret_cast<LPARAM>(this));
   if (result == -1) {
-    Trace("CinstallDlg::RunModal", L"the main dialog could not be created");
+    Trace(__func__, L"the main dialog could not be created");
     return kQuitPlainClose;
   }
   return quit_reason_;
@@ -79,7 +79,7 @@ INT_PTR CinstallDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // The template's buttons are never seen; a cancel from outside (or
       // Escape reaching the hidden window) ends the loop like a cancel.
       if (LOWORD(wparam) == IDCANCEL) {
-        Trace("CinstallDlg", L"cancelled without a quit command");
+        Trace(__func__, L"cancelled without a quit command");
         AbandonExtraction();
         ::EndDialog(window_, IDCANCEL);
       }
@@ -99,9 +99,9 @@ BOOL CinstallDlg::OnInitDialog() {
   }
   LONG_PTR ex_style = ::GetWindowLongPtrW(window_, GWL_EXSTYLE);
   ::SetWindowLongPtrW(window_, GWL_EXSTYLE, (ex_style & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
-  Trace("CinstallDlg::OnInitDialog", L"main dialog created; selecting the run mode");
+  Trace(__func__, L"main dialog created; selecting the run mode");
   if (on_init_ && !on_init_(window_)) {
-    Trace("CinstallDlg::OnInitDialog", L"no first page: quitting");
+    Trace(__func__, L"no first page: quitting");
     ::PostMessageW(window_, WM_SETUP_CMD, kCmdQuit, kQuitPlainClose);
   }
   // FALSE: the dialog manager leaves the keyboard focus where the first page
@@ -125,11 +125,11 @@ void CinstallDlg::OnSetupCommand(WPARAM code, LPARAM argument) {
       Quit(argument);
       return;
     case kCmdPause:
-      Trace("CinstallDlg", L"pause");
+      Trace(__func__, L"pause");
       worker_.Pause();
       return;
     case kCmdResume:
-      Trace("CinstallDlg", L"resume");
+      Trace(__func__, L"resume");
       worker_.Resume();
       return;
     default:
@@ -170,14 +170,14 @@ void CinstallDlg::ReportExtractionNotStarted(HWND report_window) {
 }
 
 void CinstallDlg::Quit(LPARAM reason) {
-  Trace("CinstallDlg::Quit", L"reason " + std::to_wstring(static_cast<long long>(reason)));
+  Trace(__func__, L"reason " + std::to_wstring(static_cast<long long>(reason)));
   if (reason == kQuitAbandoned || reason == kQuitPlainClose) {
     AbandonExtraction();
   } else if (reason == kQuitFinished) {
     std::wstring data_folder = system::GetProductDataFolder();
     if (!data_folder.empty() && !RemoveFile(data_folder + kUpgradeConfigFile) &&
         PathExists(data_folder + kUpgradeConfigFile)) {
-      Trace("CinstallDlg::Quit", L"cannot delete " + data_folder + kUpgradeConfigFile);
+      Trace(__func__, L"cannot delete " + data_folder + kUpgradeConfigFile);
     }
   }
   quit_reason_ = reason;
@@ -206,7 +206,7 @@ void CinstallDlg::RemoveAbandonedExtraction() {
     if (!RemoveEmptyFolder(*it) && PathExists(*it)) ++left;
   }
   worker_.CancelCleanup();
-  Trace("CinstallDlg::RemoveAbandonedExtraction",
+  Trace(__func__,
         L"removed the extracted files; entries left: " + std::to_wstring(left));
 }
 

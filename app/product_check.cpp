@@ -9,7 +9,7 @@ using zem::win::Trace;
 
 int32_t CProductCheckBody::Run() {
   CheckHere();
-  Trace("CProductCheck::Run", L"product checked in " + std::to_wstring(elapsed_ms_) + L" ms, on its own thread");
+  Trace(__func__, L"product checked in " + std::to_wstring(elapsed_ms_) + L" ms, on its own thread");
   return 0;
 }
 
@@ -28,19 +28,19 @@ bool ProductCheckGate::ConfirmProductIntact() {
   if (decided_) return intact_;
   decided_ = true;
   if (!check_ || !check_->WaitForEnd(INFINITE)) {
-    Trace("ConfirmProductIntact", L"no product check to wait for: the product counts as unchecked");
+    Trace(__func__, L"no product check to wait for: the product counts as unchecked");
     return intact_;
   }
   // A worker that never started (no thread could be had) must not let the
   // product through unchecked: the check is made here instead.
   if (!check_->checked()) {
-    Trace("ConfirmProductIntact", L"the product check did not run on its own thread: checking here");
+    Trace(__func__, L"the product check did not run on its own thread: checking here");
     check_->CheckHere();
   }
   if (check_->result() == PackageCheck::kIntact) return intact_;
-  Trace("ConfirmProductIntact", L"package check: product: " + check_->detail());
+  Trace(__func__, L"package check: product: " + check_->detail());
   if (check_->result() != PackageCheck::kDamaged) return intact_;
-  Trace("ConfirmProductIntact", L"the installer is damaged: ending with 1603");
+  Trace(__func__, L"the installer is damaged: ending with 1603");
   intact_ = false;
   if (show_notice_) ShowDamagedInstallerNotice(true);
   return intact_;

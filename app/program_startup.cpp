@@ -46,7 +46,7 @@ bool TakeSingleInstanceMutex(const wchar_t* name) {
 bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
                        const std::wstring& temp_file) {
   if (folder.empty() || temp_file.empty()) {
-    Trace("UnpackSetupModule", L"no temporary folder");
+    Trace(__func__, L"no temporary folder");
     return false;
   }
   // Only the files of this program's own package may be loaded from it:
@@ -54,49 +54,49 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
   // What cannot go makes CreateFolder fail below.
   static_cast<void>(system::DeleteFolderTree(folder, nullptr, 0, L"", L""));
   if (!CreateFolder(folder)) {
-    Trace("UnpackSetupModule", L"cannot create " + folder + L" anew");
+    Trace(__func__, L"cannot create " + folder + L" anew");
     return false;
   }
   EmbeddedPackage package;
   PackageLoad load = LoadEmbeddedPackage(resources, ZEM_IDR_SETUP_MODULE_XML,
                                          ZEM_IDR_SETUP_MODULE_DATA, &package);
   if (load != PackageLoad::kLoaded) {
-    Trace("UnpackSetupModule", std::wstring(L"setup module: ") + DescribePackageLoad(load));
+    Trace(__func__, std::wstring(L"setup module: ") + DescribePackageLoad(load));
     return false;
   }
   workers::CCompressDir worker;
   worker.SetTempFile(temp_file);
   if (worker.StartExtract(package.data, package.data_size, package.catalog, folder, nullptr) !=
       workers::CBaseThread::kOk) {
-    Trace("UnpackSetupModule", L"the extraction worker did not start");
+    Trace(__func__, L"the extraction worker did not start");
     return false;
   }
   if (!worker.WaitForEnd(kSetupModuleWaitMs)) {
-    Trace("UnpackSetupModule", L"the extraction did not end in time");
+    Trace(__func__, L"the extraction did not end in time");
     return false;
   }
   if (worker.LastOutcome() != workers::CCompressDir::RunOutcome::kSucceeded ||
       worker.LastExtract().files_failed != 0) {
-    Trace("UnpackSetupModule", L"the setup module could not be extracted");
+    Trace(__func__, L"the setup module could not be extracted");
     return false;
   }
-  Trace("UnpackSetupModule", L"unpacked into " + folder);
+  Trace(__func__, L"unpacked into " + folder);
   return true;
 }
 
 bool LoadSkinEngineFrom(const std::wstring& folder) {
   switch (ui::LoadSkinEngine(folder)) {
     case ui::SkinEngineLoad::kLoaded:
-      Trace("LoadSkinEngineFrom", L"skin engine loaded");
+      Trace(__func__, L"skin engine loaded");
       return true;
     case ui::SkinEngineLoad::kLibraryNotLoaded:
-      Trace("LoadSkinEngineFrom", L"skin_core.dll could not be loaded");
+      Trace(__func__, L"skin_core.dll could not be loaded");
       // The engine holds the string table, so this text is the program's own.
       ::MessageBoxW(nullptr, L"Load skin_core.dll failed !", L"\x9519\x8BEF", MB_ICONWARNING | MB_OK);
       return false;
     case ui::SkinEngineLoad::kEntryPointMissing:
     case ui::SkinEngineLoad::kAlreadyLoaded:
-      Trace("LoadSkinEngineFrom", L"skin engine entry points missing");
+      Trace(__func__, L"skin engine entry points missing");
       return false;
   }
   return false;

@@ -28,10 +28,10 @@ void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
   ComPtr<ui::ISkinWindow> notice =
       ui::OpenPageWindow(L"CEDUpdateInstallAutomatically", ui::kPageUpdateInstallAuto);
   if (!notice || !notice->Create(0, kNoticeStyle, 0, 0)) {
-    Trace("SelectRunMode", L"the plug-in notice could not be opened; the run stays as it is");
+    Trace(__func__, L"the plug-in notice could not be opened; the run stays as it is");
     return;
   }
-  Trace("SelectRunMode", L"plug-in notice shown");
+  Trace(__func__, L"plug-in notice shown");
   notice->ShowModal(main_window, 0);
   no_show = 1;
 }
@@ -45,7 +45,7 @@ bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_
 
   ComPtr<ui::ISkinWindow> welcome = ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex);
   if (!welcome) {
-    Trace("SelectRunMode", L"the welcome page could not be opened");
+    Trace(__func__, L"the welcome page could not be opened");
     return false;
   }
 
@@ -64,19 +64,19 @@ bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_
   }
   if (call) {
     HRESULT delivered = ui::InvokePage(welcome.Get(), call.Get());
-    Trace("SelectRunMode", L"named call " + CallName(call.Get()) +
+    Trace(__func__, L"named call " + CallName(call.Get()) +
                                (SUCCEEDED(delivered) ? L" delivered" : L" dropped: no IInvoke"));
   } else {
-    Trace("SelectRunMode", L"normal run");
+    Trace(__func__, L"normal run");
   }
 
   if (!welcome->Create(0, kWelcomeStyle, 0, 0)) {
-    Trace("SelectRunMode", L"the welcome page's window could not be created");
+    Trace(__func__, L"the welcome page's window could not be created");
     return false;
   }
   const bool visible = kind == RunKind::kNormal;
   welcome->Show(1, visible ? SW_SHOWNORMAL : SW_HIDE);
-  Trace("SelectRunMode", visible ? L"welcome page shown" : L"welcome page hidden");
+  Trace(__func__, visible ? L"welcome page shown" : L"welcome page hidden");
   return true;
 }
 

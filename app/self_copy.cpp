@@ -45,7 +45,7 @@ void DeleteAtRestart(const std::wstring& file, const std::wstring& folder) {
   // Needs an administrator; the folder goes only when it is empty by then.
   ::MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   if (!folder.empty()) ::MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  Trace("DeleteSelfAfterExit", L"left for the next restart: " + file);
+  Trace(__func__, L"left for the next restart: " + file);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   const std::wstring copy = folder.Join(kUninstallerCopyName);
   // The folder is new and private: a file of that name cannot be there.
   if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
-    Trace("StartTemporaryCopy", L"cannot copy to " + copy + L": " + std::to_wstring(::GetLastError()));
+    Trace(__func__, L"cannot copy to " + copy + L": " + std::to_wstring(::GetLastError()));
     return false;
   }
   // The copy waits on this handle, not on a process ID that could be
@@ -84,7 +84,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   zem::win::ScopedHandle self_process = system::DuplicateForChild(::GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
   zem::win::ScopedHandle folder_for_copy = system::DuplicateForChild(folder.handle(), 0);
   if (!self_process || !folder_for_copy) {
-    Trace("StartTemporaryCopy", L"cannot hand handles to the copy");
+    Trace(__func__, L"cannot hand handles to the copy");
     return false;
   }
   system::ChildProcessStart start;
@@ -97,7 +97,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   start.current_folder = folder.path();
   start.inherited = {self_process.Get(), folder_for_copy.Get()};
   if (!system::StartChildProcess(start)) return false;
-  Trace("StartTemporaryCopy", L"started " + start.command_line);
+  Trace(__func__, L"started " + start.command_line);
   // The copy holds the folder now and has it deleted when it ends.
   folder.Release();
   return true;
@@ -108,7 +108,7 @@ bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms) {
   // Only a process handle is waited for and closed; any other value (a mark
   // written by hand) is left alone.
   if (handle == nullptr || ::GetProcessId(handle) == 0) {
-    Trace("WaitForOriginalEnd", L"no process handle " + std::to_wstring(process_handle_value));
+    Trace(__func__, L"no process handle " + std::to_wstring(process_handle_value));
     return true;
   }
   zem::win::ScopedHandle process(handle);
@@ -173,7 +173,7 @@ void DeleteSelfAfterExit() {
   }
   // Only this process holds the write end now: the interpreter's read
   // ends when this process has ended.
-  Trace("DeleteSelfAfterExit", L"clean-up started for " + self);
+  Trace(__func__, L"clean-up started for " + self);
 }
 
 }  // namespace zem::app

@@ -35,17 +35,17 @@ bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
   ui::SetMainDialogWindow(main_window);
   ComPtr<ui::ISkinWindow> page = ui::OpenPageWindow(L"CEDSetupUninstall", ui::kPageSetupUninstall);
   if (!page) {
-    Trace("OpenUninstallPage", L"the uninstall page could not be opened");
+    Trace(__func__, L"the uninstall page could not be opened");
     return false;
   }
   const wchar_t* call_name = flags.no_show ? L"NOSHOW" : flags.no_delete_temp ? L"NODeleteTemp" : nullptr;
   if (call_name) {
     ComPtr<ui::dyn_func> call = ui::MakeNamedCall(call_name, nullptr, {L""});
     ui::InvokePage(page.Get(), call.Get());
-    Trace("OpenUninstallPage", std::wstring(L"named call ") + call_name);
+    Trace(__func__, std::wstring(L"named call ") + call_name);
   }
   if (!page->Create(0, ui::kPageStyle, 0, 0)) {
-    Trace("OpenUninstallPage", L"the uninstall page's window could not be created");
+    Trace(__func__, L"the uninstall page's window could not be created");
     return false;
   }
   page->Show(1, flags.no_show ? SW_HIDE : SW_SHOWNORMAL);
@@ -58,21 +58,21 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   // The copy writes the log "/LOG" asks for (it gets the switch with the
   // rest of the arguments); the original only when it removes in place.
   if (flags.is_copy) OpenRunLog(flags.log);
-  Trace("RunUninstaller", L"command line: " + arguments);
+  Trace(__func__, L"command line: " + arguments);
 
   std::wstring install_folder = flags.install_folder;
   if (!flags.is_copy) {
     install_folder = FolderOf(OwnProgramPath());
     if (StartTemporaryCopy(arguments, install_folder)) return kExitDone;
     OpenRunLog(flags.log);
-    Trace("RunUninstaller", L"command line: " + arguments);
-    Trace("RunUninstaller", L"no temporary copy: removing in place");
+    Trace(__func__, L"command line: " + arguments);
+    Trace(__func__, L"no temporary copy: removing in place");
   } else if (!WaitForOriginalEnd(flags.original_process_handle, kWaitForOriginalMs)) {
-    Trace("RunUninstaller", L"the original uninstaller did not end");
+    Trace(__func__, L"the original uninstaller did not end");
   }
 
   if (!TakeSingleInstanceMutex(kUninstallMutexName)) {
-    Trace("RunUninstaller", L"another uninstaller is running");
+    Trace(__func__, L"another uninstaller is running");
     // A copy goes all the same: it must not stay in the temporary folder.
     if (flags.is_copy) DeleteSelfAfterExit();
     return kExitAnotherInstaller;
@@ -113,7 +113,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     // it has ended, so it goes now, and the folder when nothing else is left.
     system::RemoveUninstallerAndEmptyFolder(install_folder);
   }
-  Trace("RunUninstaller", L"done; exit code " + std::to_wstring(exit_code));
+  Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   if (flags.is_copy) DeleteSelfAfterExit();
   return exit_code;
 }

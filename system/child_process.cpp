@@ -91,7 +91,7 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
     // Without the list every inheritable handle of the process would go
     // along; a system without it gets none rather than all.
     if (!attribute.list()) {
-      win::Trace("StartChildProcess", L"no inheritance list: " + std::to_wstring(::GetLastError()));
+      win::Trace(__func__, L"no inheritance list: " + std::to_wstring(::GetLastError()));
       return false;
     }
     startup.lpAttributeList = attribute.list();
@@ -103,7 +103,7 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
                         flags, environment.empty() ? nullptr : &environment[0],
                         start.current_folder.empty() ? nullptr : start.current_folder.c_str(),
                         &startup.StartupInfo, &info)) {
-    win::Trace("StartChildProcess", L"cannot start " + start.application + L": " +
+    win::Trace(__func__, L"cannot start " + start.application + L": " +
                                         std::to_wstring(::GetLastError()));
     return false;
   }

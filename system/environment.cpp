@@ -111,7 +111,7 @@ void KillProcessesByName(const wchar_t* name) {
     win::ScopedHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
     if (process.IsValid()) {
       BOOL ok = ::TerminateProcess(process.Get(), 0);
-      win::Trace("KillProcessesByName", std::wstring(name) + L" " +
+      win::Trace(__func__, std::wstring(name) + L" " +
                                              std::to_wstring(entry.th32ProcessID) +
                                              (ok ? L": terminated" : L": not terminated"));
     }
@@ -125,7 +125,7 @@ bool KillGuardProcess() {
   win::ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process.IsValid()) return false;
   BOOL ok = ::TerminateProcess(process.Get(), static_cast<UINT>(-1));
-  win::Trace("KillGuardProcess", std::to_wstring(pid) + (ok ? L": terminated" : L": not terminated"));
+  win::Trace(__func__, std::to_wstring(pid) + (ok ? L": terminated" : L": not terminated"));
   return ok != FALSE;
 }
 
@@ -148,7 +148,7 @@ bool InstallVcRuntime(const wchar_t* package_path) {
   const std::wstring program = system_folder + L"\\msiexec.exe";
   const std::wstring arguments = L"/quiet /i " + QuoteCommandLineArgument(package_path);
   bool ok = LaunchProcess(program, arguments, true);
-  win::Trace("InstallVcRuntime", program + L" " + arguments + (ok ? L": done" : L": not started"));
+  win::Trace(__func__, program + L" " + arguments + (ok ? L": done" : L": not started"));
   return ok;
 }
 

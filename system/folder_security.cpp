@@ -72,7 +72,7 @@ FolderCreation CreateAdminOnlyFolder(const std::wstring& folder, std::vector<std
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     DWORD error = CreateOneAdminOnlyFolder(*it);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) {
-      win::Trace("CreateAdminOnlyFolder", *it + L": not created, error " + std::to_wstring(error));
+      win::Trace(__func__, *it + L": not created, error " + std::to_wstring(error));
       return FolderCreation::kFailed;
     }
     if (error == ERROR_SUCCESS && created) created->push_back(*it);

@@ -138,7 +138,7 @@ bool RemoveLink(HANDLE parent, const Listed& listed, const std::wstring& path) {
   Identity opened;
   if (!link || !IdentityOf(link.Get(), &opened) || !IsTheListedObject(listed, opened) ||
       !IsReparseTagNameSurrogate(opened.reparse_tag)) {
-    win::Trace("DeleteFolderTree", path + L": link of unknown kind left alone");
+    win::Trace(__func__, path + L": link of unknown kind left alone");
     return false;
   }
   return MarkForDeletion(link.Get());
@@ -185,7 +185,7 @@ void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& 
           !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         // Gone, or no longer the folder that was listed (swapped for a link
         // or another folder meanwhile): never entered.
-        win::Trace("DeleteFolderTree", child + L": changed since it was listed; left alone");
+        win::Trace(__func__, child + L": changed since it was listed; left alone");
         ReportFolder(walk.window, child, false);
         continue;
       }
@@ -227,7 +227,7 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
                       const std::wstring& keep_file_name, const std::wstring& excluded_folders,
                       const FolderTreeHooks& hooks) {
   if (folder.empty()) return false;
-  win::Trace("DeleteFolderTree", folder);
+  win::Trace(__func__, folder);
   const Walk walk = {notify_window,
                      profile_flag ? workers::kMsgFileRemovedAlt : workers::kMsgFileRemoved,
                      keep_file_name, excluded_folders, hooks};
@@ -286,7 +286,7 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   Identity opened;
   if (!handle || !IdentityOf(handle.Get(), &opened) || !IsTheListedObject(*listed, opened) ||
       !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    win::Trace("DeleteFolderTree", folder + L": changed since it was listed; left alone");
+    win::Trace(__func__, folder + L": changed since it was listed; left alone");
     ReportFolder(notify_window, folder, false);
     return true;
   }

@@ -26,7 +26,7 @@ void CInstallBody::Notify(int32_t code, int32_t value, const std::wstring& text)
 }
 
 int32_t CInstallBody::Run() {
-  win::Trace("CInstall::Run", installFolder);
+  win::Trace(__func__, installFolder);
   if (skipRegistration) {
     Notify(workers::kMsgRegistryWritten, 1, LoadUiString(kUiRegistryWritten));
     if (StopRequested()) return 0;
@@ -48,7 +48,7 @@ int32_t CInstallBody::Run() {
 }
 
 int CInstallBody::UpdateRegistry() {
-  win::Trace("CInstall::UpdateRegistry", installFolder);
+  win::Trace(__func__, installFolder);
   RegProcess records(installFolder.c_str(), buildIniPath.c_str());
   records.SetProductBytes(productBytes);
   records.SetLinkScope(linkScope);
@@ -64,7 +64,7 @@ int CInstallBody::RegisterDLLs() {
   for (const wchar_t* dll : {kComDll1, kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;
     bool started = RegisterComDll(path.c_str());
-    win::Trace("CInstall::RegisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
+    win::Trace(__func__, path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
     Notify(workers::kMsgDllRegistered, started ? 1 : 0, path);
     if (!started) failed = 1;
   }
@@ -75,7 +75,7 @@ int CInstallBody::CreateShortCuts() {
   CShortCut shortcuts(installFolder, linkScope);
   int failed = 0;
   auto report = [&](const char* what, int text_id, bool ok) {
-    win::Trace("CInstall::CreateShortCuts", std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
+    win::Trace(__func__, std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
     Notify(workers::kMsgShortcutCreated, ok ? 1 : 0, LoadUiString(text_id));
     if (!ok) failed = 1;
   };

@@ -40,7 +40,7 @@ const wchar_t* RunRootName(LinkScope scope) { return scope == LinkScope::kAllUse
 
 bool NoAllUsersQuickLaunch(LinkScope scope) {
   if (scope != LinkScope::kAllUsers) return false;
-  win::Trace("CShortCut", L"no quick-launch link for all users (there is no all-users quick launch)");
+  win::Trace(__func__, L"no quick-launch link for all users (there is no all-users quick launch)");
   return true;
 }
 
@@ -48,13 +48,13 @@ bool DeleteLink(const std::wstring& path) {
   if (::DeleteFileW(path.c_str())) return true;
   DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  win::Trace("CShortCut", path + L": not deleted, error " + std::to_wstring(error));
+  win::Trace(__func__, path + L": not deleted, error " + std::to_wstring(error));
   return false;
 }
 
 bool CreateTracedLink(const std::wstring& link, const std::wstring& target, const std::wstring& icon) {
   bool ok = CreateShellLink(link.c_str(), target.c_str(), icon.c_str());
-  win::Trace("CShortCut", link + L" -> " + target + (ok ? L": written" : L": not written"));
+  win::Trace(__func__, link + L" -> " + target + (ok ? L": written" : L": not written"));
   return ok;
 }
 

@@ -25,7 +25,7 @@ UiStrings& State() {
 bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table) {
   config::StringTableParseError error;
   if (config::ParseStringTable(bytes, table, &error)) return true;
-  win::Trace("ParseUiStringTable", L"line " + std::to_wstring(error.line) + L": " + Utf8ToWide(error.message));
+  win::Trace(__func__, L"line " + std::to_wstring(error.line) + L": " + Utf8ToWide(error.message));
   table->clear();
   return false;
 }

@@ -30,10 +30,10 @@ bool HoldsProductInstallation(const std::wstring& folder) {
 void RemoveUninstallerAndEmptyFolder(const std::wstring& folder) {
   const std::wstring uninstaller = JoinPath(folder, kUninstallerExeName);
   if (!RemoveFile(uninstaller) && PathExists(uninstaller)) {
-    win::Trace("RemoveUninstallerAndEmptyFolder", L"cannot delete " + uninstaller);
+    win::Trace(__func__, L"cannot delete " + uninstaller);
   }
   if (!RemoveEmptyFolder(folder) && PathExists(folder)) {
-    win::Trace("RemoveUninstallerAndEmptyFolder", folder + L" stays (not empty, or in use)");
+    win::Trace(__func__, folder + L" stays (not empty, or in use)");
   }
 }
 
@@ -42,7 +42,7 @@ void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text)
   // takes the page to its end, so a full queue is waited out for it.
   if (code == workers::kMsgRegistryRemoved) {
     if (!workers::PostSetupMsgUntilQueued(notifyWindow, code, value, text)) {
-      win::Trace("CUninstall::Post", L"the last report could not be posted");
+      win::Trace(__func__, L"the last report could not be posted");
     }
   } else {
     static_cast<void>(workers::PostSetupMsg(notifyWindow, code, value, text));
@@ -50,7 +50,7 @@ void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text)
 }
 
 int32_t CUninstallBody::Run() {
-  win::Trace("CUninstall::Run", installFolder);
+  win::Trace(__func__, installFolder);
   if (skipUnregistration) {
     Post(workers::kMsgDllUnregistered, 1, LoadUiString(kUiDllsUnregistered));
   } else {
@@ -81,7 +81,7 @@ int CUninstallBody::UnregisterDLLs() {
     std::wstring path = installFolder + L"\\" + dll;
     win::ScopedHandle process;
     bool started = UnregisterComDll(path.c_str(), &process);
-    win::Trace("CUninstall::UnregisterDLLs", path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
+    win::Trace(__func__, path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
     Post(workers::kMsgDllUnregistered, started ? 1 : 0, path);
     if (!started) failed = 1;
     if (process.IsValid()) processes[count++] = std::move(process);
@@ -92,7 +92,7 @@ int CUninstallBody::UnregisterDLLs() {
   for (int i = 0; i < count; ++i) {
     while (::WaitForSingleObject(processes[i].Get(), 100) == WAIT_TIMEOUT) {
       if (StopRequested() || ::GetTickCount64() >= deadline) {
-        win::Trace("CUninstall::UnregisterDLLs", L"regsvr32 still running; going on");
+        win::Trace(__func__, L"regsvr32 still running; going on");
         return failed;
       }
     }
@@ -104,12 +104,12 @@ bool CUninstallBody::RemoveFiles() {
   if (installFolder.empty()) return false;
   RemovalVerdict verdict = CheckInstallFolderRemoval(installFolder);
   if (verdict != RemovalVerdict::kAllowed) {
-    win::Trace("CUninstall::RemoveFiles",
+    win::Trace(__func__,
                installFolder + L": left alone: " + DescribeRemovalVerdict(verdict));
     Post(workers::kMsgFileRemoved, 0, installFolder);
     return false;
   }
-  win::Trace("CUninstall::RemoveFiles", installFolder);
+  win::Trace(__func__, installFolder);
   return DeleteFolderTree(installFolder, notifyWindow, 0, kUninstallerExeName, kProtectedInstallSubfolders);
 }
 
@@ -118,7 +118,7 @@ int CUninstallBody::RemoveShortcuts() {
   // there): an install as SYSTEM made them for all users, and this removal
   // may run under any account.
   const LinkScope scope = RegProcess::GetRecordedLinkScope();
-  win::Trace("CUninstall::RemoveShortcuts", std::wstring(L"links of ") + LinkScopeText(scope));
+  win::Trace(__func__, std::wstring(L"links of ") + LinkScopeText(scope));
   bool group = CShortCut::DeleteProgramGroupShortcuts(scope);
   Post(workers::kMsgShortcutRemoved, group ? 1 : 0, LoadUiString(kUiProgramGroupShortcut));
   bool desktop = CShortCut::DeleteDesktopShortcut(scope);
@@ -131,7 +131,7 @@ int CUninstallBody::RemoveShortcuts() {
 }
 
 int CUninstallBody::RemoveRegistry() {
-  win::Trace("CUninstall::RemoveRegistry", L"");
+  win::Trace(__func__, L"");
   bool removed = RegProcess::DeleteRegistry();
   Post(workers::kMsgRegistryRemoved, removed ? 1 : 0, LoadUiString(kUiRegistryRemoved));
   return removed ? 1 : 0;
@@ -141,7 +141,7 @@ void CUninstallBody::RemoveProfile() {
   std::wstring data = GetProductDataFolder();
   if (data.empty()) return;
   std::wstring profile = data + L"\\" + kProfileFolderName;
-  win::Trace("CUninstall::RemoveProfile", profile);
+  win::Trace(__func__, profile);
   // Reported file by file to the page.
   static_cast<void>(DeleteFolderTree(profile, notifyWindow, removeProfile, std::wstring(), std::wstring()));
 }

@@ -163,20 +163,20 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
   WorkFolder folder;
   const std::wstring parent = parent_folder.empty() ? TempFolder() : parent_folder;
   if (parent.empty()) {
-    Trace("WorkFolder::Create", L"no temporary folder");
+    Trace(__func__, L"no temporary folder");
     return folder;
   }
   const bool make_private = access == WorkFolderAccess::kPrivate ||
                             (access == WorkFolderAccess::kAuto && ProcessIsElevatedOrSystem());
   PrivateSecurity security;
   if (make_private && !security.Build()) {
-    Trace("WorkFolder::Create", L"cannot build the private security descriptor");
+    Trace(__func__, L"cannot build the private security descriptor");
     return folder;
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring name = RandomFolderName();
     if (name.empty()) {
-      Trace("WorkFolder::Create", L"no random name");
+      Trace(__func__, L"no random name");
       return folder;
     }
     const std::wstring path = JoinPath(parent, name);
@@ -185,7 +185,7 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
         CreateAndOpenFolder(path, make_private ? security.descriptor() : nullptr, &error);
     if (!handle) {
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // never reused
-      Trace("WorkFolder::Create", L"cannot create " + path + L": " + std::to_wstring(error));
+      Trace(__func__, L"cannot create " + path + L": " + std::to_wstring(error));
       return folder;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
@@ -193,7 +193,7 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
                               (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                               !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (!plain_folder) {
-      Trace("WorkFolder::Create", path + L" is not a plain folder");
+      Trace(__func__, path + L" is not a plain folder");
       handle.Reset();
       ::RemoveDirectoryW(path.c_str());  // made just now: empty, or a link
       return folder;
@@ -201,10 +201,10 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
     folder.path_ = path;
     folder.handle_ = std::move(handle);
     folder.private_ = make_private;
-    Trace("WorkFolder::Create", (make_private ? L"private folder " : L"folder ") + path);
+    Trace(__func__, (make_private ? L"private folder " : L"folder ") + path);
     return folder;
   }
-  Trace("WorkFolder::Create", L"no new folder in " + parent);
+  Trace(__func__, L"no new folder in " + parent);
   return folder;
 }
 
@@ -213,7 +213,7 @@ bool WorkFolder::Remove() {
   if (path_.empty()) return true;
   static_cast<void>(DeleteFolderTree(path_, nullptr, 0, L"", L""));  // what counts is what is left
   const bool gone = !PathExists(path_);
-  if (!gone) Trace("WorkFolder::Remove", L"cannot remove " + path_);
+  if (!gone) Trace(__func__, L"cannot remove " + path_);
   path_.clear();
   return gone;
 }

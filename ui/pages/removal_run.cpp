@@ -41,7 +41,7 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 }
 
 RemovalRun::RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock)
-    : session_(session), view_(view), lock_(lock) {}
+    : session_(session), view_(view), lock_(lock), plan_(BuildRemovalPlan(RemovalRunKind::kAttended, false)) {}
 
 RemovalRun::~RemovalRun() {
   // The worker reports to the page's window and reads the engine's texts:

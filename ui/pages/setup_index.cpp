@@ -96,7 +96,7 @@ void CEDSetupIndex::FindEarlierInstallation() {
     }
   }
   found_ = FileExists(uninstaller_path_);
-  win::Trace("CEDSetupIndex::FindEarlierInstallation",
+  win::Trace(__func__,
              (found_ ? L"found " : L"none at ") + uninstaller_path_);
 }
 
@@ -126,7 +126,7 @@ void CEDSetupIndex::InitDecorate() {
     } else {
       zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
       if (!prompt) {
-        win::Trace("CEDSetupIndex::InitDecorate", L"removal prompt cannot be opened");
+        win::Trace(__func__, L"removal prompt cannot be opened");
         return;
       }
       InvokePage(prompt.Get(), MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
@@ -173,7 +173,7 @@ void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
     return;
   }
   if (!uninstaller_.Start(uninstaller_path_, parameters)) {
-    win::Trace("CEDSetupIndex::DoUninst", L"cannot start " + uninstaller_path_);
+    win::Trace(__func__, L"cannot start " + uninstaller_path_);
   }
 }
 
@@ -194,7 +194,7 @@ bool CEDSetupIndex::DoUninst() {
 
   if (!SilentRun()) {
     if (!uninstaller_.WaitForEnd(uninstall_limit_ms_)) {
-      win::Trace("CEDSetupIndex::DoUninst", L"the earlier uninstaller did not end in time");
+      win::Trace(__func__, L"the earlier uninstaller did not end in time");
       ClosePage();
       PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
       return false;
@@ -210,7 +210,7 @@ void CEDSetupIndex::OnTimer() {
   if (uninstaller_.Running()) {
     if (::GetTickCount64() - uninstall_started_ms_ < uninstall_limit_ms_) return;  // still removing
     KillTimer();
-    win::Trace("CEDSetupIndex::OnTimer", L"the earlier uninstaller did not end in time");
+    win::Trace(__func__, L"the earlier uninstaller did not end in time");
     ClosePage();
     PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
     return;
@@ -224,7 +224,7 @@ void CEDSetupIndex::OnTimer() {
 void CEDSetupIndex::OnBtnOneKey() {
   zem::win::ComPtr<ISkinWindow> one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
   if (!one_key) {
-    win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click page cannot be opened");
+    win::Trace(__func__, L"one-click page cannot be opened");
     ClosePage();
     return;
   }
@@ -251,7 +251,7 @@ void CEDSetupIndex::OnBtnOneKey() {
   }
   if (call_name) InvokePage(one_key.Get(), MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
   if (!CreateAndShowPage(one_key.Get(), visible)) {
-    win::Trace("CEDSetupIndex::OnBtnOneKey", L"one-click window cannot be created");
+    win::Trace(__func__, L"one-click window cannot be created");
   }
   ClosePage();
 }
@@ -259,7 +259,7 @@ void CEDSetupIndex::OnBtnOneKey() {
 void CEDSetupIndex::OnBtnGuide() {
   zem::win::ComPtr<ISkinWindow> guide = OpenPageWindow(L"CEDSetupGuide", kPageSetupGuide);
   if (!guide || !guide->Create(kPageExStyle, kPageStyle, 0, 0)) {
-    win::Trace("CEDSetupIndex::OnBtnGuide", L"wizard page cannot be opened");
+    win::Trace(__func__, L"wizard page cannot be opened");
     ClosePage();
     return;
   }

@@ -99,7 +99,7 @@ HRESULT STDMETHODCALLTYPE CEDToolTips::Invoke(BSTR text) {
   POINT point = {0, 0};
   unsigned long long value = 0;
   if (!ParseDecimal(call->ArgOrEmpty(3), &value) || !ReadBalloonAnchor(static_cast<uintptr_t>(value), &point)) {
-    Trace("CEDToolTips::Invoke", L"no point record at " + call->ArgOrEmpty(3));
+    Trace(__func__, L"no point record at " + call->ArgOrEmpty(3));
   }
   x_ = point.x;
   y_ = point.y;
@@ -145,13 +145,13 @@ void CEDToolTips::PlaceAndShow() {
   ComPtr<IUnknown> look;
   if (!resource || !factory || !resource->FindTemplate(kTemplateName, &template_id) ||
       !factory->CreateFromTemplate(template_id, 0, look.Receive()) || !look) {
-    Trace("CEDToolTips::PlaceAndShow", L"no tooltip template");
+    Trace(__func__, L"no tooltip template");
     return;
   }
   ComPtr<ISkinImage> image;
   look->QueryInterface(IID_ISkinImage, reinterpret_cast<void**>(image.Receive()));
   if (!image) {
-    Trace("CEDToolTips::PlaceAndShow", L"the tooltip template has no image");
+    Trace(__func__, L"the tooltip template has no image");
     return;
   }
   image->SetImage(reinterpret_cast<const wchar_t*>(BalloonCornerImage(placement_.corner)), kImageMode);

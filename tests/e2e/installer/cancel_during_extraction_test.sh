@@ -24,7 +24,7 @@ drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe") /LOG=C:\\se
   "window class=ZemSkinWindow control=15012" "click 15012" \
   "window class=ZemSkinWindow control=4010" "sleep 1000" "click 4010" "exit 1602" ||
   fail "cancelling did not go as a user would see it"
-expect_log 'CinstallDlg: pause'
+expect_log 'OnSetupCommand: pause'
 expect_log 'reason 117'
 expect_log 'stopping the extraction'
 expect_no_file "$PROGRAM_FILES/ZEM"

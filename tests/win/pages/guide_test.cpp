@@ -243,6 +243,7 @@ TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
   EXPECT_EQ(page->install_folder(), L"F:\\Small\\ZEM");
   ::DestroyWindow(window_->GetHwnd());
 
+  Machine().ForgetActions();
   page = Open(L"F:\\Small");
   ASSERT_NE(page, nullptr);
   page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);
@@ -419,6 +420,7 @@ TEST_F(GuideTest, FinishViewCloseAndTryNow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ticked) + std::to_string(c.try_now));
+    NewRun();
     RecordingGuide* page = Open(L"C:\\Apps\\ZEM");
     ASSERT_NE(page, nullptr);
     page->OnOptionNext();  // no free space read: refused, but the folder is set

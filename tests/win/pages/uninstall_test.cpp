@@ -359,7 +359,7 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
     ASSERT_NE(page, nullptr);
     Tick(CEDSetupUninstall::kDeleteUserInfoBox);
     ASSERT_TRUE(CreateAndShowPage(window_, true));
-    EXPECT_TRUE(page->unattended() || page->silent());
+    EXPECT_NE(page->run().plan().kind, RemovalRunKind::kAttended);
     EXPECT_EQ(page->run().outside_install_folder(), c.outside);
     EXPECT_EQ(page->step(), 2);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
