@@ -298,7 +298,7 @@ void InstallRun::OnBtnTryNow() {
   view_.Hide();
 }
 
-void InstallRun::OnEndTimer() {
+void InstallRun::OnTimer() {
   if (end_action_ == EndAction::kFinish) OnBtnFinish();
   if (end_action_ == EndAction::kCancel) OnCancel();
 }

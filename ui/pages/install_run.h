@@ -37,6 +37,7 @@
 #include "system/install.h"
 #include "ui/install_plan.h"
 #include "ui/pages/install_steps.h"
+#include "ui/pages/page_run.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
@@ -62,7 +63,7 @@ class InstallView {
   virtual void DisableCancel() = 0;
   virtual bool Ticked(InstallBox box) = 0;
   // Runs the page's timer once, |ms| from now; the page then calls
-  // InstallRun::OnEndTimer.
+  // InstallRun::OnTimer.
   virtual void StartEndTimer(unsigned ms) = 0;
   virtual void Hide() = 0;
 
@@ -70,7 +71,7 @@ class InstallView {
   ~InstallView() = default;
 };
 
-class InstallRun {
+class InstallRun : public PageRun {
  public:
   // What the end timer does: the finish steps, or the end of a run left
   // unfinished.
@@ -93,16 +94,16 @@ class InstallRun {
   void Begin(std::vector<std::wstring> created = {});
 
   // A WM_SETUP_MSG record (wParam as delivered).
-  void OnProcessSetupMsg(WPARAM record);
+  void OnProcessSetupMsg(WPARAM record) override;
   // The progress view's Cancel.
   void OnInstallCancel();
   // The title-bar close; true when the window may close.
-  bool DoCloseQuery();
+  bool DoCloseQuery() override;
   void OnBtnTryNow();
   // The finish view's end (Finish, the unattended end).
   void OnBtnFinish();
   // The page's end timer ran out.
-  void OnEndTimer();
+  void OnTimer() override;
   // Ends the run: 116 |finished|, else 117 (the worker is stopped).
   void DoPostExitApp(bool finished);
 

@@ -33,6 +33,7 @@
 
 #include "base/win/critical_section.h"
 #include "system/uninstall.h"
+#include "ui/pages/page_run.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_session.h"
 #include "ui/removal_plan.h"
@@ -57,7 +58,7 @@ class RemovalView {
   ~RemovalView() = default;
 };
 
-class RemovalRun {
+class RemovalRun : public PageRun {
  public:
   RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock);
   // Waits for a running uninstall worker.
@@ -74,16 +75,16 @@ class RemovalRun {
   void OnBtnStartUninstall();
   // Starts the worker (progress view) and ends an unattended run (done
   // view).
-  void OnTimer();
+  void OnTimer() override;
   // A WM_SETUP_MSG record (wParam as delivered).
-  void OnProcessSetupMsg(WPARAM record);
+  void OnProcessSetupMsg(WPARAM record) override;
   // Cancel on the confirm view.
   void OnCancelClicked();
   // Finish on the done view.
   void OnBtnFinish();
   // The title-bar close: true when the window may close (posts the quit);
   // refused while the progress view shows.
-  bool DoCloseQuery();
+  bool DoCloseQuery() override;
 
   const RemovalPlan& plan() const { return plan_; }
   RemovalPhase phase() const { return phase_; }

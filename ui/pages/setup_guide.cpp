@@ -57,45 +57,30 @@ using ScopedItemIdList = zem::win::ScopedResource<ItemIdListTraits>;
 // ---- Life ------------------------------------------------------------------------------
 
 CEDSetupGuide::CEDSetupGuide(RunSession& session)
-    : session_(session), install_folder_(system::DefaultInstallFolder()), run_(session, *this, PageLock()) {
+    : InstallRunPage(session, InstallControls{kStatusText, kProgressBar, kPercentText, kCancelButton}),
+      install_folder_(system::DefaultInstallFolder()) {
   UpdateRun();
 }
 
 void CEDSetupGuide::UpdateRun() {
   InstallChoices choices;
-  choices.page = InstallPage::kWizard;
+  choices.page = ui::InstallPage::kWizard;
   choices.desktop_shortcut = want_desktop_shortcut_;
   choices.quick_launch_shortcut = want_quick_launch_;
-  run_.SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session_.context().install_config, choices), install_folder_);
+  run().SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session().context().install_config, choices), install_folder_);
 }
 
 // ---- Page interfaces -----------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CEDSetupGuide::OnEvent(int control_id, int event_code, void* param) {
-  switch (event_code) {
-    case kSkinEventClick:
-      switch (control_id) {
-        case kFolderBox: RefreshFreeSpace(); break;
-        case kBrowseButton: OnBtnBrowse(); break;
-        case kInstallButton: OnOptionNext(); break;
-        case kBackButton: OnBtnBack(); break;
-        case kCancelButton: run_.OnInstallCancel(); break;
-        case kTryNowButton: run_.OnBtnTryNow(); break;
-        default: break;
-      }
-      return kPageHandled;
-    case kSkinEventDecorate:
-    case kSkinEventRedecorate:
-      InitDecorate();
-      return kPageHandled;
-    case kSkinEventWindowMessage:
-      if (const SkinWindowMessage* message = SetupMessageOf(event_code, param)) run_.OnProcessSetupMsg(message->wParam);
-      return kPageHandled;
-    case kSkinEventCloseRequest:
-      WriteCloseFlag(param, run_.DoCloseQuery());
-      return kPageNotHandled;
-    default:
-      return kPageNotHandled;
+void CEDSetupGuide::OnClick(int control_id) {
+  switch (control_id) {
+    case kFolderBox: RefreshFreeSpace(); break;
+    case kBrowseButton: OnBtnBrowse(); break;
+    case kInstallButton: OnOptionNext(); break;
+    case kBackButton: OnBtnBack(); break;
+    case kCancelButton: run().OnInstallCancel(); break;
+    case kTryNowButton: run().OnBtnTryNow(); break;
+    default: break;
   }
 }
 
@@ -116,7 +101,7 @@ void CEDSetupGuide::OnAttach() {
   ListenTo(kFolderBox);
   ListenTo(kCancelButton);
   ListenTo(kTryNowButton);
-  animator_ = CreateProgressAnimator();
+  InstallRunPage::OnAttach();
 }
 
 void CEDSetupGuide::InitDecorate() {
@@ -136,11 +121,6 @@ void CEDSetupGuide::InitDecorate() {
   }
   SetFolderBoxText(install_folder_);
   RefreshFreeSpace();
-}
-
-void CEDSetupGuide::OnTimer() {
-  KillTimer();
-  run_.OnEndTimer();
 }
 
 std::wstring CEDSetupGuide::FolderBoxText() const {
@@ -164,7 +144,7 @@ void CEDSetupGuide::RefreshFreeSpace() {
   std::wstring text = FolderBoxText();
   if (text.empty()) return;
   uint64_t free_bytes = 0;
-  if (session_.machine().ReadFreeBytes(text.substr(0, 2), &free_bytes)) free_space_mib_ = BytesToMiB(free_bytes);
+  if (session().machine().ReadFreeBytes(text.substr(0, 2), &free_bytes)) free_space_mib_ = BytesToMiB(free_bytes);
 }
 
 void CEDSetupGuide::OnBtnBrowse() {
@@ -183,7 +163,7 @@ void CEDSetupGuide::OnOptionNext() {
   }
   // 4. Created with its parents; it stays when a later check fails. A
   // folder that is there already keeps its access list.
-  if (session_.machine().FolderExists(install_folder_)) {
+  if (session().machine().FolderExists(install_folder_)) {
     Trace(__func__, install_folder_ + L": exists; its access list is kept as it is");
   } else if (!CreateFolderTree(install_folder_)) {
     Trace(__func__, L"cannot create " + install_folder_);
@@ -196,17 +176,17 @@ void CEDSetupGuide::OnOptionNext() {
     return;
   }
   // 6. A running client.
-  const RunningClient client = EndRunningClient(*this, session_.machine(), session_.machine().ClientProcessRunning(),
+  const RunningClient client = EndRunningClient(*this, session().machine(), session().machine().ClientProcessRunning(),
                                                 true, L"Install_Runing", __func__);
   if (client == RunningClient::kNoPrompt) return;
   if (client == RunningClient::kKept) {
-    run_.DoPostExitApp(false);
+    run().DoPostExitApp(false);
     Hide();
     return;
   }
   // 7-8. The run.
   UpdateRun();
-  run_.Begin(created_folders_);
+  run().Begin(created_folders_);
 }
 
 void CEDSetupGuide::ShowInputError(int title_id, int text_id) {
@@ -244,7 +224,7 @@ void CEDSetupGuide::ShowInputError(int title_id, int text_id) {
 // ---- Views and the end of the run -------------------------------------------------------
 
 int CEDSetupGuide::step() const {
-  switch (run_.phase()) {
+  switch (run().phase()) {
     case InstallPhase::kChoosing: return 1;
     case InstallPhase::kProgress: return 2;
     case InstallPhase::kFinish: return 3;
@@ -263,18 +243,8 @@ void CEDSetupGuide::ShowPhase(InstallPhase phase) {
   GoToStep(phase == InstallPhase::kChoosing ? 1 : phase == InstallPhase::kProgress ? 2 : 3);
 }
 
-void CEDSetupGuide::ShowProgress(int percent, const std::wstring& status) {
-  ShowInstallProgress(*this, kProgressBar, kPercentText, percent);
-  SetControlText(kStatusText, status);
-}
-
 bool CEDSetupGuide::Ticked(InstallBox box) {
   return IsControlTicked(window(), box == InstallBox::kStartAtBoot ? kStartAtBootBox : kStartNowBox);
-}
-
-void CEDSetupGuide::StartEndTimer(unsigned ms) {
-  BindTimerWindow(WindowHandle());
-  SetTimer(ms);
 }
 
 void CEDSetupGuide::OnBtnBack() {
@@ -313,9 +283,9 @@ bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
   // Outside Program Files the folders made here are writable by
   // administrators only (system/install_folder.h). A file of that name is
   // no folder to install into.
-  return session_.machine().PrepareInstallFolder(folder, true, &created_folders_) !=
+  return session().machine().PrepareInstallFolder(folder, true, &created_folders_) !=
              system::InstallFolderPrep::kFailed &&
-         session_.machine().FolderExists(folder);
+         session().machine().FolderExists(folder);
 }
 
 }  // namespace zem::ui::pages

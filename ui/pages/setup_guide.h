@@ -30,16 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "base/win/com_ptr.h"
-#include "ui/pages/install_run.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/run_page.h"
 #include "ui/pages/run_session.h"
-#include "ui/win/page_base2.h"
-#include "ui/win/page_mixins.h"
 
 namespace zem::ui::pages {
 
-class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelperBase, private InstallView {
+class CEDSetupGuide : public InstallRunPage {
  public:
   static constexpr int kPageId = 2403;
   static constexpr wchar_t kLayout[] = L"CEDSetupGuide";
@@ -64,13 +61,10 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
 
   explicit CEDSetupGuide(RunSession& session);
 
-  HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   // "SetSetupDir" (folder): the install folder, shown in the folder box.
   HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
   void OnAttach() override;
   void InitDecorate() override;
-  // The 10 ms end after a declined copy failure.
-  void OnTimer() override;
 
   void RefreshFreeSpace();
   void OnBtnBrowse();
@@ -80,8 +74,6 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   void GoToStep(int step);
   void OnBtnBack();
 
-  const InstallRun& run() const { return run_; }
-  InstallRun& run() { return run_; }
   int step() const;
   double free_space_mib() const { return free_space_mib_; }
   const std::wstring& install_folder() const { return install_folder_; }
@@ -103,16 +95,11 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   // Creates the folder with its missing parents; outside Program Files each
   // with the admin-only access list (system/install_folder.h).
   bool CreateFolderTree(const std::wstring& folder);
-  // InstallView.
-  page_base2& page() override { return *this; }
+  void OnClick(int control_id) override;
+  // InstallView: the views and the boxes of this page.
   void ShowPhase(InstallPhase phase) override;
-  void ShowProgress(int percent, const std::wstring& status) override;
-  void DisableCancel() override { EnableControl(kCancelButton, false); }
   bool Ticked(InstallBox box) override;
-  void StartEndTimer(unsigned ms) override;
-  void Hide() override { HidePageWindow(*this); }
 
-  RunSession& session_;
   std::wstring install_folder_;
   // The folders CreateFolderTree made, the outermost first (they go again,
   // when empty, if the run ends early).
@@ -120,8 +107,6 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   bool want_desktop_shortcut_ = true;
   bool want_quick_launch_ = true;
   double free_space_mib_ = 0.0;
-  zem::win::ComPtr<IUnknown> animator_;
-  InstallRun run_;
 };
 
 }  // namespace zem::ui::pages

@@ -2,11 +2,11 @@
 
 #include "system/program_files.h"
 #include "system/reg_process.h"
-#include "ui/pages/install_steps.h"
 
 namespace zem::ui::pages {
 
-CEDSetupOneKey::CEDSetupOneKey(RunSession& session) : session_(session), run_(session, *this, PageLock()) {
+CEDSetupOneKey::CEDSetupOneKey(RunSession& session)
+    : InstallRunPage(session, InstallControls{kStatusText, kProgressBar, kPercentText, kCancelButton}) {
   // A folder chosen with "/DIR=" first; then the registered installation's.
   install_folder_ = session.context().chosen_install_folder;
   if (install_folder_.empty()) install_folder_ = system::GetInstalledFolderFromReg();
@@ -15,28 +15,12 @@ CEDSetupOneKey::CEDSetupOneKey(RunSession& session) : session_(session), run_(se
 }
 
 void CEDSetupOneKey::UpdateRun() {
-  run_.SetPlan(BuildInstallPlan(Kind(), session_.context().install_config, InstallChoices()), install_folder_);
+  run().SetPlan(BuildInstallPlan(Kind(), session().context().install_config, InstallChoices()), install_folder_);
 }
 
-HRESULT STDMETHODCALLTYPE CEDSetupOneKey::OnEvent(int control_id, int event_code, void* param) {
-  switch (event_code) {
-    case kSkinEventClick:
-      if (control_id == kCancelButton) run_.OnInstallCancel();
-      if (control_id == kTryNowButton) run_.OnBtnTryNow();
-      return kPageHandled;
-    case kSkinEventDecorate:
-    case kSkinEventRedecorate:
-      InitDecorate();
-      return kPageHandled;
-    case kSkinEventWindowMessage:
-      if (const SkinWindowMessage* message = SetupMessageOf(event_code, param)) run_.OnProcessSetupMsg(message->wParam);
-      return kPageHandled;
-    case kSkinEventCloseRequest:
-      WriteCloseFlag(param, run_.DoCloseQuery());
-      return kPageNotHandled;
-    default:
-      return kPageNotHandled;
-  }
+void CEDSetupOneKey::OnClick(int control_id) {
+  if (control_id == kCancelButton) run().OnInstallCancel();
+  if (control_id == kTryNowButton) run().OnBtnTryNow();
 }
 
 HRESULT STDMETHODCALLTYPE CEDSetupOneKey::Invoke(BSTR text) {
@@ -67,15 +51,10 @@ InstallRunKind CEDSetupOneKey::Kind() const {
 void CEDSetupOneKey::OnAttach() {
   ListenTo(kCancelButton);
   ListenTo(kTryNowButton);
-  animator_ = CreateProgressAnimator();
+  InstallRunPage::OnAttach();
 }
 
-void CEDSetupOneKey::InitDecorate() { run_.Begin(); }
-
-void CEDSetupOneKey::OnTimer() {
-  KillTimer();
-  run_.OnEndTimer();
-}
+void CEDSetupOneKey::InitDecorate() { run().Begin(); }
 
 void CEDSetupOneKey::ShowPhase(InstallPhase phase) {
   const bool finish = phase == InstallPhase::kFinish;
@@ -83,18 +62,8 @@ void CEDSetupOneKey::ShowPhase(InstallPhase phase) {
   SetControlHidden(window(), kFinishView, !finish);
 }
 
-void CEDSetupOneKey::ShowProgress(int percent, const std::wstring& status) {
-  ShowInstallProgress(*this, kProgressBar, kPercentText, percent);
-  SetControlText(kStatusText, status);
-}
-
 bool CEDSetupOneKey::Ticked(InstallBox box) {
   return box == InstallBox::kStartAtBoot && IsControlTicked(window(), kStartAtBootBox);
-}
-
-void CEDSetupOneKey::StartEndTimer(unsigned ms) {
-  BindTimerWindow(WindowHandle());
-  SetTimer(ms);
 }
 
 }  // namespace zem::ui::pages

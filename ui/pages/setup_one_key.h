@@ -19,14 +19,12 @@
 
 #include <string>
 
-#include "ui/pages/install_run.h"
+#include "ui/pages/run_page.h"
 #include "ui/pages/run_session.h"
-#include "ui/win/page_base2.h"
-#include "ui/win/page_mixins.h"
 
 namespace zem::ui::pages {
 
-class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelperBase, private InstallView {
+class CEDSetupOneKey : public InstallRunPage {
  public:
   static constexpr int kPageId = 2402;
   static constexpr wchar_t kLayout[] = L"CEDSetupOneKey";
@@ -43,18 +41,13 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
 
   explicit CEDSetupOneKey(RunSession& session);
 
-  HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
   void OnAttach() override;
   // Begins the run.
   void InitDecorate() override;
-  // The 10 ms end of an unattended run.
-  void OnTimer() override;
 
-  const InstallRun& run() const { return run_; }
-  InstallRun& run() { return run_; }
   // 1 progress view, 2 finish view.
-  int step() const { return run_.phase() == InstallPhase::kFinish ? 2 : 1; }
+  int step() const { return run().phase() == InstallPhase::kFinish ? 2 : 1; }
   bool silent() const { return silent_; }
   bool incremental() const { return incremental_; }
   bool installed() const { return installed_; }
@@ -65,23 +58,16 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
   InstallRunKind Kind() const;
   // Hands the run the plan and the folder of the named calls so far.
   void UpdateRun();
-  // InstallView.
-  page_base2& page() override { return *this; }
+  void OnClick(int control_id) override;
+  // InstallView: the views and the box of this page.
   void ShowPhase(InstallPhase phase) override;
-  void ShowProgress(int percent, const std::wstring& status) override;
-  void DisableCancel() override { EnableControl(kCancelButton, false); }
   bool Ticked(InstallBox box) override;
-  void StartEndTimer(unsigned ms) override;
-  void Hide() override { HidePageWindow(*this); }
 
-  RunSession& session_;
   std::wstring install_folder_;
   bool silent_ = false;
   bool incremental_ = false;
   bool installed_ = false;
   bool handset_ = false;
-  zem::win::ComPtr<IUnknown> animator_;
-  InstallRun run_;
 };
 
 }  // namespace zem::ui::pages

@@ -11,26 +11,10 @@ constexpr int kUiUninstalled = 673;  // "您成功卸载Nubiset,谢谢使用！"
 
 CEDSetupUninstall::CEDSetupUninstall(RunSession& session) : run_(session, *this, PageLock()) {}
 
-HRESULT STDMETHODCALLTYPE CEDSetupUninstall::OnEvent(int control_id, int event_code, void* param) {
-  switch (event_code) {
-    case kSkinEventClick:
-      if (control_id == kOkButton) run_.OnBtnStartUninstall();
-      if (control_id == kCancelButton) run_.OnCancelClicked();
-      if (control_id == kFinishButton) run_.OnBtnFinish();
-      return kPageHandled;
-    case kSkinEventDecorate:
-    case kSkinEventRedecorate:
-      InitDecorate();
-      return kPageHandled;
-    case kSkinEventWindowMessage:
-      if (const SkinWindowMessage* message = SetupMessageOf(event_code, param)) run_.OnProcessSetupMsg(message->wParam);
-      return kPageHandled;
-    case kSkinEventCloseRequest:
-      WriteCloseFlag(param, run_.DoCloseQuery());
-      return kPageNotHandled;
-    default:
-      return kPageNotHandled;
-  }
+void CEDSetupUninstall::OnClick(int control_id) {
+  if (control_id == kOkButton) run_.OnBtnStartUninstall();
+  if (control_id == kCancelButton) run_.OnCancelClicked();
+  if (control_id == kFinishButton) run_.OnBtnFinish();
 }
 
 HRESULT STDMETHODCALLTYPE CEDSetupUninstall::Invoke(BSTR text) {
@@ -54,11 +38,6 @@ void CEDSetupUninstall::InitDecorate() {
   run_.Begin(silent_ ? RemovalRunKind::kSilent : unattended_ ? RemovalRunKind::kUnattended : RemovalRunKind::kAttended);
 }
 
-void CEDSetupUninstall::OnTimer() {
-  KillTimer();
-  run_.OnTimer();
-}
-
 void CEDSetupUninstall::ShowPhase(RemovalPhase phase) {
   SetControlHidden(window(), kConfirmView, phase != RemovalPhase::kConfirm);
   SetControlHidden(window(), kProgressView, phase != RemovalPhase::kProgress);
@@ -67,13 +46,7 @@ void CEDSetupUninstall::ShowPhase(RemovalPhase phase) {
 }
 
 void CEDSetupUninstall::ShowProgress(int percent, const std::wstring& status) {
-  ShowInstallProgress(*this, kProgressBar, kPercentText, percent);
-  SetControlText(kCurrentItemText, status);
-}
-
-void CEDSetupUninstall::StartTimer(unsigned ms) {
-  BindTimerWindow(WindowHandle());
-  SetTimer(ms);
+  ShowRunProgress(kProgressBar, kPercentText, kCurrentItemText, percent, status);
 }
 
 }  // namespace zem::ui::pages

@@ -25,13 +25,12 @@
 #include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/removal_run.h"
+#include "ui/pages/run_page.h"
 #include "ui/pages/run_session.h"
-#include "ui/win/page_base2.h"
-#include "ui/win/page_mixins.h"
 
 namespace zem::ui::pages {
 
-class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexHelperBase, private RemovalView {
+class CEDSetupUninstall : public RunPage, private RemovalView {
  public:
   static constexpr int kPageId = 2405;
   static constexpr wchar_t kLayout[] = L"CEDSetupUninstall";
@@ -52,13 +51,10 @@ class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexH
 
   explicit CEDSetupUninstall(RunSession& session);
 
-  HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
   void OnAttach() override;
   // Begins the run.
   void InitDecorate() override;
-  // The run's timer (the worker's start, the unattended end).
-  void OnTimer() override;
 
   const RemovalRun& run() const { return run_; }
   RemovalRun& run() { return run_; }
@@ -68,12 +64,14 @@ class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexH
   bool unattended() const { return unattended_; }
 
  private:
+  PageRun& page_run() override { return run_; }
+  void OnClick(int control_id) override;
   // RemovalView.
   page_base2& page() override { return *this; }
   void ShowPhase(RemovalPhase phase) override;
   void ShowProgress(int percent, const std::wstring& status) override;
   bool DeleteUserInfoTicked() override { return IsControlTicked(window(), kDeleteUserInfoBox); }
-  void StartTimer(unsigned ms) override;
+  void StartTimer(unsigned ms) override { StartTimerOnce(ms); }
   void Hide() override { HidePageWindow(*this); }
 
   bool silent_ = false;
