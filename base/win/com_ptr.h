@@ -20,6 +20,11 @@
 namespace zem::win {
 
 template <typename T>
+class ComPtr;
+template <typename U, typename T>
+ComPtr<U> As(T* object, REFIID iid);
+
+template <typename T>
 class ComPtr {
  public:
   ComPtr() = default;
@@ -66,9 +71,7 @@ class ComPtr {
   }
   template <typename U>
   ComPtr<U> As(REFIID iid) const {
-    ComPtr<U> result;
-    if (ptr_) ptr_->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
-    return result;
+    return zem::win::As<U>(ptr_, iid);
   }
 
  private:
