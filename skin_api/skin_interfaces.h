@@ -502,7 +502,7 @@ struct IDynamicFunction : IUnknown {
 
 }  // namespace zem::ui
 
-// __uuidof() / IID_PPV_ARGS for the interfaces above.
+// __uuidof() / IID_PPV_ARGS / ComPtr::As for the interfaces above.
 __CRT_UUID_DECL(zem::ui::ISkinWindow, 0xABAE7C47, 0x717A, 0x4DD2, 0x92, 0xB9, 0xA9, 0x81, 0x17, 0x74, 0x9D, 0x6F)
 __CRT_UUID_DECL(zem::ui::ISkinViewHost, 0x3D5D12CC, 0x8C63, 0x4C2C, 0x98, 0xB9, 0xC2, 0x8E, 0x69, 0x13, 0x8B, 0xA8)
 __CRT_UUID_DECL(zem::ui::ISkinText, 0x528E2506, 0xD984, 0x4CBF, 0x98, 0xA4, 0x9E, 0xD3, 0x27, 0xDC, 0x08, 0x63)
@@ -524,3 +524,37 @@ __CRT_UUID_DECL(zem::ui::WindowManager, 0x2246F5AE, 0x906F, 0x45E8, 0xA2, 0xF1, 
 __CRT_UUID_DECL(zem::ui::SkinTextValue, 0x0182722B, 0x958B, 0x4116, 0xB9, 0x80, 0xFB, 0x18, 0xC7, 0x15, 0xBE, 0x6E)
 __CRT_UUID_DECL(zem::ui::SkinAnimation, 0xC86882D7, 0x9A8F, 0x4B64, 0xAB, 0x3B, 0x52, 0xD6, 0xC4, 0x05, 0x45, 0xB6)
 __CRT_UUID_DECL(zem::ui::IAnimatorEventListener, 0x5993805E, 0xDCAA, 0x4C3D, 0xB8, 0xDA, 0x7B, 0xCB, 0x91, 0x57, 0xBE, 0x4F)
+
+namespace zem::ui {
+// ComPtr::As and ComObject find an interface's IID with __uuidof: each one
+// is the IID constant above.
+constexpr bool SameIid(const GUID& a, const GUID& b) {
+  for (int i = 0; i < 8; ++i) {
+    if (a.Data4[i] != b.Data4[i]) return false;
+  }
+  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3;
+}
+static_assert(
+    SameIid(__uuidof(ISkinWindow), IID_ISkinWindow) &&
+    SameIid(__uuidof(ISkinViewHost), IID_ISkinViewHost) &&
+    SameIid(__uuidof(ISkinText), IID_ISkinText) &&
+    SameIid(__uuidof(ISkinProgress), IID_ISkinProgress) &&
+    SameIid(__uuidof(ISkinEdit), IID_ISkinEdit) &&
+    SameIid(__uuidof(ISkinAnimator), IID_ISkinAnimator) &&
+    SameIid(__uuidof(ISkinTemplate), IID_ISkinTemplate) &&
+    SameIid(__uuidof(ISkinImage), IID_ISkinImage) &&
+    SameIid(__uuidof(IViewListener), IID_IViewListener) &&
+    SameIid(__uuidof(IViewDecorate), IID_IViewDecorate) &&
+    SameIid(__uuidof(IInvoke), IID_IInvoke) &&
+    SameIid(__uuidof(IDynamicFunction), IID_IDynamicFunction) &&
+    SameIid(__uuidof(ISkinView), IID_ISkinView) &&
+    SameIid(__uuidof(SkinFactory), IID_SkinFactory) &&
+    SameIid(__uuidof(SkinResource), IID_SkinResource) &&
+    SameIid(__uuidof(SkinStringTable), IID_SkinStringTable) &&
+    SameIid(__uuidof(WindowSpec), IID_WindowSpec) &&
+    SameIid(__uuidof(WindowManager), IID_WindowManager) &&
+    SameIid(__uuidof(SkinTextValue), IID_SkinTextValue) &&
+    SameIid(__uuidof(SkinAnimation), IID_SkinAnimation) &&
+    SameIid(__uuidof(IAnimatorEventListener), IID_IAnimatorEventListener),
+    "__uuidof and the IID constants agree");
+}  // namespace zem::ui

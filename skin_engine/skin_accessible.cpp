@@ -204,7 +204,7 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 
 // One view of one window as an accessible object. Its own reference
 // count; it holds no reference to the window object, only the handle.
-class ViewAccessible final : public IAccessible {
+class ViewAccessible final : public win::ComObject<ViewAccessible, IAccessible> {
  public:
   ViewAccessible(HWND window, int serial) : window_(window), serial_(serial) {}
 
@@ -212,22 +212,9 @@ class ViewAccessible final : public IAccessible {
     return win::ComPtr<IAccessible>::Attach(new ViewAccessible(view->window_->GetHwnd(), view->serial_));
   }
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = ::InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
+  // IUnknown: IAccessible, and IDispatch, its base.
+  HRESULT QueryOther(REFIID iid, void** out) {
+    return iid == IID_IDispatch ? Answer<IAccessible>(out) : NoInterface(out);
   }
 
   // IDispatch: readers use the IAccessible methods directly.
@@ -412,6 +399,7 @@ class ViewAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
+  friend class win::ComObject<ViewAccessible, IAccessible>;  // deletes it
   ~ViewAccessible() = default;
 
   ViewObject* View() const {
@@ -440,7 +428,6 @@ class ViewAccessible final : public IAccessible {
     return S_OK;
   }
 
-  LONG refs_ = 1;
   HWND window_;
   int serial_;
 };

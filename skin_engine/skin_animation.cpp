@@ -15,23 +15,9 @@ std::map<UINT_PTR, AnimationImpl*>& Timers() {
   return timers;
 }
 
-class AnimationImpl final : public SkinAnimation, public ISkinAnimator {
+class AnimationImpl final : public ComObject<AnimationImpl, SkinAnimation, ISkinAnimator> {
  public:
   ~AnimationImpl() { StopTimer(); }
-  ZEM_SKIN_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_SkinAnimation) {
-      *out = static_cast<SkinAnimation*>(this);
-    } else if (iid == IID_ISkinAnimator) {
-      *out = static_cast<ISkinAnimator*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE SetFrameRate(int fps) override {
     if (fps < 1 || fps > 100) return E_INVALIDARG;
     fps_ = fps;

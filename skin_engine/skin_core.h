@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
@@ -27,7 +28,9 @@
 namespace zem::skin {
 
 using namespace zem::ui;
+using zem::win::ComObject;
 using zem::win::ComPtr;
+using zem::win::ComStaticObject;
 
 HINSTANCE ModuleInstance();
 
@@ -125,28 +128,13 @@ class Engine {
   std::vector<Factory> factories_;
 };
 
-// ---------------------------------------------------------------------------
-// Reference counting for the engine's own objects.
+// The engine's objects count their references with ComObject
+// (base/win/com_object.h): a new object comes with its creator's reference
+// and deletes itself at 0; the root objects (ComStaticObject) live as long
+// as the library.
 
-#define ZEM_SKIN_REFCOUNT()                                           \
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }      \
-  ULONG STDMETHODCALLTYPE Release() override {                        \
-    ULONG left = --refs_;                                             \
-    if (left == 0) delete this;                                       \
-    return left;                                                      \
-  }                                                                   \
-                                                                      \
- private:                                                             \
-  ULONG refs_ = 1;                                                    \
-                                                                      \
+class TextValueImpl final : public ComObject<TextValueImpl, SkinTextValue> {
  public:
-
-class TextValueImpl final : public SkinTextValue {
- public:
-  TextValueImpl() = default;
-  virtual ~TextValueImpl() = default;
-  ZEM_SKIN_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   const wchar_t* STDMETHODCALLTYPE GetText() override { return text_.c_str(); }
   HRESULT STDMETHODCALLTYPE Set(const wchar_t* text, int kind) override;
 
@@ -160,12 +148,11 @@ std::wstring TextOf(SkinTextValue* value);
 // Answered only by TemplateObject, so that a window can read the template.
 inline constexpr GUID kIidTemplateObject = {0x183DA879, 0x562B, 0x4B7C, {0x8B, 0x7C, 0xEA, 0x1B, 0x71, 0x4B, 0xDC, 0x61}};
 
-class TemplateObject final : public ISkinTemplate, public ISkinImage {
+class TemplateObject final : public ComObject<TemplateObject, ISkinTemplate, ISkinImage> {
  public:
   explicit TemplateObject(const TemplateDef& def) : def_(def) {}
-  virtual ~TemplateObject() = default;
-  ZEM_SKIN_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  // kIidTemplateObject, answered with ISkinTemplate.
+  HRESULT QueryOther(REFIID iid, void** out);
   int STDMETHODCALLTYPE GetTemplateId() override { return def_.id; }
   const wchar_t* STDMETHODCALLTYPE GetName() override { return def_.name.c_str(); }
   HRESULT STDMETHODCALLTYPE SetImage(const wchar_t* file_name, int mode) override;

@@ -35,21 +35,9 @@ HINSTANCE ModuleInstance() { return g_module; }
 // reload keeps the earlier table alive, so pointers handed out stay valid
 // for any thread.
 
-class StringTableImpl final : public SkinStringTable {
+// A root object: lives as long as the library.
+class StringTableImpl final : public ComStaticObject<StringTableImpl, SkinStringTable> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_SkinStringTable) {
-      *out = static_cast<SkinStringTable*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  // A root object: lives as long as the library.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
   const wchar_t* STDMETHODCALLTYPE GetString(int id) override {
     zem::win::AutoLock lock(lock_);
     if (current_ && id >= 1 && static_cast<size_t>(id) <= current_->size())
@@ -112,17 +100,6 @@ std::wstring Engine::ResolveText(const std::wstring& caption) {
 
 // ---------------------------------------------------------------------------
 
-HRESULT TextValueImpl::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_SkinTextValue) {
-    *out = static_cast<SkinTextValue*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT TextValueImpl::Set(const wchar_t* text, int kind) {
   std::wstring value = text ? text : L"";
   if (kind == kSkinTextStringId) {
@@ -139,18 +116,8 @@ std::wstring TextOf(SkinTextValue* value) {
   return text ? text : L"";
 }
 
-HRESULT TemplateObject::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_ISkinTemplate || iid == kIidTemplateObject) {
-    *out = static_cast<ISkinTemplate*>(this);
-  } else if (iid == IID_ISkinImage) {
-    *out = static_cast<ISkinImage*>(this);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
+HRESULT TemplateObject::QueryOther(REFIID iid, void** out) {
+  return iid == kIidTemplateObject ? Answer<ISkinTemplate>(out) : NoInterface(out);
 }
 
 HRESULT TemplateObject::SetImage(const wchar_t* file_name, int mode) {
@@ -170,19 +137,10 @@ HRESULT TemplateObject::SetImage(const wchar_t* file_name, int mode) {
 // read them back.
 constexpr GUID kIidWindowSpecImpl = {0xF296265D, 0xA935, 0x4864, {0xB9, 0x80, 0x78, 0xDA, 0xC3, 0x92, 0xDC, 0x7E}};
 
-class WindowSpecImpl final : public WindowSpec {
+class WindowSpecImpl final : public ComObject<WindowSpecImpl, WindowSpec> {
  public:
-  virtual ~WindowSpecImpl() = default;
-  ZEM_SKIN_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_WindowSpec || iid == kIidWindowSpecImpl) {
-      *out = static_cast<WindowSpec*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+  HRESULT QueryOther(REFIID iid, void** out) {
+    return iid == kIidWindowSpecImpl ? Answer<WindowSpec>(out) : NoInterface(out);
   }
   HRESULT STDMETHODCALLTYPE SetLayoutName(const wchar_t* name) override {
     layout_ = name ? name : L"";
@@ -202,10 +160,8 @@ class WindowSpecImpl final : public WindowSpec {
 };
 
 bool ReadWindowSpec(WindowSpec* spec, std::wstring* layout, int* page_id) {
-  ComPtr<WindowSpec> own;
-  if (!spec) return false;
-  if (FAILED(spec->QueryInterface(kIidWindowSpecImpl, reinterpret_cast<void**>(own.Receive()))))
-    return false;
+  ComPtr<WindowSpec> own = zem::win::As<WindowSpec>(spec, kIidWindowSpecImpl);
+  if (!own) return false;
   auto* impl = static_cast<WindowSpecImpl*>(own.Get());
   *layout = impl->layout_;
   *page_id = impl->page_id_;
@@ -214,20 +170,8 @@ bool ReadWindowSpec(WindowSpec* spec, std::wstring* layout, int* page_id) {
 
 // ---------------------------------------------------------------------------
 
-class SkinFactoryImpl final : public SkinFactory {
+class SkinFactoryImpl final : public ComStaticObject<SkinFactoryImpl, SkinFactory> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_SkinFactory) {
-      *out = static_cast<SkinFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
   HRESULT STDMETHODCALLTYPE CreateObject(int kind, IUnknown** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -258,20 +202,8 @@ class SkinFactoryImpl final : public SkinFactory {
   }
 };
 
-class SkinResourceImpl final : public SkinResource {
+class SkinResourceImpl final : public ComStaticObject<SkinResourceImpl, SkinResource> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_SkinResource) {
-      *out = static_cast<SkinResource*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
   SkinStringTable* STDMETHODCALLTYPE GetStringTable() override { return &Engine::Get().strings(); }
 
   bool STDMETHODCALLTYPE FindTemplate(const wchar_t* name, int* id) override {

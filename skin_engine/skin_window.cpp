@@ -28,26 +28,11 @@ HRESULT WindowObject::AttachPage(IViewDecorate* page) {
   return hr;
 }
 
-HRESULT WindowObject::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_ISkinWindow) {
-    *out = static_cast<ISkinWindow*>(this);
-  } else if (iid == IID_ISkinViewHost) {
-    *out = static_cast<ISkinViewHost*>(this);
-  } else if (iid == IID_ISkinView) {
-    *out = static_cast<ISkinView*>(&root_);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
+HRESULT WindowObject::QueryOther(REFIID iid, void** out) {
+  if (iid != IID_ISkinView) return NoInterface(out);
+  *out = static_cast<ISkinView*>(&root_);
   AddRef();
   return S_OK;
-}
-
-ULONG WindowObject::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 void WindowObject::Shutdown() {
@@ -156,9 +141,8 @@ HRESULT WindowObject::SetTitle(SkinTextValue* title) {
 
 HRESULT WindowObject::SetTemplate(IUnknown* template_object) {
   if (!template_object) return E_POINTER;
-  ComPtr<ISkinTemplate> object;
-  if (FAILED(template_object->QueryInterface(kIidTemplateObject, reinterpret_cast<void**>(object.Receive()))))
-    return E_INVALIDARG;
+  ComPtr<ISkinTemplate> object = zem::win::As<ISkinTemplate>(template_object, kIidTemplateObject);
+  if (!object) return E_INVALIDARG;
   template_ = static_cast<TemplateObject*>(object.Get());
   template_ref_ = object;
   ApplyTemplateRegion();

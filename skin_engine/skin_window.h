@@ -120,7 +120,7 @@ class ViewObject final : public ISkinView, public ISkinText, public ISkinProgres
   std::vector<ComPtr<IViewListener>> listeners_;
 };
 
-class WindowObject final : public ISkinWindow, public ISkinViewHost {
+class WindowObject final : public ComObject<WindowObject, ISkinWindow, ISkinViewHost> {
  public:
   WindowObject();
   ~WindowObject();
@@ -133,9 +133,8 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   // Destroys the native window and drops the page (engine shutdown).
   void Shutdown();
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override;
+  // Besides ISkinWindow and ISkinViewHost: ISkinView, the root view.
+  HRESULT QueryOther(REFIID iid, void** out);
 
   // ISkinWindow
   bool STDMETHODCALLTYPE Create(DWORD ex_style, DWORD style, int, int) override;
@@ -189,7 +188,6 @@ class WindowObject final : public ISkinWindow, public ISkinViewHost {
   void ApplyTemplateRegion();
   void OnDestroyed();
 
-  ULONG refs_ = 1;
   ViewObject root_;
   std::wstring layout_name_;
   std::wstring title_;

@@ -5,24 +5,13 @@
 
 namespace zem::skin {
 
-class WindowManagerImpl final : public WindowManager {
+class WindowManagerImpl final : public ComObject<WindowManagerImpl, WindowManager> {
  public:
   ~WindowManagerImpl() {
     for (WindowObject* window : windows_) {
       window->Shutdown();
       window->Release();
     }
-  }
-  ZEM_SKIN_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_WindowManager) {
-      *out = static_cast<WindowManager*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
   }
 
   ISkinWindow* STDMETHODCALLTYPE OpenWindow(WindowSpec* spec, int mode) override {

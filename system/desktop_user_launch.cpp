@@ -67,24 +67,23 @@ ComPtr<IShellDispatch2> DesktopShellDispatch() {
       !desktop) {
     return ComPtr<IShellDispatch2>();
   }
-  ComPtr<IServiceProvider> provider;
+  ComPtr<IServiceProvider> provider = desktop.As<IServiceProvider>();
   ComPtr<IShellBrowser> browser;
   ComPtr<IShellView> view;
   ComPtr<IDispatch> background;
-  ComPtr<IShellFolderViewDual> folder_view;
-  ComPtr<IDispatch> application;
-  ComPtr<IShellDispatch2> shell;
-  if (FAILED(desktop->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(provider.Receive()))) ||
+  if (!provider ||
       FAILED(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
                                     reinterpret_cast<void**>(browser.Receive()))) ||
       FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
-      FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(background.Receive()))) ||
-      FAILED(background->QueryInterface(IID_IShellFolderViewDual, reinterpret_cast<void**>(folder_view.Receive()))) ||
-      FAILED(folder_view->get_Application(application.Receive())) || !application ||
-      FAILED(application->QueryInterface(IID_IShellDispatch2, reinterpret_cast<void**>(shell.Receive())))) {
+      FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(background.Receive())))) {
     return ComPtr<IShellDispatch2>();
   }
-  return shell;
+  ComPtr<IShellFolderViewDual> folder_view = background.As<IShellFolderViewDual>();
+  ComPtr<IDispatch> application;
+  if (!folder_view || FAILED(folder_view->get_Application(application.Receive())) || !application) {
+    return ComPtr<IShellDispatch2>();
+  }
+  return application.As<IShellDispatch2>();
 }
 
 class RealSurroundings : public LaunchSurroundings {

@@ -72,9 +72,8 @@ bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const
   link->SetPath(target_path);
   if (icon_path) link->SetIconLocation(icon_path, 0);
   link->SetShowCmd(SW_SHOWNORMAL);
-  win::ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) return false;
-  return SUCCEEDED(file->Save(link_path, FALSE));
+  win::ComPtr<IPersistFile> file = link.As<IPersistFile>();
+  return file && SUCCEEDED(file->Save(link_path, FALSE));
 }
 
 std::wstring CShortCut::ProgramGroupFolder(LinkScope scope) {

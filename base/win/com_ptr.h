@@ -3,6 +3,14 @@
 // Copying adds a reference, destruction releases it. Attach() takes over a
 // reference the caller already holds; Get() lends the pointer without one;
 // Receive() is for out-parameters that hand over a new reference.
+//
+// As<U>() asks the object for another of its interfaces (QueryInterface
+// with __uuidof(U): the Windows headers declare their interfaces' IIDs,
+// skin_api/skin_interfaces.h the skin's) and gives a new reference, or an
+// empty ComPtr when the object does not answer it or there is no object.
+// As<U>(iid) takes an IID that is not U's own (a private IID an object
+// answers with one of its interfaces). The free As<U>(object) and
+// As<U>(object, iid) do the same for a borrowed plain pointer.
 #pragma once
 
 #include <unknwn.h>
@@ -10,6 +18,11 @@
 #include <utility>
 
 namespace zem::win {
+
+template <typename T>
+class ComPtr;
+template <typename U, typename T>
+ComPtr<U> As(T* object, REFIID iid);
 
 template <typename T>
 class ComPtr {
@@ -52,9 +65,29 @@ class ComPtr {
     return &ptr_;
   }
 
+  template <typename U>
+  ComPtr<U> As() const {
+    return As<U>(__uuidof(U));
+  }
+  template <typename U>
+  ComPtr<U> As(REFIID iid) const {
+    return zem::win::As<U>(ptr_, iid);
+  }
+
  private:
   T* ptr_ = nullptr;
 };
+
+template <typename U, typename T>
+ComPtr<U> As(T* object, REFIID iid) {
+  ComPtr<U> result;
+  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
+  return result;
+}
+template <typename U, typename T>
+ComPtr<U> As(T* object) {
+  return As<U>(object, __uuidof(U));
+}
 
 // Balances CoInitialize on the current thread for the owner's lifetime.
 class ScopedComInit {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_gdi.h"
 #include "base/win/scoped_resource.h"
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace zem::ui;
+using zem::win::As;
+using zem::win::ComObject;
 using zem::win::ComPtr;
 
 struct Action {
@@ -62,43 +65,16 @@ std::wstring Unescape(const std::wstring& text) {
 
 ComPtr<SkinTextValue> MakeText(const std::wstring& text) {
   ComPtr<IUnknown> object;
-  ComPtr<SkinTextValue> value;
-  if (SUCCEEDED(g_factory->CreateObject(kSkinObjectTextValue, object.Receive())))
-    object->QueryInterface(IID_SkinTextValue, reinterpret_cast<void**>(value.Receive()));
+  if (FAILED(g_factory->CreateObject(kSkinObjectTextValue, object.Receive()))) object.Reset();
+  ComPtr<SkinTextValue> value = object.As<SkinTextValue>();
   if (value) value->Set(text.c_str(), kSkinTextPlain);
   return value;
 }
 
-template <typename T>
-ComPtr<T> As(IUnknown* object, REFIID iid) {
-  ComPtr<T> result;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
-  return result;
-}
-
 // The stand-in page: prints what it receives, applies the options when it
 // is decorated, closes on Escape.
-class StandInPage final : public IViewListener, public IViewDecorate {
+class StandInPage final : public ComObject<StandInPage, IViewListener, IViewDecorate> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IViewListener) {
-      *out = static_cast<IViewListener*>(this);
-    } else if (iid == IID_IViewDecorate) {
-      *out = static_cast<IViewDecorate*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int code, void* param) override {
     if (code == kSkinEventDecorate || code == kSkinEventRedecorate) Decorate();
@@ -116,7 +92,7 @@ class StandInPage final : public IViewListener, public IViewDecorate {
   BSTR STDMETHODCALLTYPE GetDecorateName() override { return ::SysAllocString(L""); }
   bool STDMETHODCALLTYPE PreTranslateKey(HWND, UINT, WPARAM key, LPARAM, DWORD, LONG, LONG) override {
     if (key != VK_ESCAPE) return false;
-    if (auto w = As<ISkinWindow>(window_, IID_ISkinWindow)) ::PostMessageW(w->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (auto w = As<ISkinWindow>(window_)) ::PostMessageW(w->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
   }
   void STDMETHODCALLTYPE OnDetach() override {}
@@ -142,11 +118,11 @@ class StandInPage final : public IViewListener, public IViewDecorate {
       else if (a.kind == L"tick") v->SetState(v->GetState() | kSkinStateTicked);
       else if (a.kind == L"untick") v->SetState(v->GetState() & ~kSkinStateTicked);
       else if (a.kind == L"text") {
-        if (auto t = As<ISkinText>(v, IID_ISkinText)) t->SetText(MakeText(Unescape(a.value)).Get());
+        if (auto t = As<ISkinText>(v)) t->SetText(MakeText(Unescape(a.value)).Get());
       } else if (a.kind == L"progress") {
-        if (auto p = As<ISkinProgress>(v, IID_ISkinProgress)) p->SetPosition(_wtoi(a.value.c_str()));
+        if (auto p = As<ISkinProgress>(v)) p->SetPosition(_wtoi(a.value.c_str()));
       } else if (a.kind == L"insert" || a.kind == L"insert-string") {
-        if (auto e = As<ISkinEdit>(v, IID_ISkinEdit)) {
+        if (auto e = As<ISkinEdit>(v)) {
           std::wstring text = a.kind == L"insert" ? Unescape(a.value)
                                                   : g_resource->GetStringTable()->GetString(_wtoi(a.value.c_str()));
           SkinCharFormat format = {0xE000000F, 0, 0, L"Tahoma", 180};
@@ -157,7 +133,6 @@ class StandInPage final : public IViewListener, public IViewDecorate {
     }
   }
 
-  ULONG refs_ = 1;
   ISkinView* window_ = nullptr;
 };
 
@@ -169,7 +144,7 @@ bool STDMETHODCALLTYPE MakePage(int page_id, IViewDecorate** out) {
 // Sizes and places the window as the balloon does for a point in the
 // middle of the screen, with the corner picture asked for.
 void ApplyTooltip(ISkinWindow* window) {
-  auto root = As<ISkinView>(window, IID_ISkinView);
+  auto root = As<ISkinView>(window);
   ISkinView* title = root->FindControl(1002, 1);
   ISkinView* text = root->FindControl(1003, 1);
   if (!title || !text) return;
@@ -188,7 +163,7 @@ void ApplyTooltip(ISkinWindow* window) {
     return;
   }
   std::wstring file = L"tooltip_" + g_tooltip_corner + L"_bg.bmp";
-  if (auto image = As<ISkinImage>(object.Get(), IID_ISkinImage)) image->SetImage(file.c_str(), 1);
+  if (auto image = object.As<ISkinImage>()) image->SetImage(file.c_str(), 1);
   window->SetTemplate(object.Get());
   window->Move(200, 200, w, h, 0);
 }
@@ -321,8 +296,8 @@ int wmain(int argc, wchar_t** argv) {
     ComPtr<IUnknown> manager_object, spec_object;
     g_factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive());
     g_factory->CreateObject(kSkinObjectWindowSpec, spec_object.Receive());
-    auto manager = As<WindowManager>(manager_object.Get(), IID_WindowManager);
-    auto spec = As<WindowSpec>(spec_object.Get(), IID_WindowSpec);
+    auto manager = manager_object.As<WindowManager>();
+    auto spec = spec_object.As<WindowSpec>();
     spec->SetLayoutName(layout.c_str());
     spec->SetFlags(0);
     spec->SetPageId(1);

@@ -30,25 +30,6 @@ HRESULT CopyOut(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE dyn_func::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDynamicFunction)) {
-    *out = static_cast<IDynamicFunction*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE dyn_func::AddRef() { return static_cast<ULONG>(++ref_count_); }
-
-ULONG STDMETHODCALLTYPE dyn_func::Release() {
-  LONG left = --ref_count_;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT STDMETHODCALLTYPE dyn_func::Serialize(BSTR* text) {
   if (!text) return E_INVALIDARG;
   NamedCall call;

@@ -4,8 +4,9 @@
 // Text form: ui/named_call.h (the target travels in the form of this
 // build's pointer size).
 //
-// Ownership: a reference-counted COM object, destroyed when its count drops
-// to 0. NewDynFunc hands out the first reference. Strings returned through
+// Ownership: a reference-counted COM object (ComObject, starting at 0),
+// destroyed when its count drops to 0. NewDynFunc hands out the first
+// reference. Strings returned through
 // BSTR out parameters are new and belong to the caller.
 //
 // Result target: the address of a caller's BSTR variable. SetResult writes a
@@ -14,7 +15,7 @@
 // is an address in this process, written by Serialize of the caller's own
 // call object; texts come only from the installer's own pages.
 //
-// Threads: one thread at a time (the count is a plain integer).
+// Threads: one thread at a time (the count may be changed on any).
 #pragma once
 
 #include <windows.h>
@@ -22,21 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "skin_api/skin_interfaces.h"
 
 namespace zem::ui {
 
-class dyn_func final : public IDynamicFunction {
+// IUnknown: IUnknown and IDynamicFunction; anything else E_NOINTERFACE.
+class dyn_func final : public zem::win::ComObject<dyn_func, IDynamicFunction> {
  public:
-  dyn_func() = default;
-  dyn_func(const dyn_func&) = delete;
-  dyn_func& operator=(const dyn_func&) = delete;
-
-  // IUnknown: IUnknown and IDynamicFunction; anything else E_NOINTERFACE.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  dyn_func() : ComObject(0) {}
 
   // IDynamicFunction (slots 3-11).
   // E_INVALIDARG for a null |text|; E_FAIL when the call does not fit the
@@ -66,12 +62,11 @@ class dyn_func final : public IDynamicFunction {
   // Argument |index|, or an empty text when there is none.
   std::wstring ArgOrEmpty(size_t index) const;
   BSTR* result_target() const { return result_target_; }
-  LONG ref_count() const { return ref_count_; }
 
  private:
+  friend class zem::win::ComObject<dyn_func, IDynamicFunction>;  // deletes it
   ~dyn_func() = default;
 
-  LONG ref_count_ = 0;
   BSTR* result_target_ = nullptr;
   std::wstring name_;
   std::vector<std::wstring> args_;

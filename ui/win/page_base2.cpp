@@ -8,16 +8,10 @@
 namespace zem::ui {
 namespace {
 
+using zem::win::As;
 using zem::win::ComPtr;
 
 constexpr WPARAM kEscapeKey = VK_ESCAPE;  // 27
-
-template <typename T>
-ComPtr<T> QueryAs(IUnknown* object, REFIID iid) {
-  ComPtr<T> result;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
-  return result;
-}
 
 std::atomic<HWND>& MainDialogSlot() {
   static std::atomic<HWND> window{nullptr};
@@ -28,28 +22,9 @@ std::atomic<HWND>& MainDialogSlot() {
 
 // ---- IUnknown ----------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE page_base2::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IViewListener) || IsEqualIID(iid, IID_IUnknown)) {
-    *out = static_cast<IViewListener*>(this);
-  } else if (IsEqualIID(iid, IID_IViewDecorate)) {
-    *out = static_cast<IViewDecorate*>(this);
-  } else if (IsEqualIID(iid, IID_IInvoke)) {
-    *out = static_cast<IInvoke*>(this);
-  } else {
-    *out = nullptr;
-    return E_FAIL;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE page_base2::AddRef() { return static_cast<ULONG>(++page_ref_count); }
-
-ULONG STDMETHODCALLTYPE page_base2::Release() {
-  LONG left = --page_ref_count;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
+HRESULT page_base2::QueryOther(REFIID, void** out) {
+  *out = nullptr;
+  return E_FAIL;
 }
 
 page_base2::~page_base2() = default;
@@ -57,6 +32,7 @@ page_base2::~page_base2() = default;
 // ---- IViewListener -----------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE page_base2::OnEvent(int, int event_code, void*) {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (event_code == kSkinEventDecorate || event_code == kSkinEventRedecorate) {
     InitDecorate();
     return kPageHandled;
@@ -67,6 +43,7 @@ HRESULT STDMETHODCALLTYPE page_base2::OnEvent(int, int event_code, void*) {
 // ---- IViewDecorate -----------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE page_base2::Attach(ISkinView* window) {
+  ZEM_CHECK_THREAD(ui_thread_);
   window_ = window;
   OnAttach();
   if (!window) return E_INVALIDARG;
@@ -77,6 +54,7 @@ BSTR STDMETHODCALLTYPE page_base2::GetDecorateName() { return ::SysAllocString(L
 
 bool STDMETHODCALLTYPE page_base2::PreTranslateKey(HWND, UINT, WPARAM wparam, LPARAM, DWORD,
                                                    LONG, LONG) {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (wparam != kEscapeKey) return false;
   CloseViaSysCommand();
   return true;
@@ -84,7 +62,10 @@ bool STDMETHODCALLTYPE page_base2::PreTranslateKey(HWND, UINT, WPARAM wparam, LP
 
 // ---- IInvoke, IAnimatorEventListener -----------------------------------
 
-HRESULT STDMETHODCALLTYPE page_base2::Invoke(BSTR) { return kPageNotHandled; }
+HRESULT STDMETHODCALLTYPE page_base2::Invoke(BSTR) {
+  ZEM_CHECK_THREAD(ui_thread_);
+  return kPageNotHandled;
+}
 
 HRESULT STDMETHODCALLTYPE page_base2::OnAnimationStep(ISkinAnimator*, int) { return S_OK; }
 HRESULT STDMETHODCALLTYPE page_base2::OnAnimationEnd(ISkinAnimator*) { return S_OK; }
@@ -110,7 +91,8 @@ void page_base2::WriteCloseFlag(void* param, bool may_close) {
 // ---- Window access and helpers -----------------------------------------
 
 ComPtr<ISkinWindow> page_base2::SkinWindow() const {
-  return QueryAs<ISkinWindow>(window_, IID_ISkinWindow);
+  ZEM_CHECK_THREAD(ui_thread_);
+  return As<ISkinWindow>(window_);
 }
 
 HWND page_base2::WindowHandle() const {
@@ -119,15 +101,16 @@ HWND page_base2::WindowHandle() const {
 }
 
 void page_base2::SetControlText(int control_id, const std::wstring& text) const {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (!window_) return;
   ISkinView* control = window_->FindControl(control_id, 1);
   if (!control) return;
-  ComPtr<ISkinText> text_control = QueryAs<ISkinText>(control, IID_ISkinText);
+  ComPtr<ISkinText> text_control = As<ISkinText>(control);
   SkinFactory* factory = CurrentSkinFactory();
   if (text_control && factory) {
     ComPtr<IUnknown> object;
     if (SUCCEEDED(factory->CreateObject(kSkinObjectTextValue, object.Receive())) && object) {
-      ComPtr<SkinTextValue> value = QueryAs<SkinTextValue>(object.Get(), IID_SkinTextValue);
+      ComPtr<SkinTextValue> value = object.As<SkinTextValue>();
       if (value) {
         value->Set(text.c_str(), kSkinTextPlain);
         text_control->SetText(value.Get());
@@ -141,6 +124,7 @@ void page_base2::SetControlText(int control_id, const std::wstring& text) const 
 }
 
 void page_base2::EnableControl(int control_id, bool enable) const {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (!window_) return;
   ISkinView* control = window_->FindControl(control_id, 1);
   if (!control) return;
@@ -163,11 +147,13 @@ void page_base2::EndModalWith(int code) const {
 }
 
 int page_base2::ShowPromptModal(ISkinWindow* prompt) const {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (!prompt) return 0;
   return prompt->ShowModal(WindowHandle(), 0);
 }
 
 bool page_base2::ListenTo(int control_id) {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (!window_) return false;
   ISkinView* control = window_->FindControl(control_id, 1);
   if (!control) return false;
@@ -200,10 +186,10 @@ ComPtr<dyn_func> MakeNamedCall(const wchar_t* name, BSTR* target,
 
 HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call) {
   if (!target_window || !call) return E_NOINTERFACE;
-  ComPtr<ISkinViewHost> host = QueryAs<ISkinViewHost>(target_window, IID_ISkinViewHost);
+  ComPtr<ISkinViewHost> host = As<ISkinViewHost>(target_window);
   if (!host) return E_NOINTERFACE;
   IUnknown* page = host->GetPage();  // borrowed
-  ComPtr<IInvoke> invoke = QueryAs<IInvoke>(page, IID_IInvoke);
+  ComPtr<IInvoke> invoke = As<IInvoke>(page);
   if (!invoke) return E_NOINTERFACE;
   BSTR text = nullptr;
   if (FAILED(call->Serialize(&text)) || !text) return E_FAIL;
@@ -220,7 +206,7 @@ ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id) {
   if (FAILED(factory->CreateObject(kSkinObjectWindowSpec, object.Receive())) || !object) {
     return nullptr;
   }
-  ComPtr<WindowSpec> spec = QueryAs<WindowSpec>(object.Get(), IID_WindowSpec);
+  ComPtr<WindowSpec> spec = object.As<WindowSpec>();
   if (!spec) return nullptr;
   spec->SetLayoutName(layout ? layout : L"");
   spec->SetFlags(0);

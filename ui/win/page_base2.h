@@ -5,15 +5,15 @@
 // IViewListener (events), IViewDecorate (attach, keys), IInvoke (named
 // calls) and IAnimatorEventListener (ignored).
 //
-// Layout: bases in this order: the reference-count root, IViewListener,
-// IViewDecorate, IInvoke, IAnimatorEventListener; IViewListener's table is
-// the object's primary one and holds, after OnEvent, the virtual
-// destructor, OnAttach and InitDecorate. Pages add the mixins of
-// ui/win/page_mixins.h after this part.
+// Layout: one base, the reference-count root (ComObject) that derives from
+// IViewListener, IViewDecorate, IInvoke, IAnimatorEventListener in this
+// order; IViewListener's table is the object's primary one and holds,
+// after OnEvent, the virtual destructor, OnAttach and InitDecorate. Pages
+// add the mixins of ui/win/page_mixins.h after this part.
 //
 // Reference count: starts at 0 (the factory adds the page list's and the
-// engine's references); plain integer, user-interface thread only. Release
-// deletes the page (virtual destructor) when it reaches 0.
+// engine's references). Release deletes the page (virtual destructor) when
+// it reaches 0.
 //
 // QueryInterface: IUnknown and IViewListener give the primary interface,
 // IViewDecorate and IInvoke their own; each success adds a reference. Any
@@ -24,7 +24,12 @@
 // page can be reached (see skin_api/skin_interfaces.h, Lifetimes).
 //
 // Threads: everything runs on the user-interface thread (engine callbacks,
-// window timers, setup messages delivered to the page's window).
+// window timers, setup messages delivered to the page's window). The page
+// remembers the thread it was made on; in builds without NDEBUG its entry
+// points (OnEvent, Attach, PreTranslateKey, Invoke of the base) and the
+// helpers that touch its window end the process with a trace when called
+// on another thread (ZEM_CHECK_THREAD, base/win/thread_checker.h). Pages
+// that override OnEvent or Invoke are checked in the helpers they call.
 #pragma once
 
 #include <windows.h>
@@ -34,7 +39,9 @@
 #include <vector>
 
 #include "workers/setup_messages.h"
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
+#include "base/win/thread_checker.h"
 #include "skin_api/skin_interfaces.h"
 #include "ui/win/dyn_func.h"
 
@@ -53,24 +60,12 @@ inline constexpr int kPromptPlainClose = 1;
 inline constexpr DWORD kPageExStyle = 0;
 inline constexpr DWORD kPageStyle = kSkinPageWindowStyle;
 
-// The single-threaded reference-count root of a page.
-struct PageRefCount {
-  LONG page_ref_count = 0;
-};
-
-class page_base2 : public PageRefCount,
-                   public IViewListener,
-                   public IViewDecorate,
-                   public IInvoke,
-                   public IAnimatorEventListener {
+class page_base2 : public zem::win::ComObject<page_base2, IViewListener, IViewDecorate, IInvoke,
+                                              zem::win::ComHidden<IAnimatorEventListener>> {
  public:
-  page_base2(const page_base2&) = delete;
-  page_base2& operator=(const page_base2&) = delete;
-
-  // IUnknown (shared by all four interfaces).
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  // IUnknown (shared by all four interfaces): the IIDs the walk does not
+  // answer fail with E_FAIL.
+  HRESULT QueryOther(REFIID iid, void** out);
 
   // IViewListener slot 3. The base answers events 17 and 18 with
   // InitDecorate and 0, every other event with E_NOTIMPL. Pages override it
@@ -113,7 +108,6 @@ class page_base2 : public PageRefCount,
   zem::win::ComPtr<ISkinWindow> SkinWindow() const;
   // The native window; null before it is created or when there is none.
   HWND WindowHandle() const;
-  LONG ref_count() const { return page_ref_count; }
 
   // ---- Shared helpers (all act on the page's window; a missing window or
   // control leaves them without effect) -----------------------------------
@@ -140,7 +134,7 @@ class page_base2 : public PageRefCount,
   bool ListenTo(int control_id);
 
  protected:
-  page_base2() = default;
+  page_base2() : ComObject(0) {}
 
   // Event 25 carrying WM_SETUP_MSG: the window message, whose wParam is the
   // record (as the worker or the page itself sent or posted it). The handler
@@ -158,6 +152,9 @@ class page_base2 : public PageRefCount,
 
  private:
   ISkinView* window_ = nullptr;
+#ifndef NDEBUG
+  zem::win::ThreadChecker ui_thread_;
+#endif
 };
 
 // ---- Helpers that need no page -------------------------------------------

@@ -90,10 +90,8 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
   state.resource = resource;
 
   ComPtr<IUnknown> manager_object;
-  if (SUCCEEDED(factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive())) &&
-      manager_object) {
-    manager_object->QueryInterface(IID_WindowManager,
-                                   reinterpret_cast<void**>(state.window_manager.Receive()));
+  if (SUCCEEDED(factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive()))) {
+    state.window_manager = manager_object.As<WindowManager>();
   }
   state.window_manager_view = state.window_manager.Get();
 

@@ -97,8 +97,7 @@ void ReadChildren(const ComPtr<IAccessible>& object, int depth, int max_depth, s
   for (long i = 0; i < obtained; ++i) {
     VARIANT& child = children[i];
     if (child.vt == VT_DISPATCH && child.pdispVal) {
-      ComPtr<IAccessible> sub;
-      if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(sub.Receive())))) {
+      if (ComPtr<IAccessible> sub = win::As<IAccessible>(child.pdispVal)) {
         AccessibleItem item;
         ReadItem(sub, CHILDID_SELF, depth, &item);
         items->push_back(std::move(item));

@@ -140,8 +140,7 @@ class GuideTest : public PagesTest {
   void SetBoxText(const std::wstring& text) {
     ISkinView* box = root()->FindControl(CEDSetupGuide::kFolderBox, 1);
     ASSERT_NE(box, nullptr);
-    zem::win::ComPtr<ISkinText> value;
-    box->QueryInterface(IID_ISkinText, reinterpret_cast<void**>(value.Receive()));
+    zem::win::ComPtr<ISkinText> value = zem::win::As<ISkinText>(box);
     ASSERT_TRUE(value);
     value->SetText(NewSkinText(text).Get());
   }

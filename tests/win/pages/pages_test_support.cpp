@@ -134,16 +134,14 @@ void PagesTest::TearDown() {
 
 ISkinView* RootView(ISkinWindow* window) {
   if (!window) return nullptr;
-  ComPtr<ISkinView> view;
-  window->QueryInterface(IID_ISkinView, reinterpret_cast<void**>(view.Receive()));
+  ComPtr<ISkinView> view = zem::win::As<ISkinView>(window);
   return view.Get();  // borrowed: the window object keeps its root alive
 }
 
 std::wstring ControlText(ISkinView* root, int id) {
   ISkinView* control = root ? root->FindControl(id, 1) : nullptr;
   if (!control) return L"<missing>";
-  ComPtr<ISkinText> text;
-  control->QueryInterface(IID_ISkinText, reinterpret_cast<void**>(text.Receive()));
+  ComPtr<ISkinText> text = zem::win::As<ISkinText>(control);
   if (!text) return L"<no text>";
   BSTR value = nullptr;
   text->GetText(&value);
@@ -155,8 +153,7 @@ std::wstring ControlText(ISkinView* root, int id) {
 std::wstring EditText(ISkinView* root, int id) {
   ISkinView* control = root ? root->FindControl(id, 1) : nullptr;
   if (!control) return L"<missing>";
-  ComPtr<ISkinEdit> edit;
-  control->QueryInterface(IID_ISkinEdit, reinterpret_cast<void**>(edit.Receive()));
+  ComPtr<ISkinEdit> edit = zem::win::As<ISkinEdit>(control);
   if (!edit) return L"<no edit>";
   BSTR value = nullptr;
   edit->GetText(&value);
@@ -168,8 +165,7 @@ std::wstring EditText(ISkinView* root, int id) {
 int ProgressPosition(ISkinView* root, int id) {
   ISkinView* control = root ? root->FindControl(id, 1) : nullptr;
   if (!control) return -1;
-  ComPtr<ISkinProgress> progress;
-  control->QueryInterface(IID_ISkinProgress, reinterpret_cast<void**>(progress.Receive()));
+  ComPtr<ISkinProgress> progress = zem::win::As<ISkinProgress>(control);
   return progress ? progress->GetPosition() : -1;
 }
 

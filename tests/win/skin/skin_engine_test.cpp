@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/message_pump.h"
@@ -24,19 +25,14 @@
 namespace zem::ui {
 namespace {
 
+using zem::win::As;
+using zem::win::ComObject;
 using zem::win::ComPtr;
 
 constexpr UINT kSetupMsg = 2024;  // WM_SETUP_MSG
 
 using zem::test::DrainMessages;
 using zem::test::SetupModuleFolder;
-
-template <typename T>
-ComPtr<T> As(IUnknown* object, REFIID iid) {
-  ComPtr<T> result;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(result.Receive()));
-  return result;
-}
 
 ULONG RefCount(IUnknown* object) {
   object->AddRef();
@@ -68,28 +64,9 @@ struct EventRecord {
   DWORD thread;
 };
 
-class StubPage final : public IViewListener, public IViewDecorate {
+class StubPage final : public ComObject<StubPage, IViewListener, IViewDecorate> {
  public:
-  explicit StubPage(int page_id) : page_id_(page_id) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IViewListener) {
-      *out = static_cast<IViewListener*>(this);
-    } else if (iid == IID_IViewDecorate) {
-      *out = static_cast<IViewDecorate*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
+  explicit StubPage(int page_id) : ComObject(0), page_id_(page_id) {}
 
   HRESULT STDMETHODCALLTYPE OnEvent(int control, int code, void* param) override {
     EventRecord record = {control, code, 0, 0, ::GetCurrentThreadId()};
@@ -105,7 +82,7 @@ class StubPage final : public IViewListener, public IViewDecorate {
       owner_enabled_at_click = owner && ::IsWindowEnabled(owner);
       auto it = end_codes.find(control);
       if (it != end_codes.end()) {
-        if (auto w = As<ISkinWindow>(window, IID_ISkinWindow)) w->EndModal(it->second, 0);
+        if (auto w = As<ISkinWindow>(window)) w->EndModal(it->second, 0);
       }
     }
     if (code == kSkinEventCloseRequest) {
@@ -126,7 +103,7 @@ class StubPage final : public IViewListener, public IViewDecorate {
   bool STDMETHODCALLTYPE PreTranslateKey(HWND, UINT message, WPARAM key, LPARAM, DWORD, LONG, LONG) override {
     if (key != VK_ESCAPE) return false;
     ++escapes;
-    if (auto w = As<ISkinWindow>(window, IID_ISkinWindow)) ::PostMessageW(w->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (auto w = As<ISkinWindow>(window)) ::PostMessageW(w->GetHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
   }
   void STDMETHODCALLTYPE OnDetach() override { ++detach_count; }
@@ -143,7 +120,6 @@ class StubPage final : public IViewListener, public IViewDecorate {
   }
 
   int page_id_;
-  ULONG refs_ = 0;
   ISkinView* window = nullptr;
   std::vector<int> listen;
   std::vector<EventRecord> events;
@@ -191,9 +167,9 @@ bool STDMETHODCALLTYPE Factory(int page_id, IViewDecorate** out) {
 }
 
 StubPage* PageOf(ISkinWindow* window) {
-  auto host = As<ISkinViewHost>(window, IID_ISkinViewHost);
+  auto host = As<ISkinViewHost>(window);
   if (!host || !host->GetPage()) return nullptr;
-  auto listener = As<IViewListener>(host->GetPage(), IID_IViewListener);
+  auto listener = As<IViewListener>(host->GetPage());
   return static_cast<StubPage*>(listener.Get());
 }
 
@@ -227,7 +203,7 @@ class SkinEngineTest : public ::testing::Test {
   void SetUp() override {
     ComPtr<IUnknown> object;
     ASSERT_EQ(factory_->CreateObject(kSkinObjectWindowManager, object.Receive()), S_OK);
-    manager_ = As<WindowManager>(object.Get(), IID_WindowManager);
+    manager_ = object.As<WindowManager>();
     ASSERT_TRUE(manager_);
     CallbackIds().clear();
   }
@@ -244,7 +220,7 @@ class SkinEngineTest : public ::testing::Test {
   ISkinWindow* Open(const wchar_t* layout, int page_id, int mode = kSkinOpenWithPage) {
     ComPtr<IUnknown> object;
     factory_->CreateObject(kSkinObjectWindowSpec, object.Receive());
-    auto spec = As<WindowSpec>(object.Get(), IID_WindowSpec);
+    auto spec = object.As<WindowSpec>();
     spec->SetLayoutName(layout);
     spec->SetFlags(0);
     spec->SetPageId(page_id);
@@ -271,10 +247,10 @@ TEST_F(SkinEngineTest, RootObjectsAnswerTheirInterfacesOnly) {
   void* other = reinterpret_cast<void*>(1);
   EXPECT_EQ(factory_->QueryInterface(IID_ISkinWindow, &other), E_NOINTERFACE);
   EXPECT_EQ(other, nullptr);
-  EXPECT_TRUE(As<SkinResource>(resource_, IID_SkinResource));
+  EXPECT_TRUE(As<SkinResource>(resource_));
   SkinStringTable* strings = resource_->GetStringTable();
   EXPECT_EQ(strings, resource_->GetStringTable());  // borrowed, the same each time
-  EXPECT_TRUE(As<SkinStringTable>(strings, IID_SkinStringTable));
+  EXPECT_TRUE(As<SkinStringTable>(strings));
 }
 
 TEST_F(SkinEngineTest, CreatedObjectsAreCountedAndAnswerTheirInterfaces) {
@@ -322,11 +298,11 @@ TEST_F(SkinEngineTest, WindowObjectIsOneObjectWithBorrowedControls) {
   ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
   ASSERT_NE(window, nullptr);
   ULONG base = RefCount(window);
-  auto view = As<ISkinView>(window, IID_ISkinView);
-  auto host = As<ISkinViewHost>(view.Get(), IID_ISkinViewHost);
+  auto view = As<ISkinView>(window);
+  auto host = view.As<ISkinViewHost>();
   ASSERT_TRUE(view && host);
-  auto unknown_a = As<IUnknown>(window, IID_IUnknown);
-  auto unknown_b = As<IUnknown>(view.Get(), IID_IUnknown);
+  auto unknown_a = As<IUnknown>(window);
+  auto unknown_b = view.As<IUnknown>();
   EXPECT_EQ(unknown_a.Get(), unknown_b.Get());
   EXPECT_EQ(RefCount(window), base + 4);  // view, host and the two IUnknowns
   unknown_a.Reset();
@@ -343,13 +319,13 @@ TEST_F(SkinEngineTest, WindowObjectIsOneObjectWithBorrowedControls) {
   EXPECT_EQ(view->FindControl(4242, 1), nullptr);
   EXPECT_EQ(edit->GetContainer(), view->FindControl(5013, 1));
 
-  EXPECT_TRUE(As<ISkinEdit>(edit, IID_ISkinEdit));
-  EXPECT_TRUE(As<ISkinText>(edit, IID_ISkinText));
-  EXPECT_TRUE(As<ISkinProgress>(bar, IID_ISkinProgress));
-  EXPECT_FALSE(As<ISkinProgress>(button, IID_ISkinProgress));
-  EXPECT_FALSE(As<ISkinEdit>(button, IID_ISkinEdit));
+  EXPECT_TRUE(As<ISkinEdit>(edit));
+  EXPECT_TRUE(As<ISkinText>(edit));
+  EXPECT_TRUE(As<ISkinProgress>(bar));
+  EXPECT_FALSE(As<ISkinProgress>(button));
+  EXPECT_FALSE(As<ISkinEdit>(button));
   // A control's reference keeps the window alive: the count is shared.
-  auto text = As<ISkinText>(button, IID_ISkinText);
+  auto text = As<ISkinText>(button);
   EXPECT_EQ(RefCount(window), base + 2);
   text.Reset();
   EXPECT_EQ(RefCount(window), base + 1);
@@ -363,11 +339,11 @@ TEST_F(SkinEngineTest, FactoryCallbackMakesPagesForKnownIdsOnly) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->page_id_, 2401);
   EXPECT_EQ(page->attach_count, 1);
-  EXPECT_EQ(page->window, As<ISkinView>(known, IID_ISkinView).Get());
+  EXPECT_EQ(page->window, As<ISkinView>(known).Get());
   EXPECT_EQ(known->GetHwnd(), nullptr);  // not created yet
   EXPECT_EQ(page->Count(kSkinEventDecorate), 0);
   // The page list's, the engine's, and one per view it listens to.
-  EXPECT_EQ(page->refs_, 2u + 1u + page->listen.size());
+  EXPECT_EQ(static_cast<size_t>(page->ref_count()), 2u + 1u + page->listen.size());
 
   // In the range, refused by the callback: no window.
   CallbackIds().clear();
@@ -402,7 +378,7 @@ TEST_F(SkinEngineTest, ClicksOnRealControlsReachTheirListeners) {
   ASSERT_NE(window, nullptr);
   StubPage* page = PageOf(window);
   ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
-  auto root = As<ISkinView>(window, IID_ISkinView);
+  auto root = As<ISkinView>(window);
 
   ::SendMessageW(Control(window, 5007), BM_CLICK, 0, 0);
   EXPECT_EQ(page->Clicks(5007), 1);
@@ -437,7 +413,7 @@ TEST_F(SkinEngineTest, ClickIntoTheFolderBoxAndTheSkinsOwnCloseButton) {
   ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
   ASSERT_NE(window, nullptr);
   StubPage* page = PageOf(window);
-  auto root = As<ISkinView>(window, IID_ISkinView);
+  auto root = As<ISkinView>(window);
   root->FindControl(5017, 1)->AddListener(kSkinListenEvents, page);
   ASSERT_TRUE(window->Create(0, kSkinPageWindowStyle, 0, 0));
   window->Show(1, SW_SHOW);
@@ -461,19 +437,10 @@ TEST_F(SkinEngineTest, ClickIntoTheFolderBoxAndTheSkinsOwnCloseButton) {
   EXPECT_TRUE(::IsWindow(hwnd));
 }
 
-class AnimationListener final : public IAnimatorEventListener {
+// Lives on the test's stack: the last Release leaves it alone.
+class AnimationListener final : public ComObject<AnimationListener, IAnimatorEventListener> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IAnimatorEventListener) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  void OnFinalRelease() {}
   HRESULT STDMETHODCALLTYPE OnAnimationStep(ISkinAnimator*, int value) override {
     values.push_back(value);
     return S_OK;
@@ -482,7 +449,6 @@ class AnimationListener final : public IAnimatorEventListener {
     ++ends;
     return S_OK;
   }
-  ULONG refs = 1;
   std::vector<int> values;
   int ends = 0;
 };
@@ -490,8 +456,8 @@ class AnimationListener final : public IAnimatorEventListener {
 TEST_F(SkinEngineTest, AnimatorRunsItsCurveToTheEnd) {
   ComPtr<IUnknown> object;
   ASSERT_EQ(factory_->CreateObject(kSkinObjectAnimator, object.Receive()), S_OK);
-  auto clock = As<SkinAnimation>(object.Get(), IID_SkinAnimation);
-  auto animator = As<ISkinAnimator>(object.Get(), IID_ISkinAnimator);
+  auto clock = object.As<SkinAnimation>();
+  auto animator = object.As<ISkinAnimator>();
   ASSERT_TRUE(clock && animator);
   EXPECT_EQ(clock->SetFrameRate(20), S_OK);
   EXPECT_EQ(animator->SetCurve(6), S_OK);
@@ -504,7 +470,7 @@ TEST_F(SkinEngineTest, AnimatorRunsItsCurveToTheEnd) {
   EXPECT_EQ(listener.values.back(), 1000);
   for (size_t i = 1; i < listener.values.size(); ++i) EXPECT_GE(listener.values[i], listener.values[i - 1]);
   animator->SetListener(nullptr);
-  EXPECT_EQ(listener.refs, 1u);
+  EXPECT_EQ(listener.ref_count(), 1);
 }
 
 TEST_F(SkinEngineTest, KeyboardFocusTabAndEnterWorkInAnyMessageLoop) {
@@ -602,7 +568,7 @@ TEST_F(SkinEngineTest, ModalPromptsReturnTheCodeOfTheirButtons) {
     EXPECT_FALSE(::IsWindow(hwnd));  // the prompt's window is gone
     EXPECT_EQ(page->Count(kSkinEventDestroy), 1);
     EXPECT_EQ(page->detach_count, 1);
-    EXPECT_EQ(page->refs_, 1u);  // the engine gave its reference back
+    EXPECT_EQ(page->ref_count(), 1);  // the engine gave its reference back
   }
 }
 
@@ -717,7 +683,7 @@ TEST_F(SkinEngineTest, LayoutsCarryEveryControlThePagesUse) {
     ISkinWindow* window = Open(need.layout, 0, 0);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->Create(0, 0, 0, 0));
-    auto root = As<ISkinView>(window, IID_ISkinView);
+    auto root = As<ISkinView>(window);
     for (const auto& [id, kind] : need.controls) {
       SCOPED_TRACE(id);
       ISkinView* control = root->FindControl(id, 1);
@@ -728,11 +694,11 @@ TEST_F(SkinEngineTest, LayoutsCarryEveryControlThePagesUse) {
       EXPECT_GT(rc.bottom, rc.top);
       switch (kind) {
         case kView: break;
-        case kText: EXPECT_TRUE(As<ISkinText>(control, IID_ISkinText)); break;
-        case kEdit: EXPECT_TRUE(As<ISkinEdit>(control, IID_ISkinEdit)); break;
-        case kProgress: EXPECT_TRUE(As<ISkinProgress>(control, IID_ISkinProgress)); break;
+        case kText: EXPECT_TRUE(As<ISkinText>(control)); break;
+        case kEdit: EXPECT_TRUE(As<ISkinEdit>(control)); break;
+        case kProgress: EXPECT_TRUE(As<ISkinProgress>(control)); break;
         case kCheck:
-          EXPECT_TRUE(As<ISkinText>(control, IID_ISkinText));
+          EXPECT_TRUE(As<ISkinText>(control));
           EXPECT_EQ(::SendMessageW(Control(window, id), BM_GETCHECK, 0, 0) == BST_CHECKED,
                     (control->GetState() & kSkinStateTicked) != 0);
           break;
@@ -744,11 +710,11 @@ TEST_F(SkinEngineTest, LayoutsCarryEveryControlThePagesUse) {
 TEST_F(SkinEngineTest, TextsProgressAndEditBoxes) {
   ISkinWindow* window = Open(L"CEDSetupGuide", 2403);
   ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
-  auto root = As<ISkinView>(window, IID_ISkinView);
+  auto root = As<ISkinView>(window);
 
   ComPtr<IUnknown> object;
   factory_->CreateObject(kSkinObjectTextValue, object.Receive());
-  auto value = As<SkinTextValue>(object.Get(), IID_SkinTextValue);
+  auto value = object.As<SkinTextValue>();
   value->Set(L"抽取：C:\\Program Files\\ZEM\\a.dll", kSkinTextPlain);
   auto status = As<ISkinText>(root->FindControl(5034, 1), IID_ISkinText);
   ASSERT_EQ(status->SetText(value.Get()), S_OK);
@@ -798,8 +764,8 @@ TEST_F(SkinEngineTest, TooltipTemplateShapesTheBalloon) {
   EXPECT_FALSE(resource_->FindTemplate(L"no such template", &id));
   ComPtr<IUnknown> object;
   ASSERT_TRUE(factory_->CreateFromTemplate(id, 0, object.Receive()));
-  auto image = As<ISkinImage>(object.Get(), IID_ISkinImage);
-  auto templ = As<ISkinTemplate>(object.Get(), IID_ISkinTemplate);
+  auto image = object.As<ISkinImage>();
+  auto templ = object.As<ISkinTemplate>();
   ASSERT_TRUE(image && templ);
   EXPECT_EQ(templ->GetTemplateId(), id);
   for (const wchar_t* file : {L"tooltip_lt_bg.bmp", L"tooltip_lb_bg.bmp", L"tooltip_rt_bg.bmp", L"tooltip_rb_bg.bmp"}) {
@@ -821,7 +787,7 @@ TEST_F(SkinEngineTest, TooltipTemplateShapesTheBalloon) {
   EXPECT_EQ(rc.right - rc.left, 240);
   // The pointer band sits above the content; the box has a shape of its own.
   RECT title;
-  As<ISkinView>(window, IID_ISkinView)->FindControl(1002, 1)->GetRect(&title);
+  As<ISkinView>(window)->FindControl(1002, 1)->GetRect(&title);
   EXPECT_GE(title.top, 10);
   HRGN region = ::CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(::GetWindowRgn(window->GetHwnd(), region), ERROR);
@@ -878,10 +844,8 @@ std::vector<ComPtr<IAccessible>> ChildrenOf(IAccessible* parent) {
     id.vt = VT_I4;
     id.lVal = i;
     ComPtr<IDispatch> dispatch;
-    ComPtr<IAccessible> child;
-    if (parent->get_accChild(id, dispatch.Receive()) == S_OK &&
-        SUCCEEDED(dispatch->QueryInterface(AccessibleIid(), reinterpret_cast<void**>(child.Receive()))))
-      children.push_back(child);
+    if (parent->get_accChild(id, dispatch.Receive()) != S_OK) continue;
+    if (ComPtr<IAccessible> child = dispatch.As<IAccessible>()) children.push_back(child);
   }
   return children;
 }
@@ -944,7 +908,7 @@ TEST_F(SkinEngineTest, DefaultActionsStatesAndValuesFollowTheViews) {
   ASSERT_TRUE(window && window->Create(0, kSkinPageWindowStyle, 0, 0));
   window->Show(1, SW_SHOW);
   DrainMessages();
-  auto root = As<ISkinView>(window, IID_ISkinView);
+  auto root = As<ISkinView>(window);
   ComPtr<IAccessible> tree = WindowAccessible(window->GetHwnd());
   ASSERT_TRUE(tree);
 
@@ -1002,8 +966,8 @@ TEST(SkinEngineLoadTest, UnloadsAndLoadsAgain) {
     ComPtr<IUnknown> manager_object, spec_object;
     factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive());
     factory->CreateObject(kSkinObjectWindowSpec, spec_object.Receive());
-    auto manager = As<WindowManager>(manager_object.Get(), IID_WindowManager);
-    auto spec = As<WindowSpec>(spec_object.Get(), IID_WindowSpec);
+    auto manager = manager_object.As<WindowManager>();
+    auto spec = spec_object.As<WindowSpec>();
     spec->SetLayoutName(L"CEDSetupCancel");
     auto window = ComPtr<ISkinWindow>::Attach(manager->OpenWindow(spec.Get(), 0));
     ASSERT_TRUE(window);

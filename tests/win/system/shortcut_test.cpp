@@ -37,9 +37,8 @@ LinkInfo ReadLink(const std::wstring& path) {
                                 reinterpret_cast<void**>(link.Receive())))) {
     return info;
   }
-  win::ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) ||
-      FAILED(file->Load(path.c_str(), STGM_READ))) {
+  win::ComPtr<IPersistFile> file = link.As<IPersistFile>();
+  if (!file || FAILED(file->Load(path.c_str(), STGM_READ))) {
     return info;
   }
   info.loaded = true;

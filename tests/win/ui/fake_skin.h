@@ -2,7 +2,8 @@
 // object (root view + ISkinWindow + ISkinViewHost) with controls, a text
 // value, a window spec, a window manager that asks the view factory for its
 // page, a factory and a resource with a string table. They record what the
-// pages did to them. Reference counts are real; objects start at 1.
+// pages did to them. Reference counts are real (ComObject); objects start
+// at 1.
 #pragma once
 
 #include <windows.h>
@@ -12,34 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "skin_api/skin_interfaces.h"
 
 namespace zem::ui::testing {
 
+using zem::win::ComHidden;
+using zem::win::ComObject;
 using zem::win::ComPtr;
 
-#define FAKE_REFCOUNT()                                          \
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }  \
-  ULONG STDMETHODCALLTYPE Release() override {                   \
-    ULONG left = --refs;                                         \
-    if (left == 0) delete this;                                  \
-    return left;                                                 \
-  }                                                              \
-  ULONG refs = 1;
-
-class FakeTextValue final : public SkinTextValue {
+class FakeTextValue final : public ComObject<FakeTextValue, SkinTextValue> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_SkinTextValue)) {
-      *out = static_cast<SkinTextValue*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   const wchar_t* STDMETHODCALLTYPE GetText() override { return text.c_str(); }
   HRESULT STDMETHODCALLTYPE Set(const wchar_t* value, int value_kind) override {
     text = value ? value : L"";
@@ -50,28 +35,16 @@ class FakeTextValue final : public SkinTextValue {
   int kind = 0;
 };
 
-// A control, or (with is_root) the window object's root.
-class FakeView : public ISkinView, public ISkinText {
+// A control, or (FakeWindow) the window object's root. ISkinText only
+// while text_capable.
+class FakeView : public ComObject<FakeView, ISkinView, ComHidden<ISkinText>> {
  public:
   explicit FakeView(int view_id) : id(view_id) {}
   virtual ~FakeView() {
     for (IViewListener* listener : listeners) listener->Release();
   }
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISkinView)) {
-      *out = static_cast<ISkinView*>(this);
-    } else if (IsEqualIID(iid, IID_ISkinText) && text_capable) {
-      *out = static_cast<ISkinText*>(this);
-    } else {
-      return QueryMore(iid, out);
-    }
-    AddRef();
-    return S_OK;
-  }
-  virtual HRESULT QueryMore(REFIID, void** out) {
-    *out = nullptr;
-    return E_NOINTERFACE;
+  virtual HRESULT QueryOther(REFIID iid, void** out) {
+    return IsEqualIID(iid, IID_ISkinText) && text_capable ? Answer<ISkinText>(out) : NoInterface(out);
   }
 
   // ISkinView
@@ -162,14 +135,13 @@ class FakeWindow final : public FakeView, public ISkinWindow, public ISkinViewHo
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     return FakeView::QueryInterface(iid, out);
   }
-  HRESULT QueryMore(REFIID iid, void** out) override {
+  HRESULT QueryOther(REFIID iid, void** out) override {
     if (IsEqualIID(iid, IID_ISkinWindow)) {
       *out = static_cast<ISkinWindow*>(this);
     } else if (IsEqualIID(iid, IID_ISkinViewHost) && host_capable) {
       *out = static_cast<ISkinViewHost*>(this);
     } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
+      return FakeView::QueryOther(iid, out);
     }
     FakeView::AddRef();
     return S_OK;
@@ -214,18 +186,8 @@ class FakeWindow final : public FakeView, public ISkinWindow, public ISkinViewHo
   std::vector<std::pair<int, int>> end_modal;
 };
 
-class FakeWindowSpec final : public WindowSpec {
+class FakeWindowSpec final : public ComObject<FakeWindowSpec, WindowSpec> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_WindowSpec)) {
-      *out = static_cast<WindowSpec*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE SetLayoutName(const wchar_t* name) override {
     layout = name;
     return S_OK;
@@ -245,18 +207,8 @@ class FakeWindowSpec final : public WindowSpec {
 
 // Opens FakeWindows; the page comes from the registered callback and is
 // attached, as the engine does.
-class FakeWindowManager final : public WindowManager {
+class FakeWindowManager final : public ComObject<FakeWindowManager, WindowManager> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_WindowManager)) {
-      *out = static_cast<WindowManager*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   ISkinWindow* STDMETHODCALLTYPE OpenWindow(WindowSpec* spec, int mode) override {
     auto* fake_spec = static_cast<FakeWindowSpec*>(spec);
     opened.push_back({fake_spec->layout, fake_spec->page_id});
@@ -277,13 +229,10 @@ class FakeWindowManager final : public WindowManager {
   std::vector<ComPtr<FakeWindow>> windows;
 };
 
-class FakeStringTable final : public SkinStringTable {
+// A member of FakeResource: the last Release leaves it alone.
+class FakeStringTable final : public ComObject<FakeStringTable, SkinStringTable> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
+  void OnFinalRelease() {}
   const wchar_t* STDMETHODCALLTYPE GetString(int id) override {
     auto it = texts.find(id);
     return it == texts.end() ? L"" : it->second.c_str();
@@ -292,26 +241,16 @@ class FakeStringTable final : public SkinStringTable {
   std::map<int, std::wstring> texts;
 };
 
-class FakeResource final : public SkinResource {
+class FakeResource final : public ComObject<FakeResource, SkinResource> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   SkinStringTable* STDMETHODCALLTYPE GetStringTable() override { return &strings; }
   bool STDMETHODCALLTYPE FindTemplate(const wchar_t*, int*) override { return false; }
   HRESULT STDMETHODCALLTYPE SelectSkin(const wchar_t*) override { return S_OK; }
   FakeStringTable strings;
 };
 
-class FakeFactory final : public SkinFactory {
+class FakeFactory final : public ComObject<FakeFactory, SkinFactory> {
  public:
-  FAKE_REFCOUNT()
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT STDMETHODCALLTYPE CreateObject(int kind, IUnknown** out) override {
     created_kinds.push_back(kind);
     if (kind == kSkinObjectTextValue) {
@@ -340,7 +279,5 @@ class FakeFactory final : public SkinFactory {
   std::vector<ComPtr<FakeTextValue>> text_values;
   std::vector<ComPtr<FakeWindowSpec>> specs;
 };
-
-#undef FAKE_REFCOUNT
 
 }  // namespace zem::ui::testing

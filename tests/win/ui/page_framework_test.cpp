@@ -510,9 +510,9 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
 
   // The caller owns a reference of its own and the manager keeps one:
   // releasing ours leaves the window to the manager.
-  EXPECT_EQ(fake->refs, 2u);  // the manager's and ours
+  EXPECT_EQ(fake->ref_count(), 2);  // the manager's and ours
   owned.Reset();
-  EXPECT_EQ(fake->refs, 1u);
+  EXPECT_EQ(fake->ref_count(), 1);
 }
 
 TEST_F(PageFrameworkTest, LoadUiStringReadsTheEngineTableAndIsEmptyWithoutIt) {
