@@ -141,7 +141,7 @@ void InstallVcRuntimeIfMissing(const std::wstring& folder, const char* who) {
   }
 }
 
-bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+bool StartInstallWorker(workers::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices) {
   // The product is in place: the folder is marked as an install folder of
   // the product, the only kind besides the registered one an uninstall may

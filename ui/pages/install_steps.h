@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "system/install.h"
+#include "workers/install.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
 
@@ -110,7 +110,7 @@ struct InstallWorkerChoices {
 // Writes the install marker into |folder| (system/install_marker.h), then
 // configures |worker| for |folder| with reports to |page_window| and starts
 // its thread. False when the thread did not start: nothing will report.
-[[nodiscard]] bool StartInstallWorker(system::CInstall& worker, HWND page_window, const std::wstring& folder,
+[[nodiscard]] bool StartInstallWorker(workers::CInstall& worker, HWND page_window, const std::wstring& folder,
                         const InstallWorkerChoices& choices);
 
 // Starts "<folder>\ZEM.exe" without waiting, for the desktop's user and

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "system/install.h"
+#include "workers/install.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
@@ -169,7 +169,7 @@ class CEDSetupGuide : public page_base2, public CTimerHelper, public CMutexHelpe
   std::vector<std::wstring> created_folders_;
   bool want_desktop_shortcut_ = true;
   bool want_quick_launch_ = true;
-  system::CInstall install_;
+  workers::CInstall install_;
   bool quitting_ = false;
   bool copy_failed_ = false;
   double free_space_mib_ = 0.0;

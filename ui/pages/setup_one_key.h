@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "base/win/com_ptr.h"
-#include "system/install.h"
+#include "workers/install.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
@@ -154,7 +154,7 @@ class CEDSetupOneKey : public page_base2, public CTimerHelper, public CMutexHelp
   int step_ = 1;
   bool prompt_open_ = false;
   std::wstring install_folder_;
-  system::CInstall install_;
+  workers::CInstall install_;
   bool quitting_ = false;
   bool silent_ = false;
   bool incremental_ = false;

@@ -45,7 +45,7 @@
 
 #include <string>
 
-#include "system/uninstall.h"
+#include "workers/uninstall.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
@@ -117,7 +117,7 @@ class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexH
   const std::wstring& module_folder() const { return module_folder_; }
   const std::wstring& status_text() const { return status_text_; }
   // The worker as the page configured it.
-  const system::CUninstall& uninstall_worker() const { return uninstall_; }
+  const workers::CUninstall& uninstall_worker() const { return uninstall_; }
 
   // Run-wide counters.
   static int deleted_count();
@@ -150,7 +150,7 @@ class CEDSetupUninstall : public page_base2, public CTimerHelper, public CMutexH
   bool delete_user_info_ = false;
   bool outside_install_folder_ = false;
   std::wstring module_folder_;
-  system::CUninstall uninstall_;
+  workers::CUninstall uninstall_;
   std::wstring status_text_;
 };
 

@@ -304,7 +304,7 @@ TEST_F(UninstallPageTest, ConfirmedRemovalWithTheUserInformation) {
     EXPECT_EQ(CloseFlag(page), 0);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !page->actions.empty(); }));
     EXPECT_EQ(page->actions, std::vector<std::wstring>{L"worker"});
-    const system::CUninstall& worker = page->uninstall_worker();
+    const workers::CUninstall& worker = page->uninstall_worker();
     EXPECT_EQ(worker.notifyWindow, Hwnd());
     EXPECT_EQ(worker.installFolder, install_.path());
     EXPECT_EQ(worker.removeProfile, 1);
@@ -402,7 +402,7 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
     EXPECT_EQ(page->outside_install_folder(), c.outside);
     EXPECT_EQ(page->step(), CEDSetupUninstall::kStepProgress);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !page->actions.empty(); }));
-    const system::CUninstall& worker = page->uninstall_worker();
+    const workers::CUninstall& worker = page->uninstall_worker();
     EXPECT_EQ(worker.installFolder, UninstallModuleFolder(c.folder));
     EXPECT_EQ(worker.removeProfile, 0);
     EXPECT_EQ(worker.removeShortcutsAndRegistry, c.shortcuts_and_registry);
