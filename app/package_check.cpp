@@ -5,7 +5,7 @@
 #include "app/embedded_package.h"
 #include "app/resource_ids.h"
 #include "base/win/sha256.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 
 namespace zem::app {
 namespace {
@@ -98,8 +98,8 @@ InstallerPackagesCheck CheckInstallerPackages(HMODULE module) {
 void ShowDamagedInstallerNotice(bool from_string_table) {
   std::wstring text, title;
   if (from_string_table) {
-    text = system::LoadUiString(system::kUiInstallerDamaged);
-    title = system::LoadUiString(system::kUiErrorTitle);
+    text = config::LoadUiString(config::kUiInstallerDamaged);
+    title = config::LoadUiString(config::kUiErrorTitle);
   }
   if (text.empty()) text = kInstallerDamagedText;
   if (title.empty()) title = kErrorTitleText;

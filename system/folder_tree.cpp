@@ -7,6 +7,7 @@
 #include "workers/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/nt_file.h"
 
 namespace zem::system {
 namespace {
@@ -39,20 +40,15 @@ struct Listed {
 // full path |name|) as itself: a link is not followed where the system
 // honours FILE_OPEN_REPARSE_POINT.
 win::ScopedHandle OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG share) {
-  UNICODE_STRING text;
-  std::wstring nt_name = parent ? name : L"\\??\\" + name;
-  text.Buffer = &nt_name[0];
-  text.Length = static_cast<USHORT>(nt_name.size() * sizeof(wchar_t));
-  text.MaximumLength = text.Length;
-  OBJECT_ATTRIBUTES object;
-  InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
-  IO_STATUS_BLOCK status = {};
+  NtFileRequest request;
+  request.parent = parent;
+  request.name = parent ? name : L"\\??\\" + name;
+  request.access = access;
+  request.share = share;
+  request.disposition = FILE_OPEN;
+  request.options = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
   HANDLE handle = nullptr;
-  NTSTATUS result = ::NtCreateFile(&handle, access, &object, &status, nullptr, 0, share, FILE_OPEN,
-                                   FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT |
-                                       FILE_SYNCHRONOUS_IO_NONALERT,
-                                   nullptr, 0);
-  if (result < 0) handle = nullptr;
+  static_cast<void>(NtCreateFileByName(request, &handle));  // a failure leaves it null
   return win::ScopedHandle(handle);
 }
 

@@ -4,11 +4,11 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "config/win/ui_strings.h"
 #include "system/environment.h"
 #include "system/ini_file.h"
 #include "system/product_names.h"
 #include "system/registry_util.h"
-#include "system/ui_strings.h"
 #include "system/uninstall_entry.h"
 
 #ifndef ZEM_PRODUCT_URL
@@ -66,7 +66,7 @@ bool RegProcess::WriteUninstallRegistry() {
   const std::wstring& folder = install_folder_;
   ok = WriteTraced(kFn, key.Get(), L"BuildTime", ReadBuildTime(build_ini_path_)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"DisplayIcon", folder + L"\\" + kProductIconPath) && ok;
-  ok = WriteTraced(kFn, key.Get(), L"DisplayName", LoadUiString(kUiProductDisplayName)) && ok;
+  ok = WriteTraced(kFn, key.Get(), L"DisplayName", config::LoadUiString(config::kUiProductDisplayName)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"MainVersion", ReadMainVersion(build_ini_path_)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"DisplayVersion", ReadDisplayVersion(build_ini_path_)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"Installer Language", L"2052") && ok;
@@ -112,7 +112,7 @@ bool RegProcess::WriteCorvaneRegistry() {
   key.Reset();
   if (!CreateTraced(kFn, HKEY_CURRENT_USER, kMuiCacheKey, &key)) return false;
   std::wstring client = install_folder_ + L"\\" + ClientExeName();
-  ok = WriteTraced(kFn, key.Get(), client.c_str(), LoadUiString(kUiProductDisplayName)) && ok;
+  ok = WriteTraced(kFn, key.Get(), client.c_str(), config::LoadUiString(config::kUiProductDisplayName)) && ok;
   return ok;
 }
 

@@ -1,10 +1,10 @@
 #include "system/removal_guard.h"
 
 #include "system/install_marker.h"
+#include "system/product_installation.h"
 #include "system/program_files.h"
 #include "system/protected_folders.h"
 #include "system/reg_process.h"
-#include "system/uninstall.h"
 
 namespace zem::system {
 

@@ -7,10 +7,10 @@
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "config/win/ui_strings.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/registry_util.h"
-#include "system/ui_strings.h"
 
 namespace zem::system {
 namespace {
@@ -93,8 +93,8 @@ bool CShortCut::CreateProgramGroupShortcuts() {
   std::wstring group = ProgramGroupFolder(scope_);
   if (group.empty()) return false;
   ::CreateDirectoryW(group.c_str(), nullptr);
-  CreateTracedLink(group + LoadUiString(kUiGroupClientLinkName), ClientPath(), ClientPath());
-  CreateTracedLink(group + LoadUiString(kUiGroupUninstallLinkName),
+  CreateTracedLink(group + config::LoadUiString(config::kUiGroupClientLinkName), ClientPath(), ClientPath());
+  CreateTracedLink(group + config::LoadUiString(config::kUiGroupUninstallLinkName),
                    install_folder_ + L"\\" + kUninstallerExeName,
                    install_folder_ + L"\\" + kUninstallIconPath);
   return true;
@@ -103,7 +103,7 @@ bool CShortCut::CreateProgramGroupShortcuts() {
 bool CShortCut::CreateDesktopShortcut() {
   std::wstring desktop = DesktopFolder(scope_);
   if (desktop.empty()) return false;
-  CreateTracedLink(desktop + LoadUiString(kUiDesktopLinkPath), ClientPath(), ClientPath());
+  CreateTracedLink(desktop + config::LoadUiString(config::kUiDesktopLinkPath), ClientPath(), ClientPath());
   return true;
 }
 
@@ -111,16 +111,16 @@ bool CShortCut::CreateQuickLaunchShortcut() {
   if (NoAllUsersQuickLaunch(scope_)) return true;
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
   if (app_data.empty()) return false;
-  CreateTracedLink(app_data + LoadUiString(kUiQuickLaunchLinkPath), ClientPath(), ClientPath());
+  CreateTracedLink(app_data + config::LoadUiString(config::kUiQuickLaunchLinkPath), ClientPath(), ClientPath());
   return true;
 }
 
 bool CShortCut::DeleteProgramGroupShortcuts(LinkScope scope) {
   std::wstring group = ProgramGroupFolder(scope);
   if (group.empty()) return true;
-  bool gone = DeleteLink(group + LoadUiString(kUiGroupClientLinkName));
-  gone = DeleteLink(group + LoadUiString(kUiGroupUninstallLinkName)) && gone;
-  gone = DeleteLink(group + LoadUiString(kUiGroupHelpLinkName)) && gone;
+  bool gone = DeleteLink(group + config::LoadUiString(config::kUiGroupClientLinkName));
+  gone = DeleteLink(group + config::LoadUiString(config::kUiGroupUninstallLinkName)) && gone;
+  gone = DeleteLink(group + config::LoadUiString(config::kUiGroupHelpLinkName)) && gone;
   // The group's folder goes too once it is empty (never with anything the
   // user put in it, so a folder that stays is no failure).
   ::RemoveDirectoryW(group.c_str());
@@ -130,14 +130,14 @@ bool CShortCut::DeleteProgramGroupShortcuts(LinkScope scope) {
 bool CShortCut::DeleteDesktopShortcut(LinkScope scope) {
   std::wstring desktop = DesktopFolder(scope);
   if (desktop.empty()) return true;
-  return DeleteLink(desktop + LoadUiString(kUiDesktopLinkPath));
+  return DeleteLink(desktop + config::LoadUiString(config::kUiDesktopLinkPath));
 }
 
 bool CShortCut::DeleteQuickLaunchShortcut(LinkScope scope) {
   if (NoAllUsersQuickLaunch(scope)) return true;
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
   if (app_data.empty()) return true;
-  return DeleteLink(app_data + LoadUiString(kUiQuickLaunchLinkPath));
+  return DeleteLink(app_data + config::LoadUiString(config::kUiQuickLaunchLinkPath));
 }
 
 bool CShortCut::CreateStartupShortcut(std::wstring install_folder, LinkScope scope) {

@@ -10,6 +10,7 @@
 #include "base/file_system.h"
 #include "base/win/trace.h"
 #include "system/folder_tree.h"
+#include "system/nt_file.h"
 
 namespace zem::system {
 namespace {
@@ -116,22 +117,18 @@ std::wstring NtPath(const std::wstring& path) {
 zem::win::ScopedHandleOrInvalid CreateAndOpenFolder(const std::wstring& path,
                                                     SECURITY_DESCRIPTOR* descriptor,
                                                     DWORD* error) {
-  const std::wstring nt_path = NtPath(path);
-  UNICODE_STRING name;
-  name.Buffer = const_cast<wchar_t*>(nt_path.c_str());
-  name.Length = static_cast<USHORT>(nt_path.size() * sizeof(wchar_t));
-  name.MaximumLength = name.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, descriptor);
-  IO_STATUS_BLOCK io = {};
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  NtFileRequest request;
+  request.name = NtPath(path);
   // No DELETE access: a process that makes the folder its current folder
   // (the uninstaller's copy) opens it without delete sharing.
-  const ACCESS_MASK access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
-  const NTSTATUS status = ::NtCreateFile(
-      &handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-      FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
-      FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
+  request.access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+  request.attributes = FILE_ATTRIBUTE_NORMAL;
+  request.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  request.disposition = FILE_CREATE;
+  request.options = FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT;
+  request.descriptor = descriptor;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status = NtCreateFileByName(request, &handle);
   if (status < 0) {
     *error = ::RtlNtStatusToDosError(status);
     return zem::win::ScopedHandleOrInvalid();

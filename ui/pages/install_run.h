@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "base/win/critical_section.h"
-#include "system/install.h"
+#include "workers/install.h"
 #include "ui/install_plan.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/page_run.h"
@@ -143,7 +143,7 @@ class InstallRun : public PageRun {
   EndAction end_action_ = EndAction::kNothing;
   std::wstring status_text_;
   HeldCompletions held_;
-  system::CInstall worker_;
+  workers::CInstall worker_;
 };
 
 // The status line of |rule| for a report with |text|.

@@ -1,6 +1,6 @@
 #include "ui/pages/page_support.h"
 
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "ui/win/skin_engine_loader.h"
 
 namespace zem::ui::pages {
@@ -37,7 +37,7 @@ std::wstring Substitute(const std::wstring& format, wchar_t directive, const std
 
 }  // namespace
 
-std::wstring UiText(int id) { return system::LoadUiString(id); }
+std::wstring UiText(int id) { return config::LoadUiString(id); }
 
 std::wstring SubstituteText(const std::wstring& format, const std::wstring& text) {
   return Substitute(format, L's', text);

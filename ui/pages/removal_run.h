@@ -32,7 +32,7 @@
 #include <string>
 
 #include "base/win/critical_section.h"
-#include "system/uninstall.h"
+#include "workers/uninstall.h"
 #include "ui/pages/page_run.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_session.h"
@@ -93,7 +93,7 @@ class RemovalRun : public PageRun {
   bool outside_install_folder() const { return outside_install_folder_; }
   const std::wstring& module_folder() const { return module_folder_; }
   const std::wstring& status_text() const { return status_text_; }
-  const system::CUninstall& worker() const { return worker_; }
+  const workers::CUninstall& worker() const { return worker_; }
 
  private:
   void HandleSetupMsg(const SetupMsg& msg);
@@ -113,7 +113,7 @@ class RemovalRun : public PageRun {
   bool outside_install_folder_ = false;
   std::wstring module_folder_;
   std::wstring status_text_;
-  system::CUninstall worker_;
+  workers::CUninstall worker_;
 };
 
 // The folder the removal works on: |uninstall_folder| (the run context's)

@@ -2,7 +2,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
-#include "system/earlier_uninstaller.h"
+#include "workers/earlier_uninstaller.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
@@ -178,11 +178,11 @@ void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
 }
 
 bool CEDSetupIndex::EarlierUninstallerMayRun(const std::wstring& path) {
-  return system::MayRunEarlierUninstaller(path);
+  return workers::MayRunEarlierUninstaller(path);
 }
 
 void CEDSetupIndex::RemoveEarlierInstallation(const std::wstring& folder) {
-  system::RemoveEarlierInstallation(folder);
+  workers::RemoveEarlierInstallation(folder);
 }
 
 bool CEDSetupIndex::DoUninst() {

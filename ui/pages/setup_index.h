@@ -18,7 +18,7 @@
 // The earlier uninstaller runs elevated only from a folder no ordinary user
 // can change (inside Program Files, or secured by the installer); from any
 // other folder the installer's own uninstall worker removes the earlier
-// installation instead (system/earlier_uninstaller.h), and the waits below
+// installation instead (workers/earlier_uninstaller.h), and the waits below
 // find nothing to wait for.
 //
 // Waiting for the earlier uninstaller: it is started in a job object of its

@@ -4,7 +4,7 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui {
@@ -28,7 +28,7 @@ EngineState& State() {
   return *state;
 }
 
-// The source connected to system::LoadUiString; called under its lock,
+// The source connected to config::LoadUiString; called under its lock,
 // from any thread.
 std::wstring EngineUiString(int id) {
   SkinStringTable* strings = State().strings;
@@ -38,7 +38,7 @@ std::wstring EngineUiString(int id) {
 }
 
 void ClearObjects() {
-  system::SetUiStringSource(nullptr);  // waits for a lookup in progress
+  config::SetUiStringSource(nullptr);  // waits for a lookup in progress
   EngineState& state = State();
   state.strings = nullptr;
   state.window_manager_view = nullptr;
@@ -101,7 +101,7 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
   if (SkinStringTable* strings = resource->GetStringTable()) {
     strings->LoadFile(L"string_cn.res");
     state.strings = strings;
-    system::SetUiStringSource(&EngineUiString);
+    config::SetUiStringSource(&EngineUiString);
   }
   return SkinEngineLoad::kLoaded;
 }
@@ -114,7 +114,7 @@ void UnloadSkinEngine() {
   ReleaseAllPages();
   state.window_manager.Reset();
   // Then the string table: once this returns no thread is inside it.
-  system::SetUiStringSource(nullptr);
+  config::SetUiStringSource(nullptr);
   state.strings = nullptr;
   ClearObjects();
   state.library.Reset();
@@ -133,7 +133,7 @@ void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource
   state.resource = resource;
   state.window_manager_view = window_manager;
   state.strings = resource ? resource->GetStringTable() : nullptr;
-  system::SetUiStringSource(state.strings ? &EngineUiString : nullptr);
+  config::SetUiStringSource(state.strings ? &EngineUiString : nullptr);
 }
 
 void ClearSkinEngineObjectsForTesting() {

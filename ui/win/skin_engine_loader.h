@@ -13,14 +13,14 @@
 //     - registers the view factory callback for page IDs 1000-2411;
 //     - selects the skin "default" and loads "string_cn.res" into the
 //       string table;
-//     - connects that table as the source of system::LoadUiString
-//       (system/ui_strings.h), the one lookup every caller uses.
+//     - connects that table as the source of config::LoadUiString
+//       (config/win/ui_strings.h), the one lookup every caller uses.
 //   UnloadSkinEngine()
 //     - first releases every page in the page list (ui/win/view_factory.h)
 //       and the WindowManager (which lets go of the window objects and
 //       their pages); a page that owns a worker waits for it to end as it
 //       is destroyed, and that worker may read UI strings until then;
-//     - then disconnects the table from system::LoadUiString (waiting for
+//     - then disconnects the table from config::LoadUiString (waiting for
 //       a thread that is inside a lookup; later lookups read the table file
 //       again, or nothing), and frees the library.
 //
@@ -60,7 +60,7 @@ SkinResource* CurrentSkinResource();
 WindowManager* CurrentWindowManager();
 
 // Puts engine objects in place without a library, with the resource's
-// string table connected to system::LoadUiString: for tests that drive
+// string table connected to config::LoadUiString: for tests that drive
 // pages against stand-in engine objects. Borrowed pointers; the caller keeps
 // them alive until ClearSkinEngineObjectsForTesting. Not for a loaded
 // engine.

@@ -265,7 +265,7 @@ TEST_F(UninstallPageTest, ConfirmedRemovalWithTheUserInformation) {
     EXPECT_EQ(CloseFlag(page), 0);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
     EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"worker"});
-    const system::CUninstall& worker = page->run().worker();
+    const workers::CUninstall& worker = page->run().worker();
     EXPECT_EQ(worker.notifyWindow, Hwnd());
     EXPECT_EQ(worker.installFolder, install_.path());
     EXPECT_EQ(worker.removeProfile, 1);
@@ -363,7 +363,7 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
     EXPECT_EQ(page->run().outside_install_folder(), c.outside);
     EXPECT_EQ(page->step(), 2);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
-    const system::CUninstall& worker = page->run().worker();
+    const workers::CUninstall& worker = page->run().worker();
     EXPECT_EQ(worker.installFolder, UninstallModuleFolder(c.folder));
     EXPECT_EQ(worker.removeProfile, 0);
     EXPECT_EQ(worker.removeShortcutsAndRegistry, c.shortcuts_and_registry);

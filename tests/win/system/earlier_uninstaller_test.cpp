@@ -3,7 +3,7 @@
 // installer's own removal of an installation whose folder others could
 // have changed, with a planted uninst.exe (the demo stand-in, which writes
 // its command line beside itself) that must never run.
-#include "system/earlier_uninstaller.h"
+#include "workers/earlier_uninstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@ namespace {
 using testing::Exists;
 using testing::RegistryRedirect;
 using testing::ScratchFolder;
+using workers::MayRunEarlierUninstaller;
+using workers::RemoveEarlierInstallation;
 
 TEST(EarlierUninstaller, RunsOnlyFromFoldersUsersCannotChange) {
   ScratchFolder user_writable(L"zem earlier open");

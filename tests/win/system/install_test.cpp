@@ -1,13 +1,13 @@
 // CInstall in its three configurations (wizard, one-click, handset) on a
 // scratch machine, with the reports a page window receives.
-#include "system/install.h"
+#include "workers/install.h"
 
 #include <gtest/gtest.h>
 
-#include "workers/setup_messages.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
+#include "workers/setup_messages.h"
 
 namespace zem::system {
 namespace {
@@ -15,6 +15,8 @@ namespace {
 using testing::Exists;
 using testing::Report;
 using testing::ReportWindow;
+using workers::CInstall;
+using workers::CInstallBody;
 
 Report Sent(int code, int value, const std::wstring& text) { return Report{code, value, text, false}; }
 

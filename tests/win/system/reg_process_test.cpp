@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/win/ui_strings.h"
 #include "system/shortcut.h"
-#include "system/ui_strings.h"
 #include "system/uninstall_entry.h"
 #include "tests/win/system/test_support.h"
 

@@ -15,8 +15,8 @@
 #include "system/install_marker.h"
 #include "system/protected_folders.h"
 #include "system/reg_process.h"
-#include "system/uninstall.h"
 #include "tests/win/system/test_support.h"
+#include "workers/uninstall.h"
 
 namespace zem::system {
 namespace {
@@ -27,6 +27,7 @@ using testing::Report;
 using testing::ReportWindow;
 using testing::ScratchFolder;
 using testing::WriteBytes;
+using workers::CUninstall;
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;

@@ -8,7 +8,7 @@
 
 #include "base/file_system.h"
 #include "base/win/com_ptr.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "tests/win/system/test_support.h"
 
 namespace zem::system {
@@ -103,7 +103,7 @@ TEST_F(ShortcutTest, ProgramGroupHoldsClientAndUninstallerLinks) {
     ExpectLink(Group() + L"Nubiset.LNK", Client(), Client());
     ExpectLink(Group() + L"卸载.LNK", install_ + L"\\uninst.exe", install_ + L"\\source\\icons\\uninst.ico");
   }
-  EXPECT_EQ(LoadUiString(kUiGroupClientLinkName), L"Nubiset.LNK");
+  EXPECT_EQ(config::LoadUiString(config::kUiGroupClientLinkName), L"Nubiset.LNK");
 
   ASSERT_TRUE(testing::WriteBytes(Group() + L"帮助.LNK", "help"));
   ASSERT_TRUE(testing::WriteBytes(Group() + L"readme.txt", "other"));

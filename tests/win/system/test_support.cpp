@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "workers/setup_messages.h"
 #include "base/utf.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "tests/win/common/setup_module_files.h"
+#include "workers/setup_messages.h"
 
 #ifndef ZEM_STRING_TABLE_RELATIVE
 #error "ZEM_STRING_TABLE_RELATIVE: the shipped string table relative to the test executable"
@@ -34,8 +34,8 @@ std::wstring DemoProductFolder() { return zem::test::PathBesideExecutable(L"" ZE
 std::wstring ShippedStringTable() { return zem::test::PathBesideExecutable(L"" ZEM_STRING_TABLE_RELATIVE); }
 
 void UseShippedStringTable() {
-  SetUiStringSource(nullptr);
-  EXPECT_TRUE(SetUiStringTableFile(ShippedStringTable()));
+  config::SetUiStringSource(nullptr);
+  EXPECT_TRUE(config::SetUiStringTableFile(ShippedStringTable()));
 }
 
 bool CopyTree(const std::wstring& from, const std::wstring& to) {

@@ -1,6 +1,6 @@
 // LoadUiString over the shipped string table, a replacement source, and
 // reads from several threads.
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,53 +20,53 @@ TEST(UiStringsTest, ShippedTableHoldsTheTextsThisAreaUses) {
     int id;
     const wchar_t* text;
   } entries[] = {
-      {kUiStartupShortcut, L"开机启动快捷方式"},
-      {kUiGroupClientLinkName, L"Nubiset.LNK"},
-      {kUiProgramGroupShortcut, L"程序组快捷方式"},
-      {kUiShortcutsCreated, L"快捷方式创建成功"},
-      {kUiDllsUnregistered, L"DLL反注册成功"},
-      {kUiDesktopShortcut, L"桌面快捷方式"},
-      {kUiDllsRegistered, L"DLL成功注册"},
-      {kUiGroupUninstallLinkName, L"卸载.LNK"},
-      {kUiRegistryWritten, L"成功写入注册表信息"},
-      {kUiUninstallRegistryGroup, L"uninstall相关注册表信息"},
-      {kUiGroupHelpLinkName, L"帮助.LNK"},
-      {kUiProductDisplayName, L"Nubiset"},
-      {kUiQuickLaunchLinkPath, L"\\Microsoft\\Internet Explorer\\Quick Launch\\Nubiset.LNK"},
-      {kUiProtocolRegistryGroup, L"Corvane相关注册表信息"},
-      {kUiRegistryLeftAlone, L"不改动注册表信息"},
-      {kUiQuickLaunchShortcut, L"快速启动栏快捷方式"},
-      {kUiRegistryRemoved, L"注册表信息"},
-      {kUiDesktopLinkPath, L"\\Nubiset.LNK"},
+      {config::kUiStartupShortcut, L"开机启动快捷方式"},
+      {config::kUiGroupClientLinkName, L"Nubiset.LNK"},
+      {config::kUiProgramGroupShortcut, L"程序组快捷方式"},
+      {config::kUiShortcutsCreated, L"快捷方式创建成功"},
+      {config::kUiDllsUnregistered, L"DLL反注册成功"},
+      {config::kUiDesktopShortcut, L"桌面快捷方式"},
+      {config::kUiDllsRegistered, L"DLL成功注册"},
+      {config::kUiGroupUninstallLinkName, L"卸载.LNK"},
+      {config::kUiRegistryWritten, L"成功写入注册表信息"},
+      {config::kUiUninstallRegistryGroup, L"uninstall相关注册表信息"},
+      {config::kUiGroupHelpLinkName, L"帮助.LNK"},
+      {config::kUiProductDisplayName, L"Nubiset"},
+      {config::kUiQuickLaunchLinkPath, L"\\Microsoft\\Internet Explorer\\Quick Launch\\Nubiset.LNK"},
+      {config::kUiProtocolRegistryGroup, L"Corvane相关注册表信息"},
+      {config::kUiRegistryLeftAlone, L"不改动注册表信息"},
+      {config::kUiQuickLaunchShortcut, L"快速启动栏快捷方式"},
+      {config::kUiRegistryRemoved, L"注册表信息"},
+      {config::kUiDesktopLinkPath, L"\\Nubiset.LNK"},
   };
-  for (const Entry& entry : entries) EXPECT_EQ(LoadUiString(entry.id), entry.text) << entry.id;
-  EXPECT_EQ(LoadUiString(0), L"");
-  EXPECT_EQ(LoadUiString(70000), L"");
+  for (const Entry& entry : entries) EXPECT_EQ(config::LoadUiString(entry.id), entry.text) << entry.id;
+  EXPECT_EQ(config::LoadUiString(0), L"");
+  EXPECT_EQ(config::LoadUiString(70000), L"");
 }
 
 std::wstring FakeSource(int id) { return L"engine " + std::to_wstring(id); }
 
 TEST(UiStringsTest, AnInstalledSourceTakesOver) {
   testing::UseShippedStringTable();
-  SetUiStringSource(&FakeSource);
-  EXPECT_EQ(LoadUiString(723), L"engine 723");
-  SetUiStringSource(nullptr);
-  EXPECT_EQ(LoadUiString(723), L"Nubiset");
+  config::SetUiStringSource(&FakeSource);
+  EXPECT_EQ(config::LoadUiString(723), L"engine 723");
+  config::SetUiStringSource(nullptr);
+  EXPECT_EQ(config::LoadUiString(723), L"Nubiset");
 }
 
 TEST(UiStringsTest, InvalidOrMissingFileLeavesNoTable) {
   testing::ScratchFolder scratch;
   const std::wstring bad = scratch.Join(L"bad.res");
   ASSERT_TRUE(testing::WriteBytes(bad, "723\tNubiset\nnot a line\n"));
-  EXPECT_FALSE(SetUiStringTableFile(bad));
-  EXPECT_EQ(LoadUiString(723), L"");
-  EXPECT_FALSE(SetUiStringTableFile(scratch.Join(L"missing.res")));
+  EXPECT_FALSE(config::SetUiStringTableFile(bad));
+  EXPECT_EQ(config::LoadUiString(723), L"");
+  EXPECT_FALSE(config::SetUiStringTableFile(scratch.Join(L"missing.res")));
   const std::wstring good = scratch.Join(L"good.res");
   ASSERT_TRUE(testing::WriteBytes(good, "\xEF\xBB\xBF# comment\r\n3\tthree\\nlines\r\n1\tone\r\n"));
-  EXPECT_TRUE(SetUiStringTableFile(good));
-  EXPECT_EQ(LoadUiString(1), L"one");
-  EXPECT_EQ(LoadUiString(2), L"");
-  EXPECT_EQ(LoadUiString(3), L"three\r\nlines");
+  EXPECT_TRUE(config::SetUiStringTableFile(good));
+  EXPECT_EQ(config::LoadUiString(1), L"one");
+  EXPECT_EQ(config::LoadUiString(2), L"");
+  EXPECT_EQ(config::LoadUiString(3), L"three\r\nlines");
   testing::UseShippedStringTable();
 }
 
@@ -77,7 +77,7 @@ TEST(UiStringsTest, WorkerThreadsReadWhileTheTableIsReplaced) {
   for (int t = 0; t < 3; ++t) {
     readers.emplace_back([&wrong] {
       for (int i = 0; i < 2000; ++i) {
-        std::wstring text = LoadUiString(723);
+        std::wstring text = config::LoadUiString(723);
         if (text != L"Nubiset") ++wrong;
       }
     });

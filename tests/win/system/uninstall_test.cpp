@@ -1,17 +1,18 @@
 // CUninstall in its three configurations on a scratch machine holding an
 // installation of the demo product, with the reports a page receives.
-#include "system/uninstall.h"
+#include "workers/uninstall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "workers/setup_messages.h"
 #include "system/install_marker.h"
+#include "system/product_installation.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
+#include "workers/setup_messages.h"
 
 namespace zem::system {
 namespace {
@@ -20,6 +21,8 @@ using testing::Exists;
 using testing::Report;
 using testing::ReportWindow;
 using testing::WriteBytes;
+using workers::CUninstall;
+using workers::CUninstallBody;
 
 // File names below |folder|, skipping the folders a removal keeps.
 void CollectFiles(const std::wstring& folder, std::multiset<std::wstring>* names) {

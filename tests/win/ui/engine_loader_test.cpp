@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/win/scoped_resource.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "test_window.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
@@ -25,7 +25,7 @@ namespace {
 
 using zem::test::ScratchFolder;
 using zem::test::SetupModuleFolder;
-using zem::system::LoadUiString;
+using zem::config::LoadUiString;
 
 struct Shared {
   std::atomic<int> mismatches{0};

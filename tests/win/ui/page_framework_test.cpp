@@ -9,7 +9,7 @@
 #include "workers/setup_messages.h"
 #include "fake_skin.h"
 #include "test_window.h"
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
 #include "ui/win/skin_engine_loader.h"
@@ -516,15 +516,15 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
 }
 
 TEST_F(PageFrameworkTest, LoadUiStringReadsTheEngineTableAndIsEmptyWithoutIt) {
-  EXPECT_EQ(system::LoadUiString(647), L"");
+  EXPECT_EQ(config::LoadUiString(647), L"");
   auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
   auto resource = ComPtr<FakeResource>::Attach(new FakeResource);
   resource->strings.texts[647] = L"浏览";
   SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), nullptr);
-  EXPECT_EQ(system::LoadUiString(647), L"浏览");
-  EXPECT_EQ(system::LoadUiString(648), L"");
+  EXPECT_EQ(config::LoadUiString(647), L"浏览");
+  EXPECT_EQ(config::LoadUiString(648), L"");
   ClearSkinEngineObjectsForTesting();
-  EXPECT_EQ(system::LoadUiString(647), L"");
+  EXPECT_EQ(config::LoadUiString(647), L"");
 }
 
 }  // namespace

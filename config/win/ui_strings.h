@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace zem::system {
+namespace zem::config {
 
 // UI string IDs used by the registry records, shortcuts and workers.
 enum UiStringId : int {
@@ -67,4 +67,4 @@ void SetUiStringSource(UiStringSource source);
 // text is not a valid table.
 [[nodiscard]] bool ParseUiStringTable(const std::string& bytes, std::vector<std::wstring>* table);
 
-}  // namespace zem::system
+}  // namespace zem::config

@@ -1,16 +1,16 @@
-#include "system/install.h"
+#include "workers/install.h"
 
 #include <cstring>
 
-#include "workers/setup_messages.h"
 #include "base/win/trace.h"
+#include "config/win/ui_strings.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
-#include "system/ui_strings.h"
+#include "workers/setup_messages.h"
 
-namespace zem::system {
+namespace zem::workers {
 
 void CInstallBody::Init(HWND notify_window, const wchar_t* install_folder, const wchar_t* build_ini_path,
                     int32_t create_shortcuts, int32_t skip_registration) {
@@ -22,15 +22,15 @@ void CInstallBody::Init(HWND notify_window, const wchar_t* install_folder, const
 }
 
 void CInstallBody::Notify(int32_t code, int32_t value, const std::wstring& text) const {
-  workers::SendSetupMsg(notifyWindow, code, value, text);
+  SendSetupMsg(notifyWindow, code, value, text);
 }
 
 int32_t CInstallBody::Run() {
   win::Trace(__func__, installFolder);
   if (skipRegistration) {
-    Notify(workers::kMsgRegistryWritten, 1, LoadUiString(kUiRegistryWritten));
+    Notify(kMsgRegistryWritten, 1, config::LoadUiString(config::kUiRegistryWritten));
     if (StopRequested()) return 0;
-    Notify(workers::kMsgDllRegistered, 1, LoadUiString(kUiDllsRegistered));
+    Notify(kMsgDllRegistered, 1, config::LoadUiString(config::kUiDllsRegistered));
   } else {
     // Each step reports every record, DLL and link it handles, with its
     // outcome, to the page, which decides; the summaries are for tests.
@@ -42,58 +42,58 @@ int32_t CInstallBody::Run() {
   if (createShortcuts) {
     static_cast<void>(CreateShortCuts());
   } else {
-    Notify(workers::kMsgShortcutCreated, 1, LoadUiString(kUiShortcutsCreated));
+    Notify(kMsgShortcutCreated, 1, config::LoadUiString(config::kUiShortcutsCreated));
   }
   return 0;
 }
 
 int CInstallBody::UpdateRegistry() {
   win::Trace(__func__, installFolder);
-  RegProcess records(installFolder.c_str(), buildIniPath.c_str());
+  system::RegProcess records(installFolder.c_str(), buildIniPath.c_str());
   records.SetProductBytes(productBytes);
   records.SetLinkScope(linkScope);
   bool uninstall_entry = records.WriteUninstallRegistry();
-  Notify(workers::kMsgRegistryWritten, uninstall_entry ? 1 : 0, LoadUiString(kUiUninstallRegistryGroup));
+  Notify(kMsgRegistryWritten, uninstall_entry ? 1 : 0, config::LoadUiString(config::kUiUninstallRegistryGroup));
   bool protocol = records.WriteCorvaneRegistry();
-  Notify(workers::kMsgRegistryWritten, protocol ? 1 : 0, LoadUiString(kUiProtocolRegistryGroup));
+  Notify(kMsgRegistryWritten, protocol ? 1 : 0, config::LoadUiString(config::kUiProtocolRegistryGroup));
   return (uninstall_entry && protocol) ? 0 : 1;
 }
 
 int CInstallBody::RegisterDLLs() {
   int failed = 0;
-  for (const wchar_t* dll : {kComDll1, kComDll2}) {
+  for (const wchar_t* dll : {system::kComDll1, system::kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;
-    bool started = RegisterComDll(path.c_str());
+    bool started = system::RegisterComDll(path.c_str());
     win::Trace(__func__, path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
-    Notify(workers::kMsgDllRegistered, started ? 1 : 0, path);
+    Notify(kMsgDllRegistered, started ? 1 : 0, path);
     if (!started) failed = 1;
   }
   return failed;
 }
 
 int CInstallBody::CreateShortCuts() {
-  CShortCut shortcuts(installFolder, linkScope);
+  system::CShortCut shortcuts(installFolder, linkScope);
   int failed = 0;
   auto report = [&](const char* what, int text_id, bool ok) {
     win::Trace(__func__, std::wstring(what, what + strlen(what)) + (ok ? L": ok" : L": failed"));
-    Notify(workers::kMsgShortcutCreated, ok ? 1 : 0, LoadUiString(text_id));
+    Notify(kMsgShortcutCreated, ok ? 1 : 0, config::LoadUiString(text_id));
     if (!ok) failed = 1;
   };
-  if (programGroupShortcut) report("program group", kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());
+  if (programGroupShortcut) report("program group", config::kUiProgramGroupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (desktopShortcut) {
-    report("desktop", kUiDesktopShortcut, shortcuts.CreateDesktopShortcut());
-  } else if (!CShortCut::DeleteDesktopShortcut(linkScope)) {
+    report("desktop", config::kUiDesktopShortcut, shortcuts.CreateDesktopShortcut());
+  } else if (!system::CShortCut::DeleteDesktopShortcut(linkScope)) {
     failed = 1;  // the earlier install's link stays although it was not chosen
   }
   // The start-up step never writes the Run value (that is the user's choice
   // on the finish page); it renews the program group.
-  if (startupShortcut) report("start-up step", kUiStartupShortcut, shortcuts.CreateProgramGroupShortcuts());
+  if (startupShortcut) report("start-up step", config::kUiStartupShortcut, shortcuts.CreateProgramGroupShortcuts());
   if (quickLaunchShortcut) {
-    report("quick launch", kUiQuickLaunchShortcut, shortcuts.CreateQuickLaunchShortcut());
-  } else if (!CShortCut::DeleteQuickLaunchShortcut(linkScope)) {
+    report("quick launch", config::kUiQuickLaunchShortcut, shortcuts.CreateQuickLaunchShortcut());
+  } else if (!system::CShortCut::DeleteQuickLaunchShortcut(linkScope)) {
     failed = 1;
   }
   return failed;
 }
 
-}  // namespace zem::system
+}  // namespace zem::workers

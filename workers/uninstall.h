@@ -49,9 +49,9 @@
 
 #include "workers/base_thread.h"
 
-namespace zem::system {
+namespace zem::workers {
 
-class CUninstallBody : public workers::CBaseThread {
+class CUninstallBody : public CBaseThread {
  public:
   static constexpr DWORD kUnregisterWaitMs = 60000;
 
@@ -82,16 +82,6 @@ class CUninstallBody : public workers::CBaseThread {
 };
 
 // The usable worker (see workers/base_thread.h).
-using CUninstall = workers::FinalWorker<CUninstallBody>;
+using CUninstall = FinalWorker<CUninstallBody>;
 
-// Whether |folder| holds an installation of the product: the client
-// executable ("ZEM.exe") or "build.ini" directly in it. "uninst.exe" does
-// not count.
-[[nodiscard]] bool HoldsProductInstallation(const std::wstring& folder);
-
-// After a removal that kept the uninstaller (it was running from |folder|):
-// deletes "uninst.exe", then |folder| when nothing else is left in it. What
-// cannot go is traced and stays.
-void RemoveUninstallerAndEmptyFolder(const std::wstring& folder);
-
-}  // namespace zem::system
+}  // namespace zem::workers

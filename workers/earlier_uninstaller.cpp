@@ -1,16 +1,17 @@
-#include "system/earlier_uninstaller.h"
+#include "workers/earlier_uninstaller.h"
 
 #include <windows.h>
 
 #include "base/file_system.h"
 #include "base/win/trace.h"
 #include "system/folder_security.h"
+#include "system/product_installation.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
 #include "system/reg_process.h"
-#include "system/uninstall.h"
+#include "workers/uninstall.h"
 
-namespace zem::system {
+namespace zem::workers {
 namespace {
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -24,11 +25,11 @@ bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path) {
   const char* kFn = "MayRunEarlierUninstaller";
   const std::wstring folder = FolderOf(uninstaller_path);
   if (folder.empty()) return false;
-  if (IsInsideProgramFiles(folder)) {
+  if (system::IsInsideProgramFiles(folder)) {
     win::Trace(kFn, uninstaller_path + L": inside Program Files");
     return true;
   }
-  if (IsAdminOnlyPath(folder) && IsAdminOnlyPath(uninstaller_path)) {
+  if (system::IsAdminOnlyPath(folder) && system::IsAdminOnlyPath(uninstaller_path)) {
     win::Trace(kFn, uninstaller_path + L": in a folder only administrators can change");
     return true;
   }
@@ -38,8 +39,8 @@ bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path) {
 
 void RemoveEarlierInstallation(const std::wstring& folder) {
   const char* kFn = "RemoveEarlierInstallation";
-  const bool registered = IsSameFolder(folder, GetInstalledFolderFromReg());
-  const bool held_installation = HoldsProductInstallation(folder);
+  const bool registered = system::IsSameFolder(folder, system::GetInstalledFolderFromReg());
+  const bool held_installation = system::HoldsProductInstallation(folder);
   CUninstall worker;
   worker.notifyWindow = nullptr;
   worker.installFolder = folder;
@@ -48,17 +49,17 @@ void RemoveEarlierInstallation(const std::wstring& folder) {
   worker.skipUnregistration = registered ? 0 : 1;
   win::Trace(kFn, folder + L": removed by the installer's own uninstall worker" +
                       (registered ? L" (registered folder)" : L" (not the registered folder)"));
-  if (worker.Start() != workers::CBaseThread::kOk) {
+  if (worker.Start() != CBaseThread::kOk) {
     win::Trace(kFn, L"the uninstall worker did not start");
     return;
   }
   static_cast<void>(worker.WaitForEnd(INFINITE));  // never times out
-  if (held_installation && !HoldsProductInstallation(folder)) {
+  if (held_installation && !system::HoldsProductInstallation(folder)) {
     // As the uninstaller does once it has ended: its own file, then the
     // folder when nothing else is left.
-    RemoveUninstallerAndEmptyFolder(folder);
+    system::RemoveUninstallerAndEmptyFolder(folder);
   }
   win::Trace(kFn, L"done");
 }
 
-}  // namespace zem::system
+}  // namespace zem::workers

@@ -39,9 +39,9 @@
 #include "system/link_scope.h"
 #include "workers/base_thread.h"
 
-namespace zem::system {
+namespace zem::workers {
 
-class CInstallBody : public workers::CBaseThread {
+class CInstallBody : public CBaseThread {
  public:
 
   // Stores the configuration; a null string leaves its field as it was.
@@ -59,7 +59,7 @@ class CInstallBody : public workers::CBaseThread {
   // entry (the sum of the catalog's file lengths), and whose links these
   // are (system/link_scope.h; recorded in the uninstall entry).
   uint64_t productBytes = 0;
-  LinkScope linkScope = LinkScope::kCurrentUser;
+  system::LinkScope linkScope = system::LinkScope::kCurrentUser;
 
   // The three steps; 1 when one of the step's actions failed, else 0.
   [[nodiscard]] int UpdateRegistry();
@@ -87,6 +87,6 @@ class CInstallBody : public workers::CBaseThread {
 };
 
 // The usable worker (see workers/base_thread.h).
-using CInstall = workers::FinalWorker<CInstallBody>;
+using CInstall = FinalWorker<CInstallBody>;
 
-}  // namespace zem::system
+}  // namespace zem::workers

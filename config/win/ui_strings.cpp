@@ -1,4 +1,4 @@
-#include "system/ui_strings.h"
+#include "config/win/ui_strings.h"
 
 #include "base/file.h"
 #include "base/utf.h"
@@ -6,7 +6,7 @@
 #include "base/win/trace.h"
 #include "config/string_table_file.h"
 
-namespace zem::system {
+namespace zem::config {
 namespace {
 
 struct UiStrings {
@@ -58,4 +58,4 @@ bool SetUiStringTableFile(const std::wstring& path) {
   return ok;
 }
 
-}  // namespace zem::system
+}  // namespace zem::config

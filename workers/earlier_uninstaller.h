@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace zem::system {
+namespace zem::workers {
 
 // Whether the uninstaller at |uninstaller_path| may be run elevated.
 [[nodiscard]] bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path);
@@ -28,4 +28,4 @@ namespace zem::system {
 // reported to a window.
 void RemoveEarlierInstallation(const std::wstring& folder);
 
-}  // namespace zem::system
+}  // namespace zem::workers

@@ -1,0 +1,2 @@
+#include "config/install_config.h"
+#include "package/package_catalog.h"

@@ -1,0 +1,1 @@
+#include "ui/win/page_base2.h"

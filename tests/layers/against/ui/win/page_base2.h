@@ -1,0 +1,4 @@
+#include "ui/named_call.h"
+#include "ui/pages/page_support.h"
+#include "system/shortcut.h"
+#include "workers/base_thread.h"

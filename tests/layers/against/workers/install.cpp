@@ -1,0 +1,2 @@
+#include "system/shortcut.h"
+#include "ui/win/page_base2.h"

@@ -1,0 +1,1 @@
+#include "workers/base_thread.h"

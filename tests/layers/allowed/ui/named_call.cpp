@@ -1,0 +1,2 @@
+#include "ui/named_call.h"
+#include "base/utf.h"

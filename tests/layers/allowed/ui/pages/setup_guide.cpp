@@ -1,0 +1,4 @@
+#include "ui/pages/setup_guide.h"
+#include "ui/win/page_base2.h"
+#include "workers/install.h"
+#include "system/shortcut.h"

@@ -1,0 +1,2 @@
+#include "workers/setup_messages.h"
+#include "base/win/trace.h"
