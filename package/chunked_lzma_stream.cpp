@@ -123,7 +123,7 @@ bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* 
 
 bool DecodeBlock(const uint8_t* block, size_t size,
                  const std::function<bool(const uint8_t*, size_t, uint64_t)>& sink,
-                 std::string* error) {
+                 std::string* error, CodecResources& resources) {
   if (size < kBlockHeaderSize) {
     SetError(error, "block shorter than its header");
     return false;
@@ -165,7 +165,7 @@ bool DecodeBlock(const uint8_t* block, size_t size,
     SetError(error, LzmaMessage(ret));
     return false;
   }
-  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kDecodePiece);
+  std::unique_ptr<uint8_t[]> piece = resources.AllocateBuffer(kDecodePiece);
   if (!piece) {
     SetError(error, "out of memory");
     return false;
@@ -246,7 +246,8 @@ using PassSink = std::function<bool(const uint8_t* data, size_t size)>;
 // included), pulled from |source| and pushed to |sink| in pieces. Gives up
 // with kTooLarge as soon as the block would exceed |limit| bytes.
 PassEnd EncodePass(size_t size, bool x86_filter, const PassSource& source, const PassSink& sink,
-                   uint64_t limit, uint64_t* block_size, std::string* error) {
+                   uint64_t limit, uint64_t* block_size, std::string* error,
+                   CodecResources& resources) {
   *block_size = 0;
   if (size == 0 || size > kChunkSize) {
     SetError(error, "slice size out of range");
@@ -266,8 +267,8 @@ PassEnd EncodePass(size_t size, bool x86_filter, const PassSource& source, const
     SetError(error, LzmaMessage(ret));
     return PassEnd::kFailed;
   }
-  std::unique_ptr<uint8_t[]> in_piece = AllocateBuffer(kEncodePiece);
-  std::unique_ptr<uint8_t[]> out_piece = AllocateBuffer(kEncodePiece);
+  std::unique_ptr<uint8_t[]> in_piece = resources.AllocateBuffer(kEncodePiece);
+  std::unique_ptr<uint8_t[]> out_piece = resources.AllocateBuffer(kEncodePiece);
   if (!in_piece || !out_piece) {
     SetError(error, "out of memory");
     return PassEnd::kFailed;
@@ -319,7 +320,7 @@ PassEnd EncodePass(size_t size, bool x86_filter, const PassSource& source, const
 
 // A pass over a slice in memory into |block|, which grows as bytes come.
 bool EncodeToMemory(const uint8_t* data, size_t size, bool x86_filter,
-                    std::vector<uint8_t>* block, std::string* error) {
+                    std::vector<uint8_t>* block, std::string* error, CodecResources& resources) {
   block->clear();
   size_t taken = 0;
   PassSource source = [&](uint8_t* buffer, size_t n) {
@@ -336,7 +337,8 @@ bool EncodeToMemory(const uint8_t* data, size_t size, bool x86_filter,
     }
   };
   uint64_t block_size = 0;
-  switch (EncodePass(size, x86_filter, source, sink, BlockCapacity(size), &block_size, error)) {
+  switch (EncodePass(size, x86_filter, source, sink, BlockCapacity(size), &block_size, error,
+                     resources)) {
     case PassEnd::kDone:
       return true;
     case PassEnd::kTooLarge:
@@ -351,8 +353,8 @@ bool EncodeToMemory(const uint8_t* data, size_t size, bool x86_filter,
 }
 
 // Moves |size| bytes inside |file| from |from| down to |to| (to < from).
-bool MoveDown(File& file, uint64_t from, uint64_t to, uint64_t size) {
-  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kEncodePiece);
+bool MoveDown(File& file, uint64_t from, uint64_t to, uint64_t size, CodecResources& resources) {
+  std::unique_ptr<uint8_t[]> piece = resources.AllocateBuffer(kEncodePiece);
   if (!piece) return false;
   for (uint64_t done = 0; done < size;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(kEncodePiece, size - done));
@@ -409,9 +411,9 @@ unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t mem
 }
 
 bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
-                 std::string* error) {
+                 std::string* error, CodecResources& resources) {
   try {
-    return EncodeToMemory(data, size, x86_filter, block, error);
+    return EncodeToMemory(data, size, x86_filter, block, error, resources);
   } catch (const std::exception&) {
     block->clear();
     SetError(error, "out of memory");
@@ -420,14 +422,16 @@ bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<
 }
 
 bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
-                           std::string* error) {
+                           std::string* error, CodecResources& resources) {
   std::vector<uint8_t> filtered;
   std::string filtered_error;
   bool filtered_ok = false;
   std::thread trial;
-  auto filtered_pass = [&] { filtered_ok = EncodeBlock(data, size, true, &filtered, &filtered_error); };
-  const bool parallel = StartThread(&trial, filtered_pass);
-  bool plain_ok = EncodeBlock(data, size, false, block, error);
+  auto filtered_pass = [&] {
+    filtered_ok = EncodeBlock(data, size, true, &filtered, &filtered_error, resources);
+  };
+  const bool parallel = resources.StartThread(&trial, filtered_pass);
+  bool plain_ok = EncodeBlock(data, size, false, block, error, resources);
   if (parallel) {
     trial.join();
   } else {
@@ -459,6 +463,7 @@ bool StopAsked(const EncodeOptions& options, std::string* error) {
 // first, so the second is usually the loser and gives up early.
 bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOptions& options,
                           std::string* error) {
+  CodecResources& resources = ResourcesOrSystem(options.resources);
   uint64_t at = 0;
   uint64_t pos = 0;
   bool first_filtered = true;
@@ -481,7 +486,7 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
     if (StopAsked(options, error)) return false;
     uint64_t taken = 0, put = 0, first_size = 0;
     PassEnd end = EncodePass(size, first_filtered, source_from(&taken), sink_at(pos + 4, &put),
-                             BlockCapacity(size), &first_size, error);
+                             BlockCapacity(size), &first_size, error, resources);
     if (end != PassEnd::kDone) {
       if (end == PassEnd::kTooLarge) SetError(error, "compressed block too large");
       return false;
@@ -495,11 +500,11 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
     put = 0;
     uint64_t second_size = 0;
     end = EncodePass(size, second_filtered, source_from(&taken), sink_at(second_start, &put),
-                     second_limit, &second_size, error);
+                     second_limit, &second_size, error, resources);
     if (end == PassEnd::kFailed) return false;
     uint64_t block_size = first_size;
     if (end == PassEnd::kDone) {
-      if (!MoveDown(out, second_start, pos + 4, second_size)) {
+      if (!MoveDown(out, second_start, pos + 4, second_size, resources)) {
         SetError(error, "writing the output failed");
         return false;
       }
@@ -528,6 +533,7 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
 // once.
 bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
                           const EncodeOptions& options, std::string* error) {
+  CodecResources& resources = ResourcesOrSystem(options.resources);
   uint64_t done = 0;
   uint64_t pos = 0;
   while (done < length) {
@@ -536,7 +542,7 @@ bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
     for (uint64_t at = done; slices.size() < group && at < length;) {
       MemorySlice slice;
       slice.size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
-      slice.data = AllocateBuffer(slice.size);
+      slice.data = resources.AllocateBuffer(slice.size);
       if (!slice.data) {
         SetError(error, "out of memory");
         return false;
@@ -548,14 +554,14 @@ bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
       at += slice.size;
       slices.push_back(std::move(slice));
     }
-    auto encode = [](MemorySlice* s) {
-      s->ok = EncodeBlockBestFilter(s->data.get(), s->size, &s->block, &s->error);
+    auto encode = [&resources](MemorySlice* s) {
+      s->ok = EncodeBlockBestFilter(s->data.get(), s->size, &s->block, &s->error, resources);
     };
     std::vector<std::thread> pool(slices.size());
     std::vector<bool> on_thread(slices.size(), false);
     for (size_t i = 1; i < slices.size(); ++i) {
       MemorySlice* s = &slices[i];
-      on_thread[i] = StartThread(&pool[i], [s, encode] { encode(s); });
+      on_thread[i] = resources.StartThread(&pool[i], [s, encode] { encode(s); });
     }
     encode(&slices[0]);
     for (size_t i = 1; i < slices.size(); ++i) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "package/codec_resources.h"
+
 namespace zem::package {
 
 inline constexpr uint32_t kChunkSize = 50000000;
@@ -48,16 +50,19 @@ struct ChunkInfo {
 // Decodes one block. |sink| receives the decoded bytes in order, in pieces,
 // with their offset inside the chunk; it returns false to abandon the block.
 // Fails on a decoding error, on output that is not exactly U bytes, or when
-// the block's bytes are not consumed exactly.
+// the block's bytes are not consumed exactly, or when |resources| refuses
+// its buffer.
 [[nodiscard]] bool DecodeBlock(const uint8_t* block, size_t size,
                  const std::function<bool(const uint8_t* data, size_t size, uint64_t offset)>& sink,
-                 std::string* error);
+                 std::string* error, CodecResources& resources = SystemCodecResources());
 
 struct DecodeOptions {
   // Checked between chunks; returning true fails the decode.
   std::function<bool()> should_stop;
   // Chunks decoded at once; 0 means one per processor.
   unsigned threads = 0;
+  // Buffers and threads; null means SystemCodecResources().
+  CodecResources* resources = nullptr;
 };
 
 // Decodes a whole stream held in memory into |out_path| (created or
@@ -72,13 +77,13 @@ struct DecodeOptions {
 // Encodes one slice (1 .. kChunkSize bytes) into a complete block, with or
 // without the x86 filter.
 [[nodiscard]] bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
-                 std::string* error);
+                 std::string* error, CodecResources& resources = SystemCodecResources());
 
 // Encodes a slice both ways at once (one pass on a thread of its own, or
 // one after the other when no thread can be had) and keeps the smaller
 // block; on a tie the unfiltered one.
 [[nodiscard]] bool EncodeBlockBestFilter(const uint8_t* data, size_t size, std::vector<uint8_t>* block,
-                           std::string* error);
+                           std::string* error, CodecResources& resources = SystemCodecResources());
 
 // Memory one compression of a slice of |slice_size| bytes takes (the
 // encoder with its match finder, and its I/O pieces).
@@ -112,6 +117,8 @@ struct EncodeOptions {
   // Bytes the encoders may plan for; 0 means DefaultEncodeMemoryBudget().
   // At least one compression always runs, whatever the budget.
   uint64_t memory_budget = 0;
+  // Buffers and threads; null means SystemCodecResources().
+  CodecResources* resources = nullptr;
 };
 
 // Encodes |in_path| into a stream at |out_path| (created or truncated).

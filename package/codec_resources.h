@@ -1,10 +1,18 @@
-// Large buffers and threads of the chunk codec, the packer and the
-// extractor. Both report failure by their return value and never throw, so
+// CodecResources: where the chunk codec, the packer and the extractor get
+// their large buffers and their threads.
+//
+// Both requests report failure by their return value and never throw, so
 // running out of memory or of threads ends an operation with a clean
 // failure (or with fewer threads) instead of an exception.
 //
-// Tests make either kind of request fail on purpose with
-// test_seams::ScopedResourceFaults.
+// SystemCodecResources() is the process's memory and threads, what every
+// operation uses unless it is given other CodecResources (the resources
+// member of DecodeOptions, EncodeOptions, PackHooks and ExtractHooks, or the
+// last argument of the block functions): a caller can ration them, or make
+// them fail, by passing an implementation of its own.
+//
+// Threads: an implementation is called from every thread of an operation at
+// once.
 #pragma once
 
 #include <cstddef>
@@ -15,28 +23,26 @@
 
 namespace zem::package {
 
-// |size| bytes, not initialised; null when the memory cannot be had.
-std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size);
-
-// Starts |body| on a new thread held by |*thread| (which must not hold a
-// joinable thread). False, with |*thread| untouched, when no thread can be
-// created. An exception that leaves |body| ends the thread quietly instead
-// of the process; bodies report their own failures.
-[[nodiscard]] bool StartThread(std::thread* thread, std::function<void()> body);
-
-namespace test_seams {
-
-// While an instance lives, the first |threads_allowed| thread starts and the
-// first |buffers_allowed| buffer allocations succeed and every later one
-// fails (-1: never fail that kind). Counted across all threads; one instance
-// at a time.
-class ScopedResourceFaults {
+class CodecResources {
  public:
-  ScopedResourceFaults(int threads_allowed, int buffers_allowed);
-  ~ScopedResourceFaults();
-  ScopedResourceFaults(const ScopedResourceFaults&) = delete;
-  ScopedResourceFaults& operator=(const ScopedResourceFaults&) = delete;
+  virtual ~CodecResources() = default;
+
+  // |size| bytes, not initialised; null when the memory cannot be had.
+  virtual std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size) = 0;
+
+  // Starts |body| on a new thread held by |*thread| (which must not hold a
+  // joinable thread). False, with |*thread| untouched, when no thread can
+  // be created. An exception that leaves |body| ends the thread quietly
+  // instead of the process; bodies report their own failures.
+  [[nodiscard]] virtual bool StartThread(std::thread* thread, std::function<void()> body) = 0;
 };
 
-}  // namespace test_seams
+// The process's memory and threads; lives for the process.
+CodecResources& SystemCodecResources();
+
+// |resources|, or SystemCodecResources() when it is null.
+inline CodecResources& ResourcesOrSystem(CodecResources* resources) {
+  return resources ? *resources : SystemCodecResources();
+}
+
 }  // namespace zem::package

@@ -96,7 +96,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   }
   if (hooks.on_catalog_filled) hooks.on_catalog_filled(CountFiles(catalog.root));
 
-  std::unique_ptr<uint8_t[]> piece = AllocateBuffer(kReadPiece);
+  std::unique_ptr<uint8_t[]> piece = ResourcesOrSystem(hooks.resources).AllocateBuffer(kReadPiece);
   if (!piece) {
     outcome.error = "out of memory";
     return outcome;
@@ -158,6 +158,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   encode.progress = hooks.on_encode_progress;
   encode.threads = hooks.threads;
   encode.memory_budget = hooks.memory_budget;
+  encode.resources = hooks.resources;
   std::string encode_error;
   outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);
   if (!outcome.ok) outcome.error = "encoding the data stream failed: " + encode_error;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "package/codec_resources.h"
 #include "package/package_catalog.h"
 
 namespace zem::package {
@@ -46,6 +47,9 @@ struct PackHooks {
   // Memory the encoders may plan for; 0 means the default (see
   // EncodeOptions in package/chunked_lzma_stream.h).
   uint64_t memory_budget = 0;
+  // Buffers and threads for reading and encoding; null means
+  // SystemCodecResources() (package/codec_resources.h).
+  CodecResources* resources = nullptr;
 };
 
 struct PackOutcome {

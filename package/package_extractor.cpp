@@ -84,6 +84,7 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   DecodeOptions decode;
   decode.should_stop = hooks.should_stop;
   decode.threads = hooks.decode_threads;
+  decode.resources = hooks.resources;
   StreamDecoder decoder;
   if (!decoder.Start(data, size, &contents, decode, &outcome.error)) {
     contents.Abandon();
@@ -180,7 +181,7 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
     bool created = false;
     bool written;
     for (;;) {
-      if (!piece) piece = AllocateBuffer(kFileCopyPiece);
+      if (!piece) piece = ResourcesOrSystem(hooks.resources).AllocateBuffer(kFileCopyPiece);
       written = piece && WriteFileWithRetry(path, length, read, piece.get(), kFileCopyPiece,
                                             hooks.retry_delay_ms, &created);
       bool retry = hooks.on_file && hooks.on_file(file, path, written);

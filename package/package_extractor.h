@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "package/codec_resources.h"
 #include "package/package_catalog.h"
 
 namespace zem::package {
@@ -51,6 +52,9 @@ struct ExtractHooks {
   unsigned decode_threads = 0;
   // Wait between the two attempts to open a file for writing.
   unsigned retry_delay_ms = 1000;
+  // Buffers and threads for decoding and copying; null means
+  // SystemCodecResources() (package/codec_resources.h).
+  CodecResources* resources = nullptr;
 };
 
 enum class ExtractStatus {

@@ -49,7 +49,7 @@ bool StreamDecoder::Start(const uint8_t* stream, size_t size, File* out,
   unsigned started = 0;
   while (started < wanted) {
     std::thread thread;
-    if (!StartThread(&thread, [this] { Work(); })) break;
+    if (!ResourcesOrSystem(options_.resources).StartThread(&thread, [this] { Work(); })) break;
     threads_.push_back(std::move(thread));  // capacity reserved: no throw
     ++started;
   }
@@ -149,7 +149,7 @@ void StreamDecoder::DecodeChunks() {
           changed_.notify_all();
           return true;
         },
-        &chunk_error);
+        &chunk_error, ResourcesOrSystem(options_.resources));
     if (!ok) {
       Fail(index, "chunk " + std::to_string(index + 1) + ": " +
                       (write_failed ? std::string("writing the output failed") : chunk_error));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 #include "package/chunked_lzma_stream.h"
@@ -20,8 +21,45 @@ using zem::testing::ReadBytes;
 using zem::testing::ScratchDir;
 using zem::testing::Wide;
 using zem::testing::WriteBytes;
-using test_seams::ScopedResourceFaults;
 namespace fs = std::filesystem;
+
+// The system's buffers and threads, rationed: the first |threads_allowed|
+// thread starts and the first |buffers_allowed| buffer requests succeed and
+// every later one is refused (-1: never refuse that kind). Counted across
+// all threads.
+class RationedResources final : public CodecResources {
+ public:
+  RationedResources(int threads_allowed, int buffers_allowed)
+      : threads_left_(threads_allowed), buffers_left_(buffers_allowed) {}
+
+  std::unique_ptr<uint8_t[]> AllocateBuffer(size_t size) override {
+    ++buffer_requests;
+    if (!Take(buffers_left_)) return nullptr;
+    return SystemCodecResources().AllocateBuffer(size);
+  }
+  bool StartThread(std::thread* thread, std::function<void()> body) override {
+    ++thread_requests;
+    if (!Take(threads_left_)) return false;
+    return SystemCodecResources().StartThread(thread, std::move(body));
+  }
+
+  std::atomic<int> buffer_requests{0};
+  std::atomic<int> thread_requests{0};
+
+ private:
+  // Takes one success from |left|; false when none is left.
+  static bool Take(std::atomic<int>& left) {
+    int now = left.load();
+    for (;;) {
+      if (now < 0) return true;
+      if (now == 0) return false;
+      if (left.compare_exchange_weak(now, now - 1)) return true;
+    }
+  }
+
+  std::atomic<int> threads_left_;
+  std::atomic<int> buffers_left_;
+};
 
 // A small tree that packs into one chunk.
 void MakeTree(const fs::path& root) {
@@ -37,9 +75,11 @@ struct Packed {
   std::string data;
 };
 
-Packed PackTree(const ScratchDir& work, const fs::path& source, unsigned threads = 4) {
+Packed PackTree(const ScratchDir& work, const fs::path& source,
+                CodecResources* resources = nullptr, unsigned threads = 4) {
   PackHooks hooks;
   hooks.threads = threads;
+  hooks.resources = resources;
   PackOutcome outcome = PackFolder(Wide(source), Wide(work.path() / "catalog.xml"),
                                    Wide(work.path() / "data.bin"), Wide(work.path() / "pack.tmp"),
                                    hooks);
@@ -54,9 +94,10 @@ Packed PackTree(const ScratchDir& work, const fs::path& source, unsigned threads
 }
 
 ExtractOutcome ExtractTo(const Packed& packed, const ScratchDir& work, const fs::path& dest,
-                         unsigned threads = 4) {
+                         CodecResources* resources = nullptr, unsigned threads = 4) {
   ExtractHooks hooks;
   hooks.decode_threads = threads;
+  hooks.resources = resources;
   return ExtractPackage(packed.catalog, reinterpret_cast<const uint8_t*>(packed.data.data()),
                         packed.data.size(), Wide(dest), Wide(work.path() / "extract.tmp"), hooks);
 }
@@ -67,13 +108,16 @@ TEST(CodecResources, FewerThreadsGiveTheSameResult) {
   const Packed reference = PackTree(work, work.path() / "src");
   ASSERT_TRUE(reference.ok) << reference.error;
   for (int allowed : {0, 1, 2}) {
-    ScopedResourceFaults faults(allowed, -1);
-    const Packed packed = PackTree(work, work.path() / "src");
+    RationedResources packing(allowed, -1);
+    const Packed packed = PackTree(work, work.path() / "src", &packing);
     ASSERT_TRUE(packed.ok) << allowed << ": " << packed.error;
+    EXPECT_GT(packing.thread_requests.load(), 0) << allowed;
     EXPECT_TRUE(packed.data == reference.data) << allowed;
     const fs::path dest = work.path() / ("out" + std::to_string(allowed));
-    ExtractOutcome outcome = ExtractTo(packed, work, dest);
+    RationedResources extracting(allowed, -1);
+    ExtractOutcome outcome = ExtractTo(packed, work, dest, &extracting);
     ASSERT_EQ(outcome.status, ExtractStatus::kDone) << allowed << ": " << outcome.error;
+    EXPECT_GT(extracting.thread_requests.load(), 0) << allowed;
     EXPECT_EQ(ReadBytes(dest / "bin" / "app.exe"), ReadBytes(work.path() / "src" / "bin" / "app.exe"));
   }
 }
@@ -86,8 +130,8 @@ TEST(CodecResources, ARefusedBufferFailsCleanlyWherever) {
   ASSERT_TRUE(reference.ok) << reference.error;
   int pack_failures = 0, extract_failures = 0;
   for (int allowed = 0; allowed < 12; ++allowed) {
-    ScopedResourceFaults faults(-1, allowed);
-    const Packed packed = PackTree(work, work.path() / "src");
+    RationedResources packing(-1, allowed);
+    const Packed packed = PackTree(work, work.path() / "src", &packing);
     if (packed.ok) {
       EXPECT_TRUE(packed.data == reference.data) << allowed;
     } else {
@@ -99,7 +143,8 @@ TEST(CodecResources, ARefusedBufferFailsCleanlyWherever) {
     // A user's file in the destination stays whatever happens.
     const fs::path dest = work.path() / ("x" + std::to_string(allowed));
     WriteBytes(dest / "mine.txt", "mine");
-    ExtractOutcome outcome = ExtractTo(reference, work, dest);
+    RationedResources extracting(-1, allowed);
+    ExtractOutcome outcome = ExtractTo(reference, work, dest, &extracting);
     if (outcome.status == ExtractStatus::kDone) {
       // A file whose buffer was refused counts as not written.
       EXPECT_EQ(outcome.files_written + outcome.files_failed, 3u) << allowed;
@@ -118,15 +163,84 @@ TEST(CodecResources, ARefusedBufferFailsCleanlyWherever) {
   EXPECT_GT(pack_failures, 0);
   EXPECT_GT(extract_failures, 0);
 
-  ScopedResourceFaults none(-1, 0);
-  WriteBytes(work.path() / "in.bin", "some bytes");
+}
+
+// Every entry point of the codec takes the resources it is given and fails
+// cleanly when they refuse every buffer; the same calls without them work.
+TEST(CodecResources, EveryCodecEntryPointUsesTheResourcesItIsGiven) {
+  ScratchDir work;
+  const std::string text = zem::testing::PatternBytes(70000, 3);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  WriteBytes(work.path() / "in.bin", text);
+  std::vector<uint8_t> block;
   std::string error;
-  EXPECT_FALSE(EncodeFileToStream(Wide(work.path() / "in.bin"), Wide(work.path() / "s.bin"), {}, &error));
+  ASSERT_TRUE(EncodeBlock(bytes, text.size(), false, &block, &error)) << error;
+  const auto decode_sink = [](const uint8_t*, size_t, uint64_t) { return true; };
+
+  RationedResources none(-1, 0);
+  std::vector<uint8_t> refused_block;
+  error.clear();
+  EXPECT_FALSE(EncodeBlock(bytes, text.size(), true, &refused_block, &error, none));
   EXPECT_EQ(error, "out of memory");
+  EXPECT_TRUE(refused_block.empty());
+  error.clear();
+  EXPECT_FALSE(EncodeBlockBestFilter(bytes, text.size(), &refused_block, &error, none));
+  EXPECT_EQ(error, "out of memory");
+  EXPECT_TRUE(refused_block.empty());
+  error.clear();
+  EXPECT_FALSE(DecodeBlock(block.data(), block.size(), decode_sink, &error, none));
+  EXPECT_EQ(error, "out of memory");
+  std::string system_error;
+  EXPECT_TRUE(DecodeBlock(block.data(), block.size(), decode_sink, &system_error)) << system_error;
+
+  EncodeOptions encode;
+  encode.resources = &none;
+  error.clear();
+  EXPECT_FALSE(EncodeFileToStream(Wide(work.path() / "in.bin"), Wide(work.path() / "s.bin"), encode, &error));
+  EXPECT_EQ(error, "out of memory");
+  ASSERT_TRUE(EncodeFileToStream(Wide(work.path() / "in.bin"), Wide(work.path() / "s.bin"), {}, &error))
+      << error;
+  const std::string stream = ReadBytes(work.path() / "s.bin");
+
+  DecodeOptions decode;
+  decode.resources = &none;
   uint32_t total = 5;
-  EXPECT_FALSE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(reference.data.data()),
-                                  reference.data.size(), Wide(work.path() / "d.bin"), &total));
+  EXPECT_FALSE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                  Wide(work.path() / "d.bin"), &total, decode));
   EXPECT_EQ(total, 0u);
+  ASSERT_TRUE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                 Wide(work.path() / "d.bin"), &total));
+  EXPECT_EQ(total, text.size());
+  EXPECT_EQ(ReadBytes(work.path() / "d.bin"), text);
+}
+
+// With no thread to be had, the decoder decodes on the caller's thread and
+// the best-filter encode runs its passes one after the other.
+TEST(CodecResources, NoThreadsAtAllStillEncodeAndDecode) {
+  const std::string text = zem::testing::PatternBytes(70000, 4);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  RationedResources no_threads(0, -1);
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> reference;
+  std::string error;
+  ASSERT_TRUE(EncodeBlockBestFilter(bytes, text.size(), &block, &error, no_threads)) << error;
+  ASSERT_TRUE(EncodeBlockBestFilter(bytes, text.size(), &reference, &error)) << error;
+  EXPECT_EQ(block, reference);
+  EXPECT_EQ(no_threads.thread_requests.load(), 1);
+
+  ScratchDir work;
+  WriteBytes(work.path() / "in.bin", text);
+  ASSERT_TRUE(EncodeFileToStream(Wide(work.path() / "in.bin"), Wide(work.path() / "s.bin"), {}, &error));
+  const std::string stream = ReadBytes(work.path() / "s.bin");
+  DecodeOptions decode;
+  decode.resources = &no_threads;
+  decode.threads = 4;
+  uint32_t total = 0;
+  ASSERT_TRUE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                 Wide(work.path() / "d.bin"), &total, decode, &error))
+      << error;
+  EXPECT_EQ(ReadBytes(work.path() / "d.bin"), text);
+  EXPECT_EQ(no_threads.thread_requests.load(), 2);
 }
 
 }  // namespace

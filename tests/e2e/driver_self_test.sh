@@ -52,6 +52,13 @@ ended=$(sed -n 's/^elapsed - \([0-9]*\.[0-9]\) ms\r\?$/\1/p' "$E2E_SCRATCH/timed
 awk -v a="$shown" -v b="$ended" 'BEGIN { exit !(a > 0 && a <= b) }' ||
   e2e_fail "elapsed went backwards: shown $shown ms, ended $ended ms"
 
+# A window that stays, and a file's contents: window-stays watches the
+# window for its whole time; file-has finds a line of a trace file.
+printf 'first line\nCinstallDlg: pause\n' >"$E2E_SCRATCH/trace.log"
+trace=$(e2e_winpath "$E2E_SCRATCH/trace.log")
+e2e_drive "start $testwin" "window $title" "window-stays 300" \
+  "file-has $trace \"CinstallDlg: pause\" timeout=0" "key Escape" "exit 3"
+
 # Failures: STATUS, a part of the stderr line, then the steps. Each starts a
 # dialog of its own (left running when the step fails; cleanup ends it).
 expect() {
@@ -78,6 +85,9 @@ expect 1 'ended with exit code 3, not 5' "start $testwin" "$f_window" "post-key 
 expect 1 'the started program ended with exit code 4' "start $testwin" "$f_window" close "window title=never"
 expect 1 'zemdrive_testwin.exe is still running' "start $testwin" "wait-gone zemdrive_testwin.exe timeout=200"
 expect 1 'no process nothing.exe within 100 ms' "wait-process nothing.exe timeout=100"
+expect 1 'went after' "start $testwin" "$f_window" close "window-stays 5000"
+expect 1 "has no \"resume\" within 200 ms" "file-has $trace resume timeout=200"
+expect 1 'cannot read C:\nowhere.log within 100 ms' 'file-has C:\nowhere.log x timeout=100'
 expect 1 'no current window' "start $testwin" "click 1001"
 expect 1 'cannot start Z:\nowhere.exe' 'start Z:\nowhere.exe'
 expect 1 'no program was started' "elapsed"

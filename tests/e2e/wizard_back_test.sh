@@ -11,10 +11,12 @@ cat >"$E2E_SCRATCH/steps.txt" <<STEPS
 start $setup
 window title=安装Nubiset control=5008 timeout=60000
 click 5008
+# The first welcome page closes as the wizard takes over.
+window-gone
 window title=安装Nubiset control=5017
 click 5027
-# The window that answers first may be one on its way out: settle.
-sleep 1500
+# Back hides the wizard; then the welcome page found is the new one.
+window-gone
 window title=安装Nubiset control=5008
 text 5007 一键安装
 window title=安装Nubiset control=5017 visible=no timeout=5000

@@ -10,10 +10,11 @@ source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 drive "timeout 60000" "start $SETUP_EXE /DIR=C:\\Preset" \
   "window title=安装Nubiset control=5008" \
   "tick 5010" "click 5008" \
+  "window-gone" \
   "window title=安装Nubiset control=5017" \
   "text 5017 C:\\Preset\\ZEM" \
   "click 5027" \
-  "sleep 1500" \
+  "window-gone" \
   "window class=ZemSkinWindow control=5007" \
   "tick 5010" "click 5007" \
   "window class=ZemSkinWindow control=15019 timeout=90000" \

@@ -20,8 +20,7 @@ click 5026
 window class=ZemSkinWindow control=1003 timeout=5000
 text 1002 输入错误
 text 1003 您输入的路径有误，请检查后重新输入！
-sleep 800
-window class=ZemSkinWindow control=1003 timeout=0
+window-stays 800
 window-gone timeout=3000
 window title=安装Nubiset control=5017 timeout=0
 click 5026

@@ -1,10 +1,10 @@
 #include "ui/win/skin_engine_loader.h"
 
-#include <atomic>
+#include <memory>
+#include <utility>
 
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
-#include "config/win/ui_strings.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui {
@@ -12,38 +12,15 @@ namespace {
 
 using zem::win::ComPtr;
 
-// Written on the UI thread at load and unload; the string table is also
-// read by workers, hence the atomics.
-struct EngineState {
+// Written on the user-interface thread only.
+struct LoaderState {
   zem::win::ScopedModule library;
-  std::atomic<SkinFactory*> factory{nullptr};
-  std::atomic<SkinResource*> resource{nullptr};
-  std::atomic<SkinStringTable*> strings{nullptr};
-  ComPtr<WindowManager> window_manager;     // our one reference (kind 8)
-  std::atomic<WindowManager*> window_manager_view{nullptr};
+  std::unique_ptr<SkinEngine> engine;  // installed while the library is loaded
 };
 
-EngineState& State() {
-  static EngineState* state = new EngineState;  // lives for the process
+LoaderState& State() {
+  static LoaderState* state = new LoaderState;  // lives for the process
   return *state;
-}
-
-// The source connected to config::LoadUiString; called under its lock,
-// from any thread.
-std::wstring EngineUiString(int id) {
-  SkinStringTable* strings = State().strings;
-  if (!strings) return std::wstring();
-  const wchar_t* text = strings->GetString(id);
-  return text ? std::wstring(text) : std::wstring();
-}
-
-void ClearObjects() {
-  config::SetUiStringSource(nullptr);  // waits for a lookup in progress
-  EngineState& state = State();
-  state.strings = nullptr;
-  state.window_manager_view = nullptr;
-  state.factory = nullptr;
-  state.resource = nullptr;
 }
 
 // Loads the engine by its full path with the system folder as the only
@@ -67,7 +44,7 @@ HMODULE LoadEngineLibrary(const std::wstring& path) {
 }  // namespace
 
 SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
-  EngineState& state = State();
+  LoaderState& state = State();
   if (state.library) return SkinEngineLoad::kAlreadyLoaded;
 
   std::wstring path = setup_module_folder;
@@ -85,60 +62,36 @@ SkinEngineLoad LoadSkinEngine(const std::wstring& setup_module_folder) {
   SkinResource* resource = get_resource();
   if (!factory || !resource) return SkinEngineLoad::kEntryPointMissing;
 
-  state.library = std::move(library);
-  state.factory = factory;
-  state.resource = resource;
-
   ComPtr<IUnknown> manager_object;
-  if (SUCCEEDED(factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive()))) {
-    state.window_manager = manager_object.As<WindowManager>();
+  ComPtr<WindowManager> window_manager;
+  if (SUCCEEDED(factory->CreateObject(kSkinObjectWindowManager, manager_object.Receive())) &&
+      manager_object) {
+    window_manager = manager_object.As<WindowManager>();
   }
-  state.window_manager_view = state.window_manager.Get();
 
   factory->RegisterViewFactory(&PageFactoryCallback, kFirstRegisteredPageId,
                                kLastRegisteredPageId, 0);
   resource->SelectSkin(L"default");
-  if (SkinStringTable* strings = resource->GetStringTable()) {
-    strings->LoadFile(L"string_cn.res");
-    state.strings = strings;
-    config::SetUiStringSource(&EngineUiString);
-  }
+  if (SkinStringTable* strings = resource->GetStringTable()) strings->LoadFile(L"string_cn.res");
+
+  state.library = std::move(library);
+  state.engine = std::make_unique<SkinEngine>(factory, resource, std::move(window_manager));
+  InstallSkinEngine(state.engine.get());
   return SkinEngineLoad::kLoaded;
 }
 
 void UnloadSkinEngine() {
-  EngineState& state = State();
+  LoaderState& state = State();
   if (!state.library) return;
   // The pages go first: a page that owns a worker waits for it to end when
   // it is destroyed, and the worker may still read UI strings till then.
   ReleaseAllPages();
-  state.window_manager.Reset();
-  // Then the string table: once this returns no thread is inside it.
-  config::SetUiStringSource(nullptr);
-  state.strings = nullptr;
-  ClearObjects();
+  if (state.engine) state.engine->ReleaseWindowManager();
+  // Then the engine: once it is gone no thread is inside its string table.
+  state.engine.reset();
   state.library.Reset();
 }
 
 bool SkinEngineLoaded() { return static_cast<bool>(State().library); }
-
-SkinFactory* CurrentSkinFactory() { return State().factory; }
-SkinResource* CurrentSkinResource() { return State().resource; }
-WindowManager* CurrentWindowManager() { return State().window_manager_view; }
-
-void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource,
-                                    WindowManager* window_manager) {
-  EngineState& state = State();
-  state.factory = factory;
-  state.resource = resource;
-  state.window_manager_view = window_manager;
-  state.strings = resource ? resource->GetStringTable() : nullptr;
-  config::SetUiStringSource(state.strings ? &EngineUiString : nullptr);
-}
-
-void ClearSkinEngineObjectsForTesting() {
-  if (State().library) return;
-  ClearObjects();
-}
 
 }  // namespace zem::ui

@@ -6,23 +6,26 @@
 //     - loads "<folder>\skin_core.dll" by its full path, its own imports
 //       from the system folder only (LOAD_LIBRARY_SEARCH_SYSTEM32), and
 //       looks up both exports;
-//     - keeps the root objects SkinFactory and SkinResource (borrowed: they
+//     - takes the root objects SkinFactory and SkinResource (borrowed: they
 //       live as long as the library);
 //     - creates the WindowManager once (CreateObject kind 8; one reference,
 //       held until unload);
 //     - registers the view factory callback for page IDs 1000-2411;
 //     - selects the skin "default" and loads "string_cn.res" into the
 //       string table;
-//     - connects that table as the source of config::LoadUiString
-//       (config/win/ui_strings.h), the one lookup every caller uses.
+//     - holds all of them in a SkinEngine (ui/win/skin_engine.h) and
+//       installs it: the Current* functions answer from it, and its table
+//       is the source of config::LoadUiString (config/win/ui_strings.h), the
+//       one lookup every caller uses.
 //   UnloadSkinEngine()
 //     - first releases every page in the page list (ui/win/view_factory.h)
-//       and the WindowManager (which lets go of the window objects and
+//       and the engine's WindowManager (which lets go of the window objects and
 //       their pages); a page that owns a worker waits for it to end as it
 //       is destroyed, and that worker may read UI strings until then;
-//     - then disconnects the table from config::LoadUiString (waiting for
-//       a thread that is inside a lookup; later lookups read the table file
-//       again, or nothing), and frees the library.
+//     - then removes the engine, which disconnects the table from
+//       config::LoadUiString (waiting for a thread that is inside a lookup;
+//       later lookups read the table file again, or nothing), and frees the
+//       library.
 //
 // Threads: everything here runs on the user-interface thread.
 #pragma once
@@ -32,6 +35,7 @@
 #include <string>
 
 #include "skin_api/skin_interfaces.h"
+#include "ui/win/skin_engine.h"
 
 namespace zem::ui {
 
@@ -53,19 +57,7 @@ void UnloadSkinEngine();
 
 [[nodiscard]] bool SkinEngineLoaded();
 
-// The engine's objects; null when the engine is not loaded (or, for the
-// window manager, when the engine could not make one). Borrowed.
-SkinFactory* CurrentSkinFactory();
-SkinResource* CurrentSkinResource();
-WindowManager* CurrentWindowManager();
-
-// Puts engine objects in place without a library, with the resource's
-// string table connected to config::LoadUiString: for tests that drive
-// pages against stand-in engine objects. Borrowed pointers; the caller keeps
-// them alive until ClearSkinEngineObjectsForTesting. Not for a loaded
-// engine.
-void SetSkinEngineObjectsForTesting(SkinFactory* factory, SkinResource* resource,
-                                    WindowManager* window_manager);
-void ClearSkinEngineObjectsForTesting();
+// The loaded engine's objects: CurrentSkinFactory(), CurrentSkinResource()
+// and CurrentWindowManager() in ui/win/skin_engine.h.
 
 }  // namespace zem::ui

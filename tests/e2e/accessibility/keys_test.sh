@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A whole one-click install and a removal with key presses alone (real
-# input to the foreground window; once the welcome page has settled (it
-# looks for an earlier installation after it shows), a lone Shift brings it
-# to the foreground):
+# input to the foreground window; once the page is up (for the installer:
+# its trace says the welcome page was shown), a lone Shift brings it to the
+# foreground):
 #   - Escape and Alt+F4 on the welcome page open the cancel prompt, as the
 #     title-bar close does; Escape on the prompt leaves the page as it was;
 #   - Tab reaches the agreement box (Shift+Tab goes back), Space unticks it (both install buttons
@@ -21,7 +21,7 @@ source "$ZEM_SOURCE_DIR/tests/e2e/uninstaller/uninstall_checks.sh"
 
 drive "timeout 60000" "start $SETUP_EXE" \
   "window class=ZemSkinWindow control=5007" \
-  "sleep 2000" \
+  "file-has C:\\setup.log \"welcome page shown\"" \
   "key 16" \
   "acc-wait role=button name=一键安装 state=focused" \
   "key escape" \
@@ -59,7 +59,6 @@ expect_client_not_running
 
 drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" \
-  "sleep 2000" \
   "key 16" \
   "acc-wait role=button name=确定 state=focused" \
   "key enter" \

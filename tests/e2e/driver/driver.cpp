@@ -165,6 +165,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
        L"window [title=T] [title-has=T] [class=C] [control=ID] [process=started|any|IMAGE] [visible=yes|no|any] "
        L"[timeout=MS]"},
       {L"window-gone", 0, 0, {L"timeout"}, &Driver::DoWindowGone, L"window-gone [timeout=MS]"},
+      {L"window-stays", 1, 1, {}, &Driver::DoWindowStays, L"window-stays MS"},
       {L"windows", 0, 0, {}, &Driver::DoWindows, L"windows"},
       {L"controls", 0, 0, {}, &Driver::DoControls, L"controls"},
       {L"click", 1, 1, {}, &Driver::DoClick, L"click ID"},
@@ -183,6 +184,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"exit", 1, 1, {L"timeout"}, &Driver::DoExit, L"exit CODE|any [timeout=MS]"},
       {L"wait-gone", 1, 1, {L"timeout"}, &Driver::DoWaitGone, L"wait-gone IMAGE [timeout=MS]"},
       {L"wait-process", 1, 1, {L"timeout"}, &Driver::DoWaitProcess, L"wait-process IMAGE [timeout=MS]"},
+      {L"file-has", 2, 2, {L"timeout"}, &Driver::DoFileHas, L"file-has FILE TEXT [timeout=MS]"},
       {L"sleep", 1, 1, {}, &Driver::DoSleep, L"sleep MS"},
       {L"elapsed", 0, 1, {}, &Driver::DoElapsed, L"elapsed [LABEL]"},
       {L"hold", 1, 1, {}, &Driver::DoHold, L"hold FILE"},
@@ -414,6 +416,32 @@ bool Driver::DoWindowGone(const StepWords& words, std::wstring* error) {
   return false;
 }
 
+bool Driver::DoWindowStays(const StepWords& words, std::wstring* error) {
+  long long ms = 0;
+  if (!ParseNumber(words.args[0], &ms) || ms < 0 || ms > 0x7FFFFFFF) {
+    *error = L"window-stays needs milliseconds";
+    return false;
+  }
+  if (!window_) {
+    *error = L"no current window (a window step comes first)";
+    return false;
+  }
+  HWND window = window_;
+  const ULONGLONG start = ::GetTickCount64();
+  bool gone = false;
+  ULONGLONG gone_after = 0;
+  // Watched for the whole time: the first poll that finds it gone fails.
+  PollUntil(static_cast<DWORD>(ms), poll_ms_, [&] {
+    gone = !::IsWindow(window) || !::IsWindowVisible(window);
+    if (gone) gone_after = ::GetTickCount64() - start;
+    return gone;
+  });
+  if (!gone) return true;
+  *error = L"the current window (" + window_name_ + L") went after " + std::to_wstring(gone_after) +
+           L" ms, before " + std::to_wstring(ms) + L" ms";
+  return false;
+}
+
 bool Driver::DoWindows(const StepWords&, std::wstring*) {
   PrintWindows();
   return true;
@@ -613,6 +641,31 @@ bool Driver::DoWaitProcess(const StepWords& words, std::wstring* error) {
   bool done = PollUntil(timeout_ms, poll_ms_, [&] { return !FindProcessesByImage(words.args[0]).empty(); });
   if (!done) *error = L"no process " + words.args[0] + L" within " + std::to_wstring(timeout_ms) + L" ms";
   return done;
+}
+
+bool Driver::DoFileHas(const StepWords& words, std::wstring* error) {
+  DWORD timeout_ms = 0;
+  if (!Timeout(words, &timeout_ms, error)) return false;
+  const std::wstring& path = words.args[0];
+  const std::string wanted = WideToUtf8(words.args[1]);
+  bool opened = false;
+  // Read whole on every poll, shared with a writer that keeps it open.
+  const bool found = PollUntil(timeout_ms, poll_ms_, [&] {
+    win::ScopedHandleOrInvalid file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    opened = true;
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes.find(wanted) != std::string::npos;
+  });
+  if (found) return true;
+  const std::wstring within = L" within " + std::to_wstring(timeout_ms) + L" ms";
+  *error = opened ? path + L" has no " + Quoted(words.args[1]) + within : L"cannot read " + path + within;
+  return false;
 }
 
 bool Driver::DoSleep(const StepWords& words, std::wstring* error) {

@@ -46,6 +46,7 @@ class Driver {
   bool DoStart(const StepWords& words, std::wstring* error);
   bool DoWindow(const StepWords& words, std::wstring* error);
   bool DoWindowGone(const StepWords& words, std::wstring* error);
+  bool DoWindowStays(const StepWords& words, std::wstring* error);
   bool DoWindows(const StepWords& words, std::wstring* error);
   bool DoControls(const StepWords& words, std::wstring* error);
   bool DoClick(const StepWords& words, std::wstring* error);
@@ -63,6 +64,7 @@ class Driver {
   bool DoExit(const StepWords& words, std::wstring* error);
   bool DoWaitGone(const StepWords& words, std::wstring* error);
   bool DoWaitProcess(const StepWords& words, std::wstring* error);
+  bool DoFileHas(const StepWords& words, std::wstring* error);
   bool DoSleep(const StepWords& words, std::wstring* error);
   bool DoElapsed(const StepWords& words, std::wstring* error);
   bool DoHold(const StepWords& words, std::wstring* error);

@@ -29,6 +29,8 @@
 //                           visible: default yes (only visible windows)
 //   window-gone [timeout=MS] waits until the current window is destroyed or
 //                           hidden
+//   window-stays MS         the current window stays shown for MS: fails as
+//                           soon as a poll finds it destroyed or hidden
 //   windows                 lists every top-level window to stdout
 //   controls                lists the current window's descendants
 //   click ID                real mouse click at the control's centre: its
@@ -69,6 +71,10 @@
 //                           waits until no process named IMAGE (Au_.exe) runs
 //   wait-process IMAGE [timeout=MS]
 //                           waits until a process named IMAGE runs
+//   file-has FILE TEXT [timeout=MS]
+//                           waits until FILE (read shared with its writer)
+//                           holds TEXT, compared as UTF-8 bytes (a trace
+//                           line the program has written)
 //   sleep MS
 //   elapsed [LABEL]         prints "elapsed LABEL MS ms": the time since the
 //                           last start step created its process (performance

@@ -22,7 +22,8 @@ mkdir -p "$E2E_PREFIX/drive_c/Program Files/Common Files/kept"
 drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe") /LOG=C:\\setup.log" \
   "window class=ZemSkinWindow control=5007" "tick 5010" "click 5007" \
   "window class=ZemSkinWindow control=15012" "click 15012" \
-  "window class=ZemSkinWindow control=4010" "sleep 1000" "click 4010" "exit 1602" ||
+  "window class=ZemSkinWindow control=4010" "file-has C:\\setup.log \"OnSetupCommand: pause\"" \
+  "click 4010" "exit 1602" ||
   fail "cancelling did not go as a user would see it"
 expect_log 'OnSetupCommand: pause'
 expect_log 'reason 117'

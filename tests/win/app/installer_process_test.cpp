@@ -18,6 +18,7 @@
 #include "base/win/scoped_resource.h"
 #include "system/work_folder.h"
 #include "tests/win/common/scratch_folder.h"
+#include "tests/win/common/wait_for.h"
 
 namespace zem::app {
 namespace {
@@ -117,11 +118,7 @@ std::vector<std::wstring> EntriesIn(const std::wstring& folder) {
 // Waits up to |ms| until no work folder is left in |folder| (the
 // uninstaller's copy and its clean-up run on after the original ended).
 bool WaitUntilNoWorkFolder(const std::wstring& folder, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 200) {
-    if (WorkFoldersIn(folder).empty()) return true;
-    ::Sleep(200);
-  }
-  return WorkFoldersIn(folder).empty();
+  return zem::test::WaitFor([&] { return WorkFoldersIn(folder).empty(); }, ms, 200);
 }
 
 // |path| created with |bytes| and kept open without sharing, as a process

@@ -13,6 +13,7 @@
 #include "base/win/scoped_resource.h"
 #include "system/environment.h"
 #include "tests/win/common/scratch_folder.h"
+#include "tests/win/common/wait_for.h"
 
 namespace zem::app {
 namespace {
@@ -76,8 +77,7 @@ TEST(WaitForOriginalEndTest, AValueThatNamesNoProcessIsLeftAlone) {
 
 // Waits up to |ms| for |path| to be gone.
 bool WaitGone(const std::wstring& path, DWORD ms) {
-  for (DWORD waited = 0; waited < ms && zem::test::Exists(path); waited += 100) ::Sleep(100);
-  return !zem::test::Exists(path);
+  return zem::test::WaitFor([&] { return !zem::test::Exists(path); }, ms, 100);
 }
 
 // Each case: a copy "Au_.exe" in a work folder below a parent of that name.

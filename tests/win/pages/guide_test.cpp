@@ -500,7 +500,7 @@ TEST_F(GuideTest, EnterOnTheFocusedInstallButtonWhileTheBalloonIsUp) {
   EXPECT_EQ(tip->y(), point.y);
 
   // The key handed on reaches the wizard's window and clicks nothing.
-  zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); });
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); }));
   zem::ui::testing::DrainMessages();
   bool reached = false;
   for (const auto& key : page->keys) reached = reached || (key.first == wizard && key.second == VK_RETURN);

@@ -243,7 +243,7 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
 
   // 105 through the page's window, as the extraction worker posts it.
   ASSERT_TRUE(setup_msgs::PostSetupMsg(window_->GetHwnd(), setup_msgs::kMsgExtractEnded, 1, L""));
-  zem::ui::testing::PumpUntil([&] { return Counters().last_percent == 97; });
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return Counters().last_percent == 97; }));
   ASSERT_GE(Machine().actions.size(), 2u);
   EXPECT_EQ((std::vector<std::wstring>(Machine().actions.begin(), Machine().actions.begin() + 2)),
             (std::vector<std::wstring>{L"register C:\\Product\\a.dll", L"register C:\\Product\\sub\\b.dll"}));

@@ -115,7 +115,7 @@ TEST_F(ToolTipsTest, AKeyPressClosesTheBalloonAndReachesTheWindowOfArgumentFour)
   ASSERT_TRUE(::PeekMessageW(&handed_on, target.hwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
   EXPECT_EQ(handed_on.wParam, static_cast<WPARAM>('A'));
   EXPECT_EQ(handed_on.lParam, key_data);
-  zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); });
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); }));
   EXPECT_FALSE(::IsWindow(balloon));
   EXPECT_TRUE(tip->closing());
 }
@@ -134,7 +134,7 @@ TEST_F(ToolTipsTest, TheCloseButtonClosesItAndOnlyLiveAnchorsAreRead) {
   EXPECT_LT(elapsed, 1500u);
   EXPECT_EQ(tip->x(), 0);
   EXPECT_EQ(tip->y(), 0);
-  zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); });
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return !::IsWindow(balloon); }));
   EXPECT_FALSE(::IsWindow(balloon));
   // Clicks answer 0, every other event E_INVALIDARG.
   EXPECT_EQ(tip->OnEvent(CEDToolTips::kTitleText, kSkinEventClick, nullptr), kPageHandled);

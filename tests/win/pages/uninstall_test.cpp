@@ -445,7 +445,7 @@ TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));
   EXPECT_TRUE(AnsweringRetry::Modes().empty());
-  zem::ui::testing::PumpUntil([&] { return Machine().actions.size() >= 2; }, 1500);
+  EXPECT_TRUE(zem::ui::testing::PumpUntil([&] { return Machine().actions.size() >= 2; }, 1500));
   EXPECT_EQ(Machine().actions, (std::vector<std::wstring>{L"end client", L"worker"}));
   ::DestroyWindow(Hwnd());
 }

@@ -9,6 +9,7 @@
 #include <oleacc.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -40,18 +41,7 @@ ULONG RefCount(IUnknown* object) {
 }
 
 // Dispatches messages until |done| or a generous guard runs out.
-template <typename F>
-bool PumpUntil(F&& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-  return done();
-}
+bool PumpUntil(const std::function<bool()>& done) { return zem::test::PumpUntil(done, 20000); }
 
 // ---------------------------------------------------------------------------
 // A page that records what the engine tells it.

@@ -189,13 +189,12 @@ void ReportWindow::PumpMessages() {
 }
 
 bool ReportWindow::PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
-  ULONGLONG start = ::GetTickCount64();
-  for (;;) {
-    PumpMessages();
-    if (done()) return true;
-    if (::GetTickCount64() - start > timeout_ms) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
+  return zem::test::WaitFor(
+      [&] {
+        PumpMessages();
+        return done();
+      },
+      timeout_ms, 5);
 }
 
 LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

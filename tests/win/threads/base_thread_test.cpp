@@ -166,9 +166,7 @@ TEST(BaseThreadTest, StopHandlesMessagesSentByTheWorkerMeanwhile) {
   SendingThread thread(window.hwnd());
   ASSERT_EQ(thread.Start(), CBaseThread::kOk);
   // Without pumping, wait until the worker is blocked in its send to us.
-  const ULONGLONG start = ::GetTickCount64();
-  while (!SentMessagePending() && ::GetTickCount64() - start < 20000) ::Sleep(1);
-  ASSERT_TRUE(SentMessagePending());
+  ASSERT_TRUE(test::WaitFor(&SentMessagePending, 20000, 1));
 
   EXPECT_EQ(thread.Stop(), CBaseThread::kOk);  // would deadlock without handling the send
   ASSERT_EQ(window.reports.size(), 1u);

@@ -452,9 +452,7 @@ TEST_F(CompressDirTest, StopWhileTheWorkerIsBlockedInItsSend) {
   ReportWindow window;
   CCompressDir worker;
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
-  const ULONGLONG start = ::GetTickCount64();
-  while (!SentMessagePending() && ::GetTickCount64() - start < 60000) ::Sleep(1);
-  ASSERT_TRUE(SentMessagePending());
+  ASSERT_TRUE(test::WaitFor(&SentMessagePending, 60000, 1));
 
   EXPECT_EQ(worker.Stop(), CBaseThread::kOk);
   test::DrainMessages();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,15 +107,20 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
 
   UnloadSkinEngine();
   EXPECT_FALSE(SkinEngineLoaded());
+  EXPECT_EQ(CurrentSkinFactory(), nullptr);
+  EXPECT_EQ(CurrentSkinResource(), nullptr);
+  EXPECT_EQ(CurrentWindowManager(), nullptr);
   EXPECT_EQ(LoadUiString(647), L"");  // disconnected; no table file set here
 }
 
 TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
   ASSERT_EQ(LoadSkinEngine(SetupModuleFolder()), SkinEngineLoad::kLoaded);
 
-  Shared shared;
-  zem::win::ScopedHandle first(::CreateThread(nullptr, 0, &ReadStrings, &shared, 0, nullptr));
-  zem::win::ScopedHandle second(::CreateThread(nullptr, 0, &ReadStrings, &shared, 0, nullptr));
+  // Left to the readers when they outlive the test (a failed wait).
+  auto shared = std::make_unique<Shared>();
+  zem::win::ScopedHandle first(::CreateThread(nullptr, 0, &ReadStrings, shared.get(), 0, nullptr));
+  zem::win::ScopedHandle second(::CreateThread(nullptr, 0, &ReadStrings, shared.get(), 0, nullptr));
+  if (!first || !second) static_cast<void>(shared.release());
   ASSERT_TRUE(first && second);
 
   // The UI thread keeps working meanwhile: it opens a page through the
@@ -122,13 +128,19 @@ TEST_F(EngineLoaderTest, WorkerThreadsReadStringsWhileTheUiThreadRuns) {
   zem::win::ComPtr<ISkinWindow> window = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   EXPECT_TRUE(window);
   HANDLE threads[] = {first.Get(), second.Get()};
-  while (::WaitForMultipleObjects(2, threads, TRUE, 0) == WAIT_TIMEOUT) {
-    EXPECT_EQ(LoadUiString(638), L"取消");
-    testing::DrainMessages();
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  EXPECT_EQ(shared.mismatches.load(), 0);
-  EXPECT_EQ(shared.reads.load(), 12000);
+  int ui_mismatches = 0;
+  const bool ended = zem::test::WaitFor(
+      [&] {
+        if (LoadUiString(638) != L"取消") ++ui_mismatches;
+        testing::DrainMessages();
+        return ::WaitForMultipleObjects(2, threads, TRUE, 0) != WAIT_TIMEOUT;
+      },
+      60000, 10);
+  if (!ended) static_cast<void>(shared.release());
+  ASSERT_TRUE(ended) << "the readers did not end within a minute";
+  EXPECT_EQ(ui_mismatches, 0);
+  EXPECT_EQ(shared->mismatches.load(), 0);
+  EXPECT_EQ(shared->reads.load(), 12000);
 }
 
 struct UnloadRace {

@@ -93,7 +93,9 @@ class PageFrameworkTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseAllPages();
-    ClearSkinEngineObjectsForTesting();
+    // An engine a test installed has removed itself as it went.
+    EXPECT_EQ(CurrentSkinFactory(), nullptr);
+    InstallSkinEngine(nullptr);
     SetMainDialogWindow(nullptr);
   }
 
@@ -312,7 +314,8 @@ TEST_F(PageFrameworkTest, ReleasingThePageListDestroysPagesTheEngineNoLongerHold
 TEST_F(PageFrameworkTest, SetControlTextSetsAPlainTextThenRelayoutsAndRedrawsTheContainer) {
   auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
   auto resource = ComPtr<FakeResource>::Attach(new FakeResource);
-  SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), nullptr);
+  SkinEngine engine(factory.Get(), resource.Get(), nullptr);
+  InstallSkinEngine(&engine);
 
   auto window = ComPtr<FakeWindow>::Attach(new FakeWindow);
   FakeView* panel = window->AddChild(15007);
@@ -479,7 +482,9 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   manager->callback = &PageFactoryCallback;
 
   EXPECT_FALSE(OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey));  // no engine
-  SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), manager.Get());
+  SkinEngine engine(factory.Get(), resource.Get(), ComPtr<WindowManager>::Share(manager.Get()));
+  InstallSkinEngine(&engine);
+  EXPECT_EQ(CurrentWindowManager(), manager.Get());
 
   ComPtr<ISkinWindow> owned = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
   ASSERT_TRUE(owned);
@@ -515,16 +520,66 @@ TEST_F(PageFrameworkTest, OpenPageWindowMakesThePageThroughTheFactoryAndShowsIt)
   EXPECT_EQ(fake->ref_count(), 1);
 }
 
-TEST_F(PageFrameworkTest, LoadUiStringReadsTheEngineTableAndIsEmptyWithoutIt) {
+TEST_F(PageFrameworkTest, LoadUiStringReadsTheInstalledEnginesTableAndIsEmptyWithoutIt) {
   EXPECT_EQ(config::LoadUiString(647), L"");
   auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
-  auto resource = ComPtr<FakeResource>::Attach(new FakeResource);
-  resource->strings.texts[647] = L"浏览";
-  SetSkinEngineObjectsForTesting(factory.Get(), resource.Get(), nullptr);
-  EXPECT_EQ(config::LoadUiString(647), L"浏览");
-  EXPECT_EQ(config::LoadUiString(648), L"");
-  ClearSkinEngineObjectsForTesting();
+  auto first = ComPtr<FakeResource>::Attach(new FakeResource);
+  first->strings.texts[647] = L"浏览";
+  auto second = ComPtr<FakeResource>::Attach(new FakeResource);
+  second->strings.texts[647] = L"安装";
+  {
+    SkinEngine engine(factory.Get(), first.Get(), nullptr);
+    // Made but not installed: nothing reads it.
+    EXPECT_EQ(config::LoadUiString(647), L"");
+    EXPECT_EQ(CurrentSkinFactory(), nullptr);
+    InstallSkinEngine(&engine);
+    EXPECT_EQ(CurrentSkinFactory(), factory.Get());
+    EXPECT_EQ(CurrentSkinResource(), first.Get());
+    EXPECT_EQ(CurrentWindowManager(), nullptr);
+    EXPECT_EQ(config::LoadUiString(647), L"浏览");
+    EXPECT_EQ(config::LoadUiString(648), L"");
+
+    // Another engine replaces it, table and all.
+    SkinEngine other(factory.Get(), second.Get(), nullptr);
+    InstallSkinEngine(&other);
+    EXPECT_EQ(CurrentSkinResource(), second.Get());
+    EXPECT_EQ(config::LoadUiString(647), L"安装");
+    InstallSkinEngine(&engine);
+    EXPECT_EQ(config::LoadUiString(647), L"浏览");
+  }  // |other| goes first without effect, then the installed |engine| removes itself
+  EXPECT_EQ(CurrentSkinFactory(), nullptr);
+  EXPECT_EQ(CurrentSkinResource(), nullptr);
   EXPECT_EQ(config::LoadUiString(647), L"");
+
+  // An engine without a resource has no table: texts are empty.
+  SkinEngine bare(factory.Get(), nullptr, nullptr);
+  InstallSkinEngine(&bare);
+  EXPECT_EQ(CurrentSkinFactory(), factory.Get());
+  EXPECT_EQ(config::LoadUiString(647), L"");
+  InstallSkinEngine(nullptr);
+  EXPECT_EQ(CurrentSkinFactory(), nullptr);
+}
+
+TEST_F(PageFrameworkTest, AnEngineHoldsItsWindowManagerUntilItLetsGo) {
+  auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
+  auto manager = ComPtr<FakeWindowManager>::Attach(new FakeWindowManager);
+  const ULONG alone = manager->refs;
+  {
+    SkinEngine engine(factory.Get(), nullptr, ComPtr<WindowManager>::Share(manager.Get()));
+    InstallSkinEngine(&engine);
+    EXPECT_EQ(manager->refs, alone + 1);
+    EXPECT_EQ(CurrentWindowManager(), manager.Get());
+    engine.ReleaseWindowManager();
+    EXPECT_EQ(manager->refs, alone);
+    EXPECT_EQ(CurrentWindowManager(), nullptr);
+    EXPECT_EQ(CurrentSkinFactory(), factory.Get());  // still installed
+  }
+  EXPECT_EQ(manager->refs, alone);
+  SkinEngine engine(factory.Get(), nullptr, ComPtr<WindowManager>::Share(manager.Get()));
+  EXPECT_EQ(manager->refs, alone + 1);
+  InstallSkinEngine(&engine);
+  InstallSkinEngine(nullptr);  // removing it keeps the reference
+  EXPECT_EQ(manager->refs, alone + 1);
 }
 
 }  // namespace

@@ -64,23 +64,11 @@ class RecordingWindow {
   zem::win::ScopedWindow window_;
 };
 
-// Dispatches the thread's messages until |done| returns true or no message
-// arrived for |idle_limit_ms| in a row (a guard against hanging, not a
-// timing assertion). Returns |done|().
-inline bool PumpUntil(const std::function<bool()>& done, DWORD idle_limit_ms = 5000) {
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-      if (done()) return true;
-    }
-    if (done()) return true;
-    if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, idle_limit_ms, QS_ALLINPUT) ==
-        WAIT_TIMEOUT) {
-      return done();
-    }
-  }
+// Dispatches the thread's messages, asking |done| after each, until it
+// returns true or |limit_ms| passed (a guard against hanging, not a timing
+// assertion). Returns |done|().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD limit_ms = 60000) {
+  return zem::test::PumpEachUntil(done, limit_ms);
 }
 
 // Dispatches what is queued now.
