@@ -563,23 +563,23 @@ TEST_F(PageFrameworkTest, LoadUiStringReadsTheInstalledEnginesTableAndIsEmptyWit
 TEST_F(PageFrameworkTest, AnEngineHoldsItsWindowManagerUntilItLetsGo) {
   auto factory = ComPtr<FakeFactory>::Attach(new FakeFactory);
   auto manager = ComPtr<FakeWindowManager>::Attach(new FakeWindowManager);
-  const ULONG alone = manager->refs;
+  const LONG alone = manager->ref_count();
   {
     SkinEngine engine(factory.Get(), nullptr, ComPtr<WindowManager>::Share(manager.Get()));
     InstallSkinEngine(&engine);
-    EXPECT_EQ(manager->refs, alone + 1);
+    EXPECT_EQ(manager->ref_count(), alone + 1);
     EXPECT_EQ(CurrentWindowManager(), manager.Get());
     engine.ReleaseWindowManager();
-    EXPECT_EQ(manager->refs, alone);
+    EXPECT_EQ(manager->ref_count(), alone);
     EXPECT_EQ(CurrentWindowManager(), nullptr);
     EXPECT_EQ(CurrentSkinFactory(), factory.Get());  // still installed
   }
-  EXPECT_EQ(manager->refs, alone);
+  EXPECT_EQ(manager->ref_count(), alone);
   SkinEngine engine(factory.Get(), nullptr, ComPtr<WindowManager>::Share(manager.Get()));
-  EXPECT_EQ(manager->refs, alone + 1);
+  EXPECT_EQ(manager->ref_count(), alone + 1);
   InstallSkinEngine(&engine);
   InstallSkinEngine(nullptr);  // removing it keeps the reference
-  EXPECT_EQ(manager->refs, alone + 1);
+  EXPECT_EQ(manager->ref_count(), alone + 1);
 }
 
 }  // namespace
