@@ -230,7 +230,7 @@ void InstallRun::GoToFinish() {
   if (copy_failed_ && plan_.give_up_ends_run) {
     Trace(__func__, L"copy failed: the run ends");
     end_action_ = EndAction::kCancel;
-    view_.StartEndTimer(plan_.auto_end_ms);
+    view_.StartTimer(plan_.auto_end_ms);
     return;
   }
   Trace(__func__, L"finish view");
@@ -238,7 +238,7 @@ void InstallRun::GoToFinish() {
   if (plan_.unattended) {
     Trace(__func__, copy_failed_ ? L"unattended end, copy failed" : L"unattended end");
     end_action_ = copy_failed_ ? EndAction::kCancel : EndAction::kFinish;
-    view_.StartEndTimer(plan_.auto_end_ms);
+    view_.StartTimer(plan_.auto_end_ms);
   }
 }
 
