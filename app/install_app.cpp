@@ -166,7 +166,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   LPARAM reason = kNoQuitReason;
   {
     CinstallDlg dialog(resources, [&](HWND window) {
-      return SelectRunMode(window, flags.plugs_man, flags.no_show, flags.usb_phone,
+      return SelectRunMode(session, window, flags.plugs_man, flags.no_show, flags.usb_phone,
                            install_config.mode, flags.phone_folder);
     });
     dialog.extraction_worker().SetTempFile(work.Join(kDecodeFileName));

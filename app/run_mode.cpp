@@ -38,9 +38,9 @@ void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
 
 }  // namespace
 
-bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_t usb_phone,
-                   std::wstring install_mode, std::wstring phone_folder) {
-  ui::SetMainDialogWindow(main_window);
+bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plugs_man, int32_t& no_show,
+                   int32_t usb_phone, std::wstring install_mode, std::wstring phone_folder) {
+  session.SetMainDialog(main_window);
   if (plugs_man) ShowPlugInNotice(main_window, no_show);
 
   ComPtr<ui::ISkinWindow> welcome = ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex);

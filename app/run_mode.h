@@ -21,13 +21,16 @@
 #include <string>
 
 #include "app/run_kind.h"
+#include "ui/pages/run_session.h"
 
 namespace zem::app {
 
 // The whole selection. |no_show| may be set to 1 (after the plug-in notice).
 // False when the welcome page's window object could not be opened: the run
 // then has no page and the caller ends it.
-[[nodiscard]] bool SelectRunMode(HWND main_window, int32_t plugs_man, int32_t& no_show, int32_t usb_phone,
-                   std::wstring install_mode, std::wstring phone_folder);
+// |session|: the run's, which keeps |main_window| as its main dialog.
+[[nodiscard]] bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plugs_man,
+                                 int32_t& no_show, int32_t usb_phone, std::wstring install_mode,
+                                 std::wstring phone_folder);
 
 }  // namespace zem::app

@@ -31,8 +31,8 @@ constexpr DWORD kWaitForOriginalMs = 60000;
 
 }  // namespace
 
-bool OpenUninstallPage(HWND main_window, const UninstallFlags& flags) {
-  ui::SetMainDialogWindow(main_window);
+bool OpenUninstallPage(ui::pages::RunSession& session, HWND main_window, const UninstallFlags& flags) {
+  session.SetMainDialog(main_window);
   ComPtr<ui::ISkinWindow> page = ui::OpenPageWindow(L"CEDSetupUninstall", ui::kPageSetupUninstall);
   if (!page) {
     Trace(__func__, L"the uninstall page could not be opened");
@@ -100,7 +100,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
 
     LPARAM reason = kNoQuitReason;
     {
-      CinstallDlg dialog(resources, [&](HWND window) { return OpenUninstallPage(window, flags); });
+      CinstallDlg dialog(resources, [&](HWND window) { return OpenUninstallPage(session, window, flags); });
       reason = dialog.RunModal();
     }
     ShutDownSkinAndSetupModule(setup_module);

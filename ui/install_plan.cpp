@@ -18,29 +18,25 @@ constexpr int kUiShortcutDone = 756;      // "快捷方式%s创建完成"
 constexpr int kUiIncrementalDone = 758;   // "增量安装完成"
 constexpr int kUiDeleting = 735;          // "删除%s"
 
-ReportRule Fixed(int32_t code, StatusForm status, int ui_string, int percent) {
-  return ReportRule{code, status, ui_string, PercentRule::kFixed, percent, ReportCounter::kNone};
-}
-
 ProgressRules InstallProgress(bool incremental, InstallPage page, const config::InstallConfig& config) {
   ProgressRules progress;
   progress.add_count = static_cast<int>(config.add_list.size());
   progress.delete_count = static_cast<int>(config.delete_list.size());
   progress.display_counter = ReportCounter::kFiles;
   auto& rules = progress.rules;
-  rules.push_back(Fixed(kMsgExtractStarted, StatusForm::kUiText, kUiExtractStarted, incremental ? 2 : 1));
+  rules.push_back(FixedReport(kMsgExtractStarted, StatusForm::kUiText, kUiExtractStarted, incremental ? 2 : 1));
   rules.push_back(ReportRule{kMsgExtractFile, StatusForm::kUiTextWithText, kUiExtracting,
                              incremental ? PercentRule::kIncrementalFile : PercentRule::kFullInstallFile, 0,
                              ReportCounter::kFiles});
-  rules.push_back(Fixed(kMsgExtractEnded, StatusForm::kUiText, kUiCopyDone, 97));
-  rules.push_back(Fixed(kMsgRegistryWritten, StatusForm::kUiTextWithText, kUiRegistryDone, 98));
-  rules.push_back(Fixed(kMsgDllRegistered, StatusForm::kUiTextWithText, kUiDllRegistered, 99));
-  rules.push_back(incremental ? Fixed(kMsgShortcutCreated, StatusForm::kUiText, kUiIncrementalDone, 100)
-                              : Fixed(kMsgShortcutCreated, StatusForm::kUiTextWithText, kUiShortcutDone, 100));
+  rules.push_back(FixedReport(kMsgExtractEnded, StatusForm::kUiText, kUiCopyDone, 97));
+  rules.push_back(FixedReport(kMsgRegistryWritten, StatusForm::kUiTextWithText, kUiRegistryDone, 98));
+  rules.push_back(FixedReport(kMsgDllRegistered, StatusForm::kUiTextWithText, kUiDllRegistered, 99));
+  rules.push_back(incremental ? FixedReport(kMsgShortcutCreated, StatusForm::kUiText, kUiIncrementalDone, 100)
+                              : FixedReport(kMsgShortcutCreated, StatusForm::kUiTextWithText, kUiShortcutDone, 100));
   // The one-click page's own reports of an update's first steps; the
   // wizard never makes them.
   if (page == InstallPage::kOneClick) {
-    rules.push_back(Fixed(kMsgDllUnregistered, StatusForm::kUiTextWithText, kUiDllUnregistering, 1));
+    rules.push_back(FixedReport(kMsgDllUnregistered, StatusForm::kUiTextWithText, kUiDllUnregistering, 1));
     rules.push_back(ReportRule{kMsgFileRemoved, StatusForm::kUiTextWithText, kUiDeleting, PercentRule::kDeletedFile,
                                0, ReportCounter::kDeletions});
   }
@@ -48,6 +44,10 @@ ProgressRules InstallProgress(bool incremental, InstallPage page, const config::
 }
 
 }  // namespace
+
+ReportRule FixedReport(int32_t code, StatusForm status, int ui_string, int percent) {
+  return ReportRule{code, status, ui_string, PercentRule::kFixed, percent, ReportCounter::kNone};
+}
 
 ReportRule ProgressRules::RuleFor(int32_t code) const {
   for (const ReportRule& rule : rules) {

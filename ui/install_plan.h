@@ -89,6 +89,9 @@ struct ReportRule {
   ReportCounter counter = ReportCounter::kNone;
 };
 
+// The rule of a report with a fixed percent and no counter.
+[[nodiscard]] ReportRule FixedReport(int32_t code, StatusForm status, int ui_string, int percent);
+
 // The reports a run shows, and the rule that turns one into a percent and
 // a status line. Shared by the install and the removal plans.
 struct ProgressRules {

@@ -9,10 +9,6 @@ constexpr int kUiDeleting = 759;          // "正在删除：%s"
 constexpr int kUiDllUnregistering = 696;  // "反注册DLL文件%s"
 constexpr int kUiDeletingLogFile = 721;   // "正在删除日志文件：%s"
 
-ReportRule Fixed(int32_t code, StatusForm status, int ui_string, int percent) {
-  return ReportRule{code, status, ui_string, PercentRule::kFixed, percent, ReportCounter::kNone};
-}
-
 }  // namespace
 
 RemovalPlan BuildRemovalPlan(RemovalRunKind kind, bool outside_install_folder) {
@@ -28,11 +24,11 @@ RemovalPlan BuildRemovalPlan(RemovalRunKind kind, bool outside_install_folder) {
   ProgressRules& progress = plan.progress;
   progress.display_counter = ReportCounter::kDeletions;
   progress.rules = {
-      Fixed(kMsgRegistryRemoved, StatusForm::kUiTextWithText, kUiDeleting, 100),
-      Fixed(kMsgDllUnregistered, StatusForm::kUiTextWithText, kUiDllUnregistering, 3),
-      Fixed(kMsgShortcutRemoved, StatusForm::kUiTextWithText, kUiDeleting, 98),
+      FixedReport(kMsgRegistryRemoved, StatusForm::kUiTextWithText, kUiDeleting, 100),
+      FixedReport(kMsgDllUnregistered, StatusForm::kUiTextWithText, kUiDllUnregistering, 3),
+      FixedReport(kMsgShortcutRemoved, StatusForm::kUiTextWithText, kUiDeleting, 98),
       ReportRule{kMsgFileRemoved, StatusForm::kReportText, 0, PercentRule::kRemovedFile, 0, ReportCounter::kDeletions},
-      Fixed(kMsgFileRemovedAlt, StatusForm::kUiTextWithText, kUiDeletingLogFile, 99),
+      FixedReport(kMsgFileRemovedAlt, StatusForm::kUiTextWithText, kUiDeletingLogFile, 99),
   };
   return plan;
 }

@@ -85,7 +85,7 @@ void InstallRun::Begin(std::vector<std::wstring> created) {
         static_cast<void>(machine.PrepareInstallFolder(folder_, false, &created));
         break;
       case InstallStep::kExtract:
-        if (!RequestProductExtraction(own, folder_, __func__, std::move(created))) {
+        if (!RequestProductExtraction(session_, own, folder_, __func__, std::move(created))) {
           FailRun();
           return;
         }
@@ -230,7 +230,7 @@ void InstallRun::GoToFinish() {
   if (copy_failed_ && plan_.give_up_ends_run) {
     Trace(__func__, L"copy failed: the run ends");
     end_action_ = EndAction::kCancel;
-    view_.StartEndTimer(plan_.auto_end_ms);
+    view_.StartTimer(plan_.auto_end_ms);
     return;
   }
   Trace(__func__, L"finish view");
@@ -238,7 +238,7 @@ void InstallRun::GoToFinish() {
   if (plan_.unattended) {
     Trace(__func__, copy_failed_ ? L"unattended end, copy failed" : L"unattended end");
     end_action_ = copy_failed_ ? EndAction::kCancel : EndAction::kFinish;
-    view_.StartEndTimer(plan_.auto_end_ms);
+    view_.StartTimer(plan_.auto_end_ms);
   }
 }
 
@@ -309,7 +309,7 @@ bool InstallRun::DoCloseQuery() {
     return true;
   }
   Trace(__func__, L"asking");
-  const CancelAnswer answer = AskToCancel(view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
+  const CancelAnswer answer = AskToCancel(session_, view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
   if (answer == CancelAnswer::kNoPrompt) {
     // The window closes: without a quit the hidden main dialog would keep
     // the run alive for ever.
@@ -329,7 +329,7 @@ bool InstallRun::DoCloseQuery() {
 
 void InstallRun::OnInstallCancel() {
   if (phase_ == InstallPhase::kFinish) return;
-  const CancelAnswer answer = AskToCancel(view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
+  const CancelAnswer answer = AskToCancel(session_, view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
   if (answer == CancelAnswer::kNoPrompt) return;
   if (answer == CancelAnswer::kConfirmed) {
     Trace(__func__, L"cancelled by the user");
@@ -344,8 +344,8 @@ void InstallRun::OnCancel() {
   Trace(__func__, L"the run ends unfinished");
   const bool progress = phase_ == InstallPhase::kProgress;
   if (progress) prompt_open_ = true;
-  PostToMainDialog(setup_msgs::kCmdPause, 0);
-  PostToMainDialog(setup_msgs::kCmdResume, 0);
+  session_.PostToMainDialog(setup_msgs::kCmdPause, 0);
+  session_.PostToMainDialog(setup_msgs::kCmdResume, 0);
   DoPostExitApp(false);
   view_.Hide();
   if (progress) prompt_open_ = false;
@@ -358,7 +358,7 @@ void InstallRun::FailRun() {
   quitting_ = true;
   held_.Clear();
   if (session_.machine().WorkerRunning(worker_)) session_.machine().StopWorker(worker_);
-  EndRunAsFailed(view_.page(), !plan_.unattended, __func__);
+  EndRunAsFailed(session_, view_.page(), !plan_.unattended, __func__);
   view_.Hide();
 }
 
@@ -370,7 +370,7 @@ void InstallRun::DoPostExitApp(bool finished) {
     Trace(__func__, L"stopping the install worker");
     session_.machine().StopWorker(worker_);
   }
-  PostToMainDialog(setup_msgs::kCmdQuit, finished ? setup_msgs::kQuitFinished : setup_msgs::kQuitAbandoned);
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, finished ? setup_msgs::kQuitFinished : setup_msgs::kQuitAbandoned);
 }
 
 }  // namespace zem::ui::pages

@@ -52,20 +52,12 @@ enum class InstallPhase {
 
 enum class InstallBox { kStartAtBoot, kStartNow };
 
-class InstallView {
+class InstallView : public RunView {
  public:
-  // The page: prompts open over it, its window gets the reports.
-  virtual page_base2& page() = 0;
   virtual void ShowPhase(InstallPhase phase) = 0;
-  // The bar, the percent label and the status line.
-  virtual void ShowProgress(int percent, const std::wstring& status) = 0;
   // The progress view's Cancel, once the install worker is about to start.
   virtual void DisableCancel() = 0;
   virtual bool Ticked(InstallBox box) = 0;
-  // Runs the page's timer once, |ms| from now; the page then calls
-  // InstallRun::OnTimer.
-  virtual void StartEndTimer(unsigned ms) = 0;
-  virtual void Hide() = 0;
 
  protected:
   ~InstallView() = default;

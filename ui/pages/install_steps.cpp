@@ -55,7 +55,8 @@ CopyRetryAnswer AskToRetryCopy(const page_base2& page, const std::wstring& file,
   return page.ShowPromptModal(prompt.Get()) == kPromptConfirm ? CopyRetryAnswer::kRetry : CopyRetryAnswer::kGiveUp;
 }
 
-CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_open, const char* who) {
+CancelAnswer AskToCancel(const RunSession& session, const page_base2& page, bool in_progress, bool* prompt_open,
+                         const char* who) {
   zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   if (!prompt) {
     Trace(who, L"cancel prompt cannot be opened");
@@ -63,10 +64,10 @@ CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_
   }
   if (in_progress) {
     *prompt_open = true;
-    PostToMainDialog(setup_msgs::kCmdPause, 0);
+    session.PostToMainDialog(setup_msgs::kCmdPause, 0);
   }
   int result = page.ShowPromptModal(prompt.Get());
-  if (in_progress) PostToMainDialog(setup_msgs::kCmdResume, 0);
+  if (in_progress) session.PostToMainDialog(setup_msgs::kCmdResume, 0);
   return result == kPromptConfirm ? CancelAnswer::kConfirmed : CancelAnswer::kGoOn;
 }
 
@@ -87,7 +88,7 @@ std::vector<SetupMsg> HeldCompletions::Take() {
   return held;
 }
 
-void EndRunAsFailed(const page_base2& page, bool attended, const char* who) {
+void EndRunAsFailed(const RunSession& session, const page_base2& page, bool attended, const char* who) {
   if (attended) {
     zem::win::ComPtr<ISkinWindow> notice = OpenPageWindow(L"CEDSetupFailure", kPageSetupFailure);
     if (notice) {
@@ -100,19 +101,19 @@ void EndRunAsFailed(const page_base2& page, bool attended, const char* who) {
   // The notice's OK posts the same quit; a second one is never read, since
   // the first ends the main dialog's loop.
   Trace(who, L"the run ends as failed");
-  PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
+  session.PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
 }
 
-bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who,
+bool RequestProductExtraction(const RunSession& session, HWND page_window, const std::wstring& folder, const char* who,
                               std::vector<std::wstring> created_folders) {
-  if (!page_window || !MainDialogWindow()) return false;
+  if (!page_window || !session.main_dialog()) return false;
   std::unique_ptr<setup_msgs::ExtractRequest> request(new (std::nothrow) setup_msgs::ExtractRequest());
   if (!request) return false;
   request->folder = folder;
   request->window = page_window;
   request->created_folders = std::move(created_folders);
   Trace(who, L"extract into " + folder);
-  if (!PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
+  if (!session.PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
   request.release();  // the main dialog frees it
   return true;
 }

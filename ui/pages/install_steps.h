@@ -14,6 +14,7 @@
 
 #include "base/win/com_ptr.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
@@ -36,7 +37,8 @@ CopyRetryAnswer AskToRetryCopy(const page_base2& page, const std::wstring& file,
 // the prompt runs and the extraction is paused (118) meanwhile, resumed
 // (119) afterwards; the caller resets |*prompt_open| as its page says.
 enum class CancelAnswer { kConfirmed, kGoOn, kNoPrompt };
-CancelAnswer AskToCancel(const page_base2& page, bool in_progress, bool* prompt_open, const char* who);
+CancelAnswer AskToCancel(const RunSession& session, const page_base2& page, bool in_progress, bool* prompt_open,
+                         const char* who);
 
 // Completions (105 extraction ended, 111 shortcut made) that arrive while
 // the cancel prompt is open are not acted on then; a page keeps them here
@@ -69,13 +71,14 @@ class HeldCompletions {
 // at once for an unattended run or a notice that cannot be opened, the
 // main dialog is asked to quit with reason 0. It removes what the
 // extraction created, and the run's exit code is 1603.
-void EndRunAsFailed(const page_base2& page, bool attended, const char* who);
+void EndRunAsFailed(const RunSession& session, const page_base2& page, bool attended, const char* who);
 
 // Asks the main dialog to extract the product into |folder| with reports
 // to |page_window| (WM_SETUP_CMD 114; the main dialog frees the request).
 // |created_folders|: what the page made for the run (ExtractRequest).
 // Nothing without a page window or main dialog. True when posted.
-[[nodiscard]] bool RequestProductExtraction(HWND page_window, const std::wstring& folder, const char* who,
+[[nodiscard]] bool RequestProductExtraction(const RunSession& session, HWND page_window, const std::wstring& folder,
+                                            const char* who,
                                             std::vector<std::wstring> created_folders = {});
 
 // "<folder>\build.ini".

@@ -142,7 +142,7 @@ void RemovalRun::OnBtnFinish() { QuitAndHide(DoneReason()); }
 
 bool RemovalRun::DoCloseQuery() {
   if (phase_ == RemovalPhase::kProgress) return false;
-  PostToMainDialog(setup_msgs::kCmdQuit, phase_ == RemovalPhase::kConfirm ? setup_msgs::kQuitAbandoned : DoneReason());
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, phase_ == RemovalPhase::kConfirm ? setup_msgs::kQuitAbandoned : DoneReason());
   return true;
 }
 
@@ -151,7 +151,7 @@ LPARAM RemovalRun::DoneReason() const {
 }
 
 void RemovalRun::QuitAndHide(LPARAM reason) {
-  PostToMainDialog(setup_msgs::kCmdQuit, reason);
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, reason);
   view_.Hide();
 }
 

@@ -43,16 +43,10 @@ namespace zem::ui::pages {
 
 enum class RemovalPhase { kConfirm = 1, kProgress = 2, kDone = 3 };
 
-class RemovalView {
+class RemovalView : public RunView {
  public:
-  virtual page_base2& page() = 0;
   virtual void ShowPhase(RemovalPhase phase) = 0;
-  virtual void ShowProgress(int percent, const std::wstring& status) = 0;
   virtual bool DeleteUserInfoTicked() = 0;
-  // Runs the page's timer once, |ms| from now; the page then calls
-  // RemovalRun::OnTimer.
-  virtual void StartTimer(unsigned ms) = 0;
-  virtual void Hide() = 0;
 
  protected:
   ~RemovalView() = default;

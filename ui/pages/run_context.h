@@ -5,9 +5,8 @@
 // and before it opens the first page, into the run's session
 // (ui/pages/run_session.h). The pages only read it.
 //
-// Commands to the main dialog do not go through here: its window is set
-// with ui::SetMainDialogWindow (ui/win/page_base2.h) by the run-mode
-// selection.
+// Commands to the main dialog do not go through here: the session keeps
+// its window.
 //
 // Threads: user-interface thread only.
 #pragma once

@@ -60,7 +60,7 @@ class InstallRunPage : public RunPage, protected InstallView {
   page_base2& page() override { return *this; }
   void ShowProgress(int percent, const std::wstring& status) override;
   void DisableCancel() override { EnableControl(controls_.cancel, false); }
-  void StartEndTimer(unsigned ms) override { StartTimerOnce(ms); }
+  void StartTimer(unsigned ms) override { StartTimerOnce(ms); }
   void Hide() override { HidePageWindow(*this); }
 
  private:

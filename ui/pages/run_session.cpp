@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/pages/tray_icon.h"
+#include "workers/setup_messages.h"
 
 namespace zem::ui::pages {
 
@@ -13,5 +14,10 @@ RunSession::RunSession(RunContext context, RunMachine& machine)
 
 // A started icon is removed with the session at the latest.
 RunSession::~RunSession() = default;
+
+bool RunSession::PostToMainDialog(WPARAM command, LPARAM argument) const {
+  return main_dialog_ && ::IsWindow(main_dialog_) &&
+         ::PostMessageW(main_dialog_, workers::WM_SETUP_CMD, command, argument) != FALSE;
+}
 
 }  // namespace zem::ui::pages

@@ -10,11 +10,14 @@
 //                  outlive a page, as the percent tables count across
 //                  the pages of one run
 //
-// The main dialog's window stays with the page framework
-// (ui::MainDialogWindow), which the main dialog itself sets.
+//   main dialog    the hidden main dialog's window, which the run's
+//                  pages send their commands to (WM_SETUP_CMD); the
+//                  program sets it as the dialog initialises
 //
 // Threads: user-interface thread only.
 #pragma once
+
+#include <windows.h>
 
 #include <memory>
 
@@ -41,6 +44,13 @@ class RunSession {
   RunSession(const RunSession&) = delete;
   RunSession& operator=(const RunSession&) = delete;
 
+  // The main dialog's window; null before the program sets it.
+  void SetMainDialog(HWND window) { main_dialog_ = window; }
+  HWND main_dialog() const { return main_dialog_; }
+  // Posts WM_SETUP_CMD |command| with |argument| to the main dialog when
+  // its window exists. True when posted.
+  bool PostToMainDialog(WPARAM command, LPARAM argument) const;
+
   const RunContext& context() const { return context_; }
   RunContext& mutable_context() { return context_; }
   RunMachine& machine() const { return machine_; }
@@ -51,6 +61,7 @@ class RunSession {
  private:
   RunContext context_;
   RunMachine& machine_;
+  HWND main_dialog_ = nullptr;
   std::unique_ptr<CTrayICon> tray_icon_;
   ProgressCounters install_counters_;
   ProgressCounters removal_counters_;

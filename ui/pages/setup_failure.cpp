@@ -16,7 +16,7 @@ void CEDSetupFailure::OnAttach() { ListenTo(kOkButton); }
 
 void CEDSetupFailure::OnBtnOK() {
   EndModalWith(kPromptPlainClose);
-  PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
 }
 
 }  // namespace zem::ui::pages

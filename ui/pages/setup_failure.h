@@ -4,6 +4,7 @@
 // Threads: user-interface thread only.
 #pragma once
 
+#include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
@@ -13,9 +14,14 @@ class CEDSetupFailure : public page_base2 {
   static constexpr int kPageId = 2408;
   static constexpr int kOkButton = 5010;
 
+  explicit CEDSetupFailure(RunSession& session) : session_(session) {}
+
   HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   void OnAttach() override;
   void OnBtnOK();
+
+ private:
+  RunSession& session_;
 };
 
 }  // namespace zem::ui::pages

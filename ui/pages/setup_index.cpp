@@ -22,7 +22,7 @@ bool FileExists(const std::wstring& path) {
 }
 
 void OpenTrayInInstallerWindow(CTrayICon& tray) {
-  tray.SetOwner(MainDialogWindow());
+  tray.SetOwner(session_.main_dialog());
   tray.Start();
 }
 
@@ -108,7 +108,7 @@ void CEDSetupIndex::InitDecorate() {
       return;
     case RunningClient::kKept:
       ClosePage();
-      PostQuit();
+      session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
       return;
     case RunningClient::kNotRunning:
     case RunningClient::kEnded:
@@ -133,14 +133,14 @@ void CEDSetupIndex::InitDecorate() {
       prompt->Create(kPageExStyle, kPageStyle, 0, 0);
       if (ShowPromptModal(prompt.Get()) != kPromptConfirm) {
         ClosePage();
-        PostQuit();
+        session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
         return;
       }
       // Never removed for an installer whose product is damaged.
       const auto& confirm_product_intact = session_.context().confirm_product_intact;
       if (confirm_product_intact && !confirm_product_intact()) {
         ClosePage();
-        PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+        session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
         return;
       }
       if (!DoUninst()) return;
@@ -150,7 +150,7 @@ void CEDSetupIndex::InitDecorate() {
   // 4. What comes next.
   if (incremental_ || (SilentRun() && !found_)) {
     CTrayICon& tray = session_.tray_icon();
-    if (!tray.owner()) tray.SetOwner(MainDialogWindow());
+    if (!tray.owner()) tray.SetOwner(session_.main_dialog());
     OnBtnOneKey();
   } else if (SilentRun()) {
     // The removal wait of DoUninst goes on to the one-click page.
@@ -196,7 +196,7 @@ bool CEDSetupIndex::DoUninst() {
     if (!uninstaller_.WaitForEnd(uninstall_limit_ms_)) {
       win::Trace(__func__, L"the earlier uninstaller did not end in time");
       ClosePage();
-      PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+      session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
       return false;
     }
     return true;
@@ -212,7 +212,7 @@ void CEDSetupIndex::OnTimer() {
     KillTimer();
     win::Trace(__func__, L"the earlier uninstaller did not end in time");
     ClosePage();
-    PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+    session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
     return;
   }
   KillTimer();
@@ -284,7 +284,7 @@ void CEDSetupIndex::OnInstallCancel() {
   zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   if (!prompt) return;
   if (ShowPromptModal(prompt.Get()) == kPromptConfirm) {
-    PostQuit();
+    session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
     ClosePage();
   }
 }

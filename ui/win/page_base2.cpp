@@ -13,10 +13,6 @@ using zem::win::ComPtr;
 
 constexpr WPARAM kEscapeKey = VK_ESCAPE;  // 27
 
-std::atomic<HWND>& MainDialogSlot() {
-  static std::atomic<HWND> window{nullptr};
-  return window;
-}
 
 }  // namespace
 
@@ -162,18 +158,6 @@ bool page_base2::ListenTo(int control_id) {
 }
 
 // ---- Helpers that need no page -----------------------------------------
-
-void SetMainDialogWindow(HWND window) { MainDialogSlot() = window; }
-
-HWND MainDialogWindow() { return MainDialogSlot(); }
-
-bool PostToMainDialog(WPARAM command, LPARAM argument) {
-  HWND main = MainDialogWindow();
-  if (!main || !::IsWindow(main)) return false;
-  return ::PostMessageW(main, zem::workers::WM_SETUP_CMD, command, argument) != FALSE;
-}
-
-bool PostQuit() { return PostToMainDialog(zem::workers::kCmdQuit, zem::workers::kQuitAbandoned); }
 
 ComPtr<dyn_func> MakeNamedCall(const wchar_t* name, BSTR* target,
                                std::initializer_list<const wchar_t*> args) {

@@ -159,18 +159,6 @@ class page_base2 : public zem::win::ComObject<page_base2, IViewListener, IViewDe
 
 // ---- Helpers that need no page -------------------------------------------
 
-// The hidden main dialog's window, set by the run-mode selection when the
-// main dialog initialises; null before. Any thread may read it.
-void SetMainDialogWindow(HWND window);
-HWND MainDialogWindow();
-
-// When the main dialog's window exists: posts WM_SETUP_CMD 115 (quit) with
-// lParam 117 (abandoned) to it. True when posted.
-bool PostQuit();
-// Posts WM_SETUP_CMD |command| with |argument| to the main dialog when its
-// window exists. True when posted.
-bool PostToMainDialog(WPARAM command, LPARAM argument);
-
 // A new call object: SetName(name), SetResultTarget(target) when |target|
 // is not null, AddArg per argument (a null argument becomes an empty text).
 zem::win::ComPtr<dyn_func> MakeNamedCall(const wchar_t* name, BSTR* target,

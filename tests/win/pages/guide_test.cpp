@@ -76,7 +76,7 @@ class GuideTest : public PagesTest {
     testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     RecordingGuide::RealBalloon() = false;
     Machine().real_folders = false;
-    SetMainDialogWindow(main_dialog_.hwnd());
+    testing::Session().SetMainDialog(main_dialog_.hwnd());
   }
   void TearDown() override {
     window_ = nullptr;

@@ -128,11 +128,11 @@ class SetupIndexTest : public PagesTest {
     testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
     AnsweringRetry::Modes().clear();
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
-    SetMainDialogWindow(main_dialog_->hwnd());
+    testing::Session().SetMainDialog(main_dialog_->hwnd());
   }
   void TearDown() override {
     zem::ui::testing::DrainMessages();
-    SetMainDialogWindow(nullptr);
+    testing::Session().SetMainDialog(nullptr);
     main_dialog_.reset();
     PagesTest::TearDown();
   }
@@ -178,13 +178,13 @@ TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
   };
   for (const Run& run : {Run{0, 0, L""}, Run{1, 0, L""}, Run{1, 1, L""}, Run{1, 0, L"Incremental"}}) {
     int32_t no_show = run.no_show;
-    EXPECT_FALSE(app::SelectRunMode(main_dialog_->hwnd(), 0, no_show, run.usb_phone, run.install_mode,
+    EXPECT_FALSE(app::SelectRunMode(testing::Session(), main_dialog_->hwnd(), 0, no_show, run.usb_phone, run.install_mode,
                                     L"C:\\phone"))
         << run.no_show << run.usb_phone << zem::WideToUtf8(run.install_mode);
   }
   testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
   int32_t no_show = 1;
-  EXPECT_TRUE(app::SelectRunMode(main_dialog_->hwnd(), 0, no_show, 0, L"", L""));
+  EXPECT_TRUE(app::SelectRunMode(testing::Session(), main_dialog_->hwnd(), 0, no_show, 0, L"", L""));
 }
 
 TEST_F(SetupIndexTest, InstallButtonsFollowTheAgreementBox) {

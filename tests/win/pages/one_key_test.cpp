@@ -217,7 +217,7 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
   // The main dialog takes the extraction request (without one the run
   // fails at once).
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   CEDSetupOneKey* page = Open(L"Incremental", L"C:\\Product\\");
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));  // decorates
@@ -289,7 +289,7 @@ TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
 // once the user chooses to go on; confirming drops it and quits.
 TEST_F(OneKeyTest, CompletionsHeldWhileTheCancelPromptIsOpen) {
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   struct Case {
     int answer;
     bool finished;
@@ -378,7 +378,7 @@ namespace {
 // any install step.
 TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   zem::ui::testing::RecordingWindow owner;
   Session().tray_icon().SetOwner(owner.hwnd());
   const std::wstring folder = L"E:\\Phone Apps\\ZEM";
@@ -445,7 +445,7 @@ TEST_F(OneKeyTest, UnattendedRunsEndByThemselves) {
 // 1603), and the main dialog removes what was extracted.
 TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   zem::ui::testing::RecordingWindow owner;
   Session().tray_icon().SetOwner(owner.hwnd());
   for (const wchar_t* call : {static_cast<const wchar_t*>(nullptr), L"NOSHOW", L"UsbPhone"}) {
@@ -492,7 +492,7 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
 // once the run resumes) and asks nothing while the prompt is open.
 TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) {
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(CreateAndShowPage(window_, false));

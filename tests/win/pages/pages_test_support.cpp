@@ -112,7 +112,6 @@ void OverridePage(int page_id, std::function<page_base2*(RunSession&)> create) {
 
 void PagesTest::SetUp() {
   ReleaseAllPages();
-  SetMainDialogWindow(nullptr);
   ASSERT_EQ(LoadSkinEngine(zem::test::SetupModuleFolder()), SkinEngineLoad::kLoaded);
   Fixture& fixture = TheFixture();
   fixture.machine = RecordingMachine();
@@ -129,7 +128,6 @@ void PagesTest::TearDown() {
   UnloadSkinEngine();  // the pages go before their session
   fixture.pages.reset();
   fixture.session.reset();
-  SetMainDialogWindow(nullptr);
 }
 
 ISkinView* RootView(ISkinWindow* window) {

@@ -69,7 +69,7 @@ TEST_F(PromptsTest, RetryPromptSetsTheTextsOfEachMode) {
 // a button is never "confirm".
 TEST_F(PromptsTest, PromptButtonsEndTheModalRunWithTheirCodes) {
   zem::ui::testing::RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   struct Case {
     const wchar_t* layout;
     int page_id;

@@ -47,13 +47,13 @@ class UninstallPageTest : public PagesTest {
     testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     AnsweringRetry::Modes().clear();
     main_dialog_ = std::make_unique<zem::ui::testing::RecordingWindow>();
-    SetMainDialogWindow(main_dialog_->hwnd());
+    testing::Session().SetMainDialog(main_dialog_->hwnd());
   }
   void TearDown() override {
     window_ = nullptr;
     window_ref_.Reset();
     zem::ui::testing::DrainMessages();
-    SetMainDialogWindow(nullptr);
+    testing::Session().SetMainDialog(nullptr);
     main_dialog_.reset();
     PagesTest::TearDown();
   }
@@ -171,7 +171,7 @@ TEST_F(UninstallPageTest, AnUninstallPageWithoutAWindowIsReported) {
   for (int no_show : {0, 1}) {
     app::UninstallFlags flags;
     flags.no_show = no_show;
-    EXPECT_FALSE(app::OpenUninstallPage(main_dialog_->hwnd(), flags)) << no_show;
+    EXPECT_FALSE(app::OpenUninstallPage(testing::Session(), main_dialog_->hwnd(), flags)) << no_show;
   }
 }
 

@@ -89,14 +89,12 @@ class PageFrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ReleaseAllPages();
-    SetMainDialogWindow(nullptr);
   }
   void TearDown() override {
     ReleaseAllPages();
     // An engine a test installed has removed itself as it went.
     EXPECT_EQ(CurrentSkinFactory(), nullptr);
     InstallSkinEngine(nullptr);
-    SetMainDialogWindow(nullptr);
   }
 
   StandInPageSource stand_ins_;
@@ -392,24 +390,6 @@ TEST_F(PageFrameworkTest, CloseAndEndHelpersActOnThePagesWindow) {
   EXPECT_EQ(page->ShowPromptModal(prompt.Get()), 6);
   EXPECT_EQ(prompt->modal_owner, native.hwnd());
   EXPECT_EQ(page->ShowPromptModal(nullptr), 0);
-}
-
-TEST_F(PageFrameworkTest, PostQuitGoesToTheMainDialogOnlyWhileItExists) {
-  EXPECT_FALSE(PostQuit());  // no main dialog yet
-
-  RecordingWindow main_dialog;
-  SetMainDialogWindow(main_dialog.hwnd());
-  EXPECT_EQ(MainDialogWindow(), main_dialog.hwnd());
-  EXPECT_TRUE(PostQuit());
-  testing::DrainMessages();
-  auto commands = main_dialog.Filter(zem::workers::WM_SETUP_CMD);
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0].wparam, 115u);
-  EXPECT_EQ(commands[0].lparam, 117);
-
-  main_dialog.Destroy();
-  EXPECT_FALSE(PostQuit());
-  EXPECT_FALSE(PostToMainDialog(118, 0));
 }
 
 // ---- Named calls between pages -----------------------------------------
