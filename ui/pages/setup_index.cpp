@@ -21,8 +21,9 @@ bool FileExists(const std::wstring& path) {
   return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void OpenTrayInInstallerWindow(CTrayICon& tray) {
-  tray.SetOwner(session_.main_dialog());
+void OpenTrayInInstallerWindow(RunSession& session) {
+  CTrayICon& tray = session.tray_icon();
+  tray.SetOwner(session.main_dialog());
   tray.Start();
 }
 
@@ -121,7 +122,7 @@ void CEDSetupIndex::InitDecorate() {
   // 3. Its removal.
   if (found_ && !incremental_) {
     if (SilentRun()) {
-      OpenTrayInInstallerWindow(session_.tray_icon());
+      OpenTrayInInstallerWindow(session_);
       DoUninst();  // goes on from its timer
     } else {
       zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
