@@ -5,6 +5,7 @@
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/shortcut.h"
+#include "workers/earlier_uninstaller.h"
 
 namespace zem::ui::pages {
 
@@ -57,6 +58,10 @@ system::InstallFolderPrep RunMachine::PrepareInstallFolder(const std::wstring& f
 bool RunMachine::ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) {
   return system::ReadFreeDiskBytes(drive, free_bytes);
 }
+
+bool RunMachine::EarlierUninstallerMayRun(const std::wstring& path) { return workers::MayRunEarlierUninstaller(path); }
+
+void RunMachine::RemoveEarlierInstallation(const std::wstring& folder) { workers::RemoveEarlierInstallation(folder); }
 
 void RunMachine::CreateShortcuts(const std::wstring& folder, system::LinkScope scope) {
   system::CShortCut shortcuts(folder, scope);

@@ -54,6 +54,12 @@ class RunMachine {
   // Free bytes of |drive| ("C:"); false when they cannot be read.
   [[nodiscard]] virtual bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes);
 
+  // An earlier installation's uninstaller at |path|: whether it may run
+  // elevated (workers/earlier_uninstaller.h); otherwise the installer's
+  // own uninstall worker removes the installation in |folder|, waited for.
+  [[nodiscard]] virtual bool EarlierUninstallerMayRun(const std::wstring& path);
+  virtual void RemoveEarlierInstallation(const std::wstring& folder);
+
   // Links of the install in |folder| (desktop, quick launch, program
   // group), and the start-up entry; a link that cannot be made is traced.
   virtual void CreateShortcuts(const std::wstring& folder, system::LinkScope scope);

@@ -2,7 +2,6 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
-#include "workers/earlier_uninstaller.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
@@ -167,23 +166,15 @@ void CEDSetupIndex::InitDecorate() {
 }
 
 void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
-  if (!EarlierUninstallerMayRun(uninstaller_path_)) {
+  if (!session_.machine().EarlierUninstallerMayRun(uninstaller_path_)) {
     // Nothing a user could have put there runs elevated: the installer's
     // own worker removes the installation, and there is nothing to wait for.
-    RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
+    session_.machine().RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
     return;
   }
   if (!uninstaller_.Start(uninstaller_path_, parameters)) {
     win::Trace(__func__, L"cannot start " + uninstaller_path_);
   }
-}
-
-bool CEDSetupIndex::EarlierUninstallerMayRun(const std::wstring& path) {
-  return workers::MayRunEarlierUninstaller(path);
-}
-
-void CEDSetupIndex::RemoveEarlierInstallation(const std::wstring& folder) {
-  workers::RemoveEarlierInstallation(folder);
 }
 
 bool CEDSetupIndex::DoUninst() {

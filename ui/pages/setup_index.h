@@ -18,8 +18,8 @@
 // The earlier uninstaller runs elevated only from a folder no ordinary user
 // can change (inside Program Files, or secured by the installer); from any
 // other folder the installer's own uninstall worker removes the earlier
-// installation instead (workers/earlier_uninstaller.h), and the waits below
-// find nothing to wait for.
+// installation instead (RunMachine, workers/earlier_uninstaller.h), and the
+// waits below find nothing to wait for.
 //
 // Waiting for the earlier uninstaller: it is started in a job object of its
 // own (system/process_tree.h), so the wait covers exactly the processes
@@ -97,10 +97,6 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
  protected:
   // Silent or handset.
   bool SilentRun() const { return silent_ || handset_; }
-  // Whether the earlier uninstaller at |path| may run elevated; the removal
-  // with the installer's own worker otherwise.
-  virtual bool EarlierUninstallerMayRun(const std::wstring& path);
-  virtual void RemoveEarlierInstallation(const std::wstring& folder);
 
  private:
   // Starts the removal of the earlier installation: its uninstaller with
