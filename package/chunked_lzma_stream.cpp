@@ -385,29 +385,34 @@ uint64_t EncoderMemoryUsage(size_t slice_size) {
   return usage == UINT64_MAX ? UINT64_MAX : usage + 2 * kEncodePiece;
 }
 
-uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory) {
+uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory, unsigned address_bits) {
   const uint64_t one_compression = EncoderMemoryUsage(kChunkSize);
   uint64_t budget = std::max(physical_memory / 4, one_compression);
-  if (sizeof(void*) < 8) budget = std::min(budget, std::max(kMaxEncodeMemoryBudget32, one_compression));
+  if (address_bits < 64) budget = std::min(budget, std::max(kMaxEncodeMemoryBudget32, one_compression));
   return budget;
 }
 
 uint64_t DefaultEncodeMemoryBudget() { return DefaultEncodeMemoryBudget(PhysicalMemoryBytes()); }
 
-unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t memory_budget) {
-  if (slice_size == 0) return 1;
-  if (memory_budget == 0) memory_budget = DefaultEncodeMemoryBudget();
+EncodeSchedule PlanSliceEncoding(uint64_t slice_size, unsigned threads, uint64_t memory_budget,
+                                 unsigned address_bits) {
+  EncodeSchedule streamed;  // one compression at a time: always possible
+  EncodeSchedule in_memory;
+  in_memory.mode = EncodeSchedule::Mode::kSlicesInMemory;
+  if (slice_size == 0) return in_memory;
+  if (memory_budget == 0) memory_budget = DefaultEncodeMemoryBudget(PhysicalMemoryBytes(), address_bits);
   const uint64_t encoder = EncoderMemoryUsage(static_cast<size_t>(slice_size));
-  if (encoder == UINT64_MAX) return 0;
+  if (encoder == UINT64_MAX) return streamed;
   // A slice encoded both ways at once holds its bytes, two encoders and two
   // blocks of up to the capacity.
   const uint64_t per_slice = slice_size + 2 * (encoder + BlockCapacity(static_cast<size_t>(slice_size)));
-  uint64_t slices = std::min<uint64_t>(std::max(1u, ThreadCount(threads) / 2),
-                                       memory_budget / per_slice);
+  uint64_t slices = std::min<uint64_t>(std::max(1u, ThreadCount(threads) / 2), memory_budget / per_slice);
   // A 32-bit process has 2 GiB of address space for everything: one slice
   // at a time, whatever the budget says.
-  if (sizeof(void*) < 8) slices = std::min<uint64_t>(slices, 1);
-  return static_cast<unsigned>(slices);
+  if (address_bits < 64) slices = std::min<uint64_t>(slices, 1);
+  if (slices == 0) return streamed;
+  in_memory.slices = static_cast<unsigned>(slices);
+  return in_memory;
 }
 
 bool EncodeBlock(const uint8_t* data, size_t size, bool x86_filter, std::vector<uint8_t>* block,
@@ -613,10 +618,11 @@ bool EncodeFile(const std::wstring& in_path, const std::wstring& out_path,
     return false;
   }
   const uint64_t slice = std::min<uint64_t>(length, kChunkSize);
-  const unsigned group = SlicesEncodedAtOnce(slice, options.threads, options.memory_budget);
+  const EncodeSchedule schedule = PlanSliceEncoding(slice, options.threads, options.memory_budget);
   bool ok = length == 0 ||
-            (group == 0 ? EncodeOnePassAtATime(in, out, length, options, error)
-                        : EncodeSlicesInMemory(in, out, length, group, options, error));
+            (schedule.mode == EncodeSchedule::Mode::kStreamed
+                 ? EncodeOnePassAtATime(in, out, length, options, error)
+                 : EncodeSlicesInMemory(in, out, length, schedule.slices, options, error));
   if (!out.Close() && ok) {
     SetError(error, "writing the output failed");
     return false;

@@ -89,22 +89,41 @@ struct DecodeOptions {
 // encoder with its match finder, and its I/O pieces).
 uint64_t EncoderMemoryUsage(size_t slice_size);
 
+// The width of this process's addresses, for the rules below that differ
+// between the 32-bit and the 64-bit build; a parameter, so each build's
+// rule is tested on any machine.
+inline constexpr unsigned kProcessAddressBits = sizeof(void*) * 8;
+
 // What the encoders plan for when nothing else is said, as xz does for its
 // threads: a quarter of |physical_memory|, never less than one compression
-// of a full slice; in a 32-bit process at most kMaxEncodeMemoryBudget32.
-// Without |physical_memory| (0), one compression of a full slice.
-uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory);
+// of a full slice; in a 32-bit process at most kMaxEncodeMemoryBudget32
+// (or one compression, when that is more). Without |physical_memory| (0),
+// one compression of a full slice.
+uint64_t DefaultEncodeMemoryBudget(uint64_t physical_memory, unsigned address_bits = kProcessAddressBits);
 // The same for this machine.
 uint64_t DefaultEncodeMemoryBudget();
 
-// How EncodeFileToStream goes about slices of |slice_size| bytes with
-// |threads| (0: one per processor) and |memory_budget| bytes (0: the
-// default): N >= 1 slices read into memory and encoded both ways at once,
-// N at a time (two threads per slice); or 0, when one such slice does not
-// fit the budget: every compression runs alone, streamed from the input
-// file into the output file. A 32-bit process never takes more than one
+// How EncodeFileToStream goes about its slices. Every schedule encodes:
+// a budget too small for anything still gets one compression at a time.
+struct EncodeSchedule {
+  enum class Mode {
+    // |slices| >= 1 slices read into memory and encoded both ways at once
+    // (two threads per slice), |slices| at a time.
+    kSlicesInMemory,
+    // Every compression runs alone, streamed from the input file into the
+    // output file (|slices| is 1): the budget does not hold a slice in memory.
+    kStreamed,
+  };
+  Mode mode = Mode::kStreamed;
+  unsigned slices = 1;
+};
+
+// The schedule for slices of |slice_size| bytes with |threads| (0: one per
+// processor) and |memory_budget| bytes (0: the default), in a process with
+// |address_bits|-bit addresses. A 32-bit process never takes more than one
 // slice at a time.
-unsigned SlicesEncodedAtOnce(uint64_t slice_size, unsigned threads, uint64_t memory_budget);
+EncodeSchedule PlanSliceEncoding(uint64_t slice_size, unsigned threads, uint64_t memory_budget,
+                                 unsigned address_bits = kProcessAddressBits);
 
 struct EncodeOptions {
   // Checked between slices and between the two compressions of a slice;

@@ -5,18 +5,36 @@
 # folder, the uninstall entry, the links, the client running), then runs
 # the silent uninstall that the uninstall entry names and shows that the
 # product is gone. scripts/zempack-demo.sh shows the packer on its own.
+#
+# What users download is the 32-bit installer, so that is the one shown
+# wherever this machine runs 32-bit programs (scripts/probe-win32.sh);
+# elsewhere the 64-bit one is, and the output says so.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-echo "== building (native, win64)"
-bash "$root/scripts/build.sh" native win64 >/dev/null
+source "$root/scripts/probe-win32.sh"
+target=win32
+bits=32
+if zem_probe_win32_loader; then
+  echo "== building (native, win32: the 32-bit release build)"
+  bash "$root/scripts/build.sh" native win32 >/dev/null
+  zem_probe_win32 "$root" || target=win64
+else
+  target=win64
+fi
+if [ "$target" = win64 ]; then
+  bits=64
+  echo "!! the 64-bit installer is shown instead of the 32-bit release build: $ZEM_WIN32_PROBE_WHY"
+  echo "== building (native, win64)"
+  bash "$root/scripts/build.sh" native win64 >/dev/null
+fi
 
-export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/win64
+export ZEM_SOURCE_DIR=$root ZEM_BUILD_DIR=$root/build/$target ZEM_TARGET_BITS=$bits
 source "$root/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
 source "$root/tests/e2e/installer/install_checks.sh"
 users=$USER_FOLDER
 
-echo "== installing: ZEMSetup.exe NOSHOW (a fresh Wine prefix: $E2E_PREFIX)"
+echo "== installing: the $bits-bit ZEMSetup.exe NOSHOW (a fresh Wine prefix: $E2E_PREFIX)"
 start=$(date +%s.%N)
 drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" >/dev/null || fail "the install failed"
 echo "   done in $(echo "$(date +%s.%N) - $start" | bc | cut -c1-5) s, exit code 0"

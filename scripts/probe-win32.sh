@@ -7,9 +7,11 @@
 # emulation can be compiled out or switched off), and the 32-bit Wine loader
 # may be missing.
 
-zem_probe_win32() {
-  local root=$1 exe out
-  exe=$root/build/win32/tools/zempack/zempack.exe
+#   zem_probe_win32_loader  # 0 when Wine's 32-bit loader runs here (no
+#                           # build needed); otherwise 1 and the reason
+
+zem_probe_win32_loader() {
+  local out
   ZEM_WIN32_PROBE_WHY=
   if [ ! -x /usr/lib/wine/wine ]; then
     ZEM_WIN32_PROBE_WHY="Wine's 32-bit loader /usr/lib/wine/wine is missing (package wine32:i386)"
@@ -19,6 +21,13 @@ zem_probe_win32() {
     ZEM_WIN32_PROBE_WHY="this machine's kernel cannot run 32-bit programs: Wine's 32-bit loader fails with '$(tr '\n' ' ' <<<"$out" | sed 's/^.*: //' | cut -c1-120)'"
     return 1
   fi
+  return 0
+}
+
+zem_probe_win32() {
+  local root=$1 exe out
+  exe=$root/build/win32/tools/zempack/zempack.exe
+  zem_probe_win32_loader || return 1
   if [ ! -f "$exe" ]; then
     ZEM_WIN32_PROBE_WHY="$exe is not built"
     return 1

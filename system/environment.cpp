@@ -11,6 +11,7 @@
 #include "system/child_process.h"
 #include "system/product_names.h"
 #include "system/registry_util.h"
+#include "system/system_folder_report.h"
 
 namespace zem::system {
 namespace {
@@ -173,14 +174,7 @@ bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process) {
   return ExecuteRegsvr32(L"/u /s ", dll_path, "UnregisterComDll", process);
 }
 
-std::wstring GetSystemFolder() {
-  wchar_t buffer[MAX_PATH] = {};
-  UINT got = ::GetSystemDirectoryW(buffer, MAX_PATH);
-  if (got == 0 || got >= MAX_PATH) return std::wstring();
-  std::wstring folder(buffer, got);
-  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-  return folder;
-}
+std::wstring GetSystemFolder() { return SystemProgramFolder(ReadSystemFolderReport()); }
 
 std::wstring GetTempSetupModuleFolder() {
   wchar_t buffer[MAX_PATH] = {};

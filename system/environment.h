@@ -73,7 +73,10 @@ std::wstring QuoteCommandLineArgument(const std::wstring& text);
 [[nodiscard]] bool RegisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
 [[nodiscard]] bool UnregisterComDll(const wchar_t* dll_path, win::ScopedHandle* process);
 
-// The Windows system folder without trailing backslash; empty on failure.
+// The folder of the system programs of this process's bitness, as they
+// really lie (SystemProgramFolder: SysWOW64 for the 32-bit build on
+// 64-bit Windows, so its regsvr32 is the 32-bit one that registers its
+// 32-bit COM DLLs), without trailing backslash; empty on failure.
 std::wstring GetSystemFolder();
 
 // Free bytes (all of them, not only the caller's quota) of |drive| ("C:"),

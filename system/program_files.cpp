@@ -1,40 +1,13 @@
 #include "system/program_files.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "base/protected_folders.h"
 #include "system/product_names.h"
-#include "system/registry_util.h"
+#include "system/system_folder_report.h"
 
 namespace zem::system {
 namespace {
-
-constexpr wchar_t kFallbackProgramFiles[] = L"C:\\Program Files";
-constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
-  ::CoTaskMemFree(path);
-  return NormalizeFolderPath(folder);
-}
-
-bool IsWow64() {
-  BOOL wow64 = FALSE;
-  return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
-}
-
-std::wstring NativeProgramFilesFromRegistry() {
-  win::ScopedRegKey key;
-  if (OpenKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
-    return std::wstring();
-  }
-  std::wstring folder;
-  if (ReadString(key.Get(), L"ProgramW6432Dir", MAX_PATH, &folder) != ERROR_SUCCESS) return std::wstring();
-  return NormalizeFolderPath(folder);
-}
 
 wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -48,36 +21,9 @@ bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-std::wstring ChooseProgramFilesFolder(const ProgramFilesProbe& probe) {
-  if (probe.wow64 && !probe.native_folder.empty()) return NormalizeFolderPath(probe.native_folder);
-  if (!probe.known_folder.empty()) return NormalizeFolderPath(probe.known_folder);
-  return kFallbackProgramFiles;
-}
+std::wstring ProgramFilesFolder() { return ChooseProgramFilesFolder(ReadSystemFolderReport()); }
 
-ProgramFilesProbe ProbeProgramFiles() {
-  ProgramFilesProbe probe;
-  probe.wow64 = IsWow64();
-  probe.known_folder = KnownFolder(FOLDERID_ProgramFiles);
-  if (probe.wow64) probe.native_folder = NativeProgramFilesFromRegistry();
-  return probe;
-}
-
-std::wstring ProgramFilesFolder() { return ChooseProgramFilesFolder(ProbeProgramFiles()); }
-
-std::vector<std::wstring> ProgramFilesFolders() {
-  std::vector<std::wstring> folders;
-  auto add = [&](const std::wstring& folder) {
-    if (folder.empty()) return;
-    for (const std::wstring& known : folders) {
-      if (EqualIgnoringAsciiCase(known, folder)) return;
-    }
-    folders.push_back(folder);
-  };
-  add(ProgramFilesFolder());
-  add(KnownFolder(FOLDERID_ProgramFiles));
-  add(KnownFolder(FOLDERID_ProgramFilesX86));
-  return folders;
-}
+std::vector<std::wstring> ProgramFilesFolders() { return ProgramFilesRoots(ReadSystemFolderReport()); }
 
 bool IsInsideProgramFiles(const std::wstring& path) {
   const std::wstring absolute = AbsoluteFolderPath(path);

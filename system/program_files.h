@@ -3,10 +3,9 @@
 // no installation is found, and whether a path lies inside Program Files.
 //
 // The proposed folder is in the 64-bit Program Files on 64-bit Windows,
-// also for the 32-bit installer: a 32-bit process cannot ask for
-// FOLDERID_ProgramFilesX64, so it reads the system's "ProgramW6432Dir"
-// (the 64-bit registry view of HKLM\...\Windows\CurrentVersion), as the
-// ProgramW6432 environment value does.
+// also for the 32-bit installer; every Program Files root of the machine
+// counts as Program Files, in both builds. The rules are those of
+// base/system_folder_rules.h, over system/system_folder_report.h.
 //
 // Threads: any; no state.
 #pragma once
@@ -16,25 +15,13 @@
 
 namespace zem::system {
 
-// What the system says about Program Files, as the choice below needs it.
-struct ProgramFilesProbe {
-  bool wow64 = false;             // a 32-bit process on 64-bit Windows
-  std::wstring known_folder;      // FOLDERID_ProgramFiles of this process
-  std::wstring native_folder;     // ProgramW6432Dir (64-bit view); empty when not read
-};
-
-// The Program Files folder that native programs of this Windows use: under
-// WOW64 |native_folder| (when read), else |known_folder|; "C:\Program
-// Files" when neither is known. Without trailing backslash.
-std::wstring ChooseProgramFilesFolder(const ProgramFilesProbe& probe);
-
-ProgramFilesProbe ProbeProgramFiles();
-
-// ChooseProgramFilesFolder(ProbeProgramFiles()).
+// The Program Files folder that native programs of this Windows use
+// (ChooseProgramFilesFolder over this process's report). Without trailing
+// backslash.
 std::wstring ProgramFilesFolder();
 
-// Every Program Files root of this Windows (64-bit, 32-bit), without
-// trailing backslashes, no duplicates.
+// Every Program Files root of this Windows, 64-bit and 32-bit, whatever
+// this process's bitness (ProgramFilesRoots over this process's report).
 std::vector<std::wstring> ProgramFilesFolders();
 
 // True when |path| (made absolute) lies strictly below one of

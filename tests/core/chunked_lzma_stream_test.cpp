@@ -101,50 +101,75 @@ TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
 
 // Full slices fit a small machine's budget only one compression at a time;
 // small ones get both passes at once; more memory and threads allow more
-// slices, except in a 32-bit process.
+// slices, except in a 32-bit process. Each build's rule, on any machine.
 TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
+  using Mode = EncodeSchedule::Mode;
   const uint64_t big = 8ull << 30;
   const uint64_t small = 384ull << 20;
-  const unsigned wide = sizeof(void*) >= 8 ? 4 : 1;
   struct Case {
+    unsigned bits;
     uint64_t slice;
     unsigned threads;
     uint64_t budget;
-    unsigned expected;
+    Mode mode;
+    unsigned slices;
   } cases[] = {
-      {kChunkSize, 2, small, 0},
-      {kChunkSize, 16, small, 0},
-      {kChunkSize, 2, 1, 0},
-      {kChunkSize, 2, big, 1},
-      {kChunkSize, 8, big, wide},
-      {kChunkSize, 1, big, 1},
-      {5304026, 2, small, 1},  // the setup module's size
-      {5304026, 8, small, sizeof(void*) >= 8 ? 2u : 1u},
+      {64, kChunkSize, 2, small, Mode::kStreamed, 1},
+      {64, kChunkSize, 16, small, Mode::kStreamed, 1},
+      {64, kChunkSize, 2, 1, Mode::kStreamed, 1},  // a budget below anything still encodes
+      {64, kChunkSize, 2, big, Mode::kSlicesInMemory, 1},
+      {64, kChunkSize, 8, big, Mode::kSlicesInMemory, 4},
+      {64, kChunkSize, 1, big, Mode::kSlicesInMemory, 1},
+      {64, 5304026, 2, small, Mode::kSlicesInMemory, 1},  // the setup module's size
+      {64, 5304026, 8, small, Mode::kSlicesInMemory, 2},
+      {64, 0, 2, 1, Mode::kSlicesInMemory, 1},
+      {32, kChunkSize, 2, small, Mode::kStreamed, 1},
+      {32, kChunkSize, 2, 1, Mode::kStreamed, 1},
+      {32, kChunkSize, 2, kMaxEncodeMemoryBudget32, Mode::kStreamed, 1},  // the 32-bit cap
+      {32, kChunkSize, 8, big, Mode::kSlicesInMemory, 1},
+      {32, 5304026, 8, small, Mode::kSlicesInMemory, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SlicesEncodedAtOnce(c.slice, c.threads, c.budget), c.expected)
-        << c.slice << " bytes, " << c.threads << " threads, budget " << c.budget;
+    const EncodeSchedule schedule = PlanSliceEncoding(c.slice, c.threads, c.budget, c.bits);
+    EXPECT_EQ(schedule.mode, c.mode) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
+                                     << " threads, budget " << c.budget;
+    EXPECT_EQ(schedule.slices, c.slices) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
+                                         << " threads, budget " << c.budget;
   }
   EXPECT_GT(EncoderMemoryUsage(kChunkSize), 300ull << 20);
   EXPECT_LT(EncoderMemoryUsage(kChunkSize), small);
+  EXPECT_LT(EncoderMemoryUsage(kChunkSize), kMaxEncodeMemoryBudget32);
 }
 
 // The default follows the machine as xz's does: a quarter of its memory,
 // never less than one full compression, and within a 32-bit process's
-// address space.
+// address space, where a full slice is then streamed.
 TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
+  using Mode = EncodeSchedule::Mode;
   const uint64_t one = EncoderMemoryUsage(kChunkSize);
-  const bool wide = sizeof(void*) >= 8;
-  EXPECT_EQ(DefaultEncodeMemoryBudget(0), one);
-  EXPECT_EQ(DefaultEncodeMemoryBudget(1ull << 30), one);  // a quarter would not hold one
-  EXPECT_EQ(DefaultEncodeMemoryBudget(24ull << 30), wide ? 6ull << 30 : kMaxEncodeMemoryBudget32);
-  EXPECT_EQ(DefaultEncodeMemoryBudget(64ull << 30), wide ? 16ull << 30 : kMaxEncodeMemoryBudget32);
-  // 2 cores and 24 GB: both compressions of a full slice at once; 32 cores
-  // and 24 GB: as many slices as the quarter holds.
-  EXPECT_EQ(SlicesEncodedAtOnce(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30)), 1u);
-  if (wide) {
-    EXPECT_GE(SlicesEncodedAtOnce(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30)), 4u);
+  struct Case {
+    unsigned bits;
+    uint64_t physical;
+    uint64_t budget;
+  } cases[] = {
+      {64, 0, one},          {64, 1ull << 30, one},  // a quarter would not hold one
+      {64, 24ull << 30, 6ull << 30}, {64, 64ull << 30, 16ull << 30},
+      {32, 0, one},          {32, 1ull << 30, one},
+      {32, 24ull << 30, kMaxEncodeMemoryBudget32}, {32, 64ull << 30, kMaxEncodeMemoryBudget32},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultEncodeMemoryBudget(c.physical, c.bits), c.budget) << c.bits << "-bit, " << c.physical;
   }
+  // 2 cores and 24 GB: both compressions of a full slice at once in the
+  // 64-bit build, streamed in the 32-bit one; 32 cores and 24 GB: as many
+  // slices as the quarter holds.
+  const EncodeSchedule wide = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 64), 64);
+  EXPECT_EQ(wide.mode, Mode::kSlicesInMemory);
+  EXPECT_EQ(wide.slices, 1u);
+  EXPECT_GE(PlanSliceEncoding(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30, 64), 64).slices, 4u);
+  const EncodeSchedule narrow = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 32), 32);
+  EXPECT_EQ(narrow.mode, Mode::kStreamed);
+  EXPECT_EQ(narrow.slices, 1u);
   EXPECT_GE(DefaultEncodeMemoryBudget(), one);  // this machine's
 }
 

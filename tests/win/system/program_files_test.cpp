@@ -1,6 +1,6 @@
-// Program Files as the system names it: the choice between the process's
-// own folder and the 64-bit one, the real folder of the test prefix, and
-// what lies inside Program Files.
+// Program Files as this process reads it from the test prefix: the
+// 64-bit folder in both builds, and what lies inside either root (the
+// rules over each system's report: tests/core/system_folder_rules_test.cpp).
 #include "system/program_files.h"
 
 #include <gtest/gtest.h>
@@ -8,27 +8,15 @@
 namespace zem::system {
 namespace {
 
-TEST(ProgramFiles, ChoosesTheNativeFolder) {
-  struct Case {
-    const char* what;
-    ProgramFilesProbe probe;
-    const wchar_t* expected;
-  } cases[] = {
-      {"64-bit process", {false, L"D:\\Programme", L""}, L"D:\\Programme"},
-      {"32-bit on 64-bit Windows: the 64-bit folder", {true, L"C:\\Program Files (x86)", L"E:\\Apps64\\"},
-       L"E:\\Apps64"},
-      {"32-bit on 64-bit Windows, value unread", {true, L"C:\\Program Files (x86)", L""},
-       L"C:\\Program Files (x86)"},
-      {"32-bit Windows", {false, L"C:\\Programs", L"Z:\\ignored"}, L"C:\\Programs"},
-      {"nothing known", {false, L"", L""}, L"C:\\Program Files"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ChooseProgramFilesFolder(c.probe), c.expected) << c.what;
-}
-
-// A standard system keeps the folder it always had.
+// A standard system keeps the folder it always had, also for the 32-bit
+// build, which Wine's WOW64 tells of "Program Files (x86)".
 TEST(ProgramFiles, StandardSystemProposesProgramFilesZem) {
   EXPECT_EQ(ProgramFilesFolder(), L"C:\\Program Files");
   EXPECT_EQ(DefaultInstallFolder(), L"C:\\Program Files\\ZEM");
+  const std::vector<std::wstring> roots = ProgramFilesFolders();
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_EQ(roots[0], L"C:\\Program Files");
+  EXPECT_EQ(roots[1], L"C:\\Program Files (x86)");
 }
 
 TEST(ProgramFiles, InsideProgramFiles) {

@@ -1,0 +1,64 @@
+#include "base/system_folder_rules.h"
+
+#include <initializer_list>
+
+#include "base/protected_folders.h"
+
+namespace zem {
+namespace {
+
+constexpr wchar_t kFallbackProgramFiles[] = L"C:\\Program Files";
+
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The first of |candidates| that is a folder a program could live in:
+// neither empty nor a drive root alone.
+std::wstring FirstFolder(std::initializer_list<const std::wstring*> candidates) {
+  for (const std::wstring* candidate : candidates) {
+    std::wstring folder = NormalizeFolderPath(*candidate);
+    if (!folder.empty() && !IsDriveRoot(folder)) return folder;
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+std::wstring ChooseProgramFilesFolder(const SystemFolderReport& report) {
+  std::wstring folder =
+      report.wow64 ? FirstFolder({&report.program_w6432_dir, &report.program_files_dir_64, &report.known_program_files})
+                   : FirstFolder({&report.known_program_files, &report.program_files_dir_64});
+  return folder.empty() ? std::wstring(kFallbackProgramFiles) : folder;
+}
+
+std::vector<std::wstring> ProgramFilesRoots(const SystemFolderReport& report) {
+  std::vector<std::wstring> roots;
+  auto add = [&](const std::wstring& text) {
+    const std::wstring folder = NormalizeFolderPath(text);
+    if (folder.empty() || IsDriveRoot(folder)) return;  // never "everything on C: is Program Files"
+    for (const std::wstring& known : roots) {
+      if (EqualIgnoringAsciiCase(known, folder)) return;
+    }
+    roots.push_back(folder);
+  };
+  add(ChooseProgramFilesFolder(report));
+  add(report.known_program_files);
+  add(report.known_program_files_x86);
+  add(report.program_w6432_dir);
+  add(report.program_files_dir_64);
+  return roots;
+}
+
+std::wstring SystemProgramFolder(const SystemFolderReport& report) {
+  if (report.wow64 && !report.wow64_system_folder.empty()) return NormalizeFolderPath(report.wow64_system_folder);
+  return NormalizeFolderPath(report.system_folder);
+}
+
+}  // namespace zem
