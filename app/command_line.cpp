@@ -56,6 +56,16 @@ bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   const std::wstring arguments = TakeWordSwitch(TakeLogSwitch(command_text, &flags->log), L"/DIR", &dir);
   flags->dir_present = dir.present;
   flags->dir_folder = dir.value;
+  flags->dir_written = dir.written;
+  // A switch of ours that cannot be read is never ignored nor guessed at.
+  if (!flags->log.readable) {
+    flags->refusal = L"/LOG cannot be read (a quote never closes): " + flags->log.written;
+    return false;
+  }
+  if (!dir.readable) {
+    flags->refusal = L"/DIR cannot be read (a quote never closes): " + dir.written;
+    return false;
+  }
   if (arguments.find(L"NOSHOW") != std::wstring::npos) {
     flags->no_show = 1;
     return true;
@@ -66,6 +76,7 @@ bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   }
   if (arguments.find(L"UsbPhone") == std::wstring::npos) return true;
 
+  flags->refusal = L"UsbPhone without a usable \"-p \" folder";
   static constexpr wchar_t kFolderMark[] = L"-p ";
   size_t mark = arguments.find(kFolderMark);
   if (mark == std::wstring::npos) return false;
@@ -79,6 +90,7 @@ bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   if (!IsUsablePhoneFolder(folder)) return false;
   flags->usb_phone = 1;
   flags->phone_folder = folder;
+  flags->refusal.clear();
   return true;
 }
 
@@ -94,6 +106,20 @@ std::wstring ArgumentsAfterProgramName(const std::wstring& command_line) {
   while (i < n && command_line[i] != L' ' && command_line[i] != L'\t') ++i;
   while (i < n && (command_line[i] == L' ' || command_line[i] == L'\t')) ++i;
   return command_line.substr(i);
+}
+
+std::vector<std::wstring> DescribeSwitches(const RunFlags& flags) {
+  std::vector<std::wstring> lines;
+  auto add = [&](const std::wstring& line) { lines.push_back(line); };
+  if (flags.no_show) add(L"NOSHOW");
+  if (flags.plugs_man) add(L"PlugsMan");
+  if (flags.usb_phone) add(L"UsbPhone: folder " + flags.phone_folder);
+  if (flags.dir_present) {
+    const std::wstring folder = InstallFolderFromDirSwitch(flags.dir_folder);
+    add(L"/DIR: \"" + flags.dir_written + L"\" gives " + (folder.empty() ? L"no usable folder" : folder));
+  }
+  if (flags.log.present) add(L"/LOG: " + (flags.log.file.empty() ? std::wstring(L"the default file") : flags.log.file));
+  return lines;
 }
 
 }  // namespace zem::app

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/log_switch.h"
 
@@ -36,11 +37,16 @@ struct RunFlags {
   int32_t usb_phone = 0;  // "UsbPhone" with a usable phone folder
   std::wstring phone_folder;
   LogSwitch log;          // "/LOG" or "/LOG=FILE"
-  // "/DIR=FOLDER" (or "/DIR="FOLDER WITH BLANKS""): the folder as given,
-  // quotes removed; |dir_present| with an empty folder for "/DIR" or
-  // "/DIR=" alone. InstallFolderFromDirSwitch makes the install folder.
+  // "/DIR=FOLDER" (or "/DIR="FOLDER WITH BLANKS"", or the whole argument
+  // quoted): the folder as the argument reads; |dir_present| with an empty
+  // folder for "/DIR" or "/DIR=" alone. InstallFolderFromDirSwitch makes
+  // the install folder.
   bool dir_present = false;
   std::wstring dir_folder;
+  std::wstring dir_written;  // the argument as written, for the log
+  // Why ParseCommandLine refused the command line (for the log); empty
+  // when it did not.
+  std::wstring refusal;
 };
 
 // True when |folder| can be a Windows folder path: absolute ("X:\..." or
@@ -62,13 +68,19 @@ struct RunFlags {
 std::wstring InstallFolderFromDirSwitch(const std::wstring& text);
 
 // Reads |arguments| (the command line without the program name) into
-// |flags|, which starts cleared. False when the run must end at once
-// (UsbPhone without a usable "-p " folder).
+// |flags|, which starts cleared. False when the run must end at once, with
+// |flags->refusal| saying why: a "/LOG" or "/DIR" whose quote never closes
+// (app/word_switch.h), or UsbPhone without a usable "-p " folder.
 [[nodiscard]] bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags);
 
 // The text after the program name in a full command line as the system
 // gives it: the first token (quoted or not) and the blanks after it are
 // skipped.
 std::wstring ArgumentsAfterProgramName(const std::wstring& command_line);
+
+// One line for each switch |flags| took, with its value, for the log:
+// "NOSHOW", "UsbPhone: folder E:\phone", "/DIR: "/DIR=D:\Apps" gives
+// D:\Apps\ZEM", "/LOG: C:\s.log". Empty when it took none.
+std::vector<std::wstring> DescribeSwitches(const RunFlags& flags);
 
 }  // namespace zem::app

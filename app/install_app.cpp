@@ -65,10 +65,12 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   std::wstring arguments = ArgumentsAfterProgramName(command_line);
   const bool parsed = ParseCommandLine(arguments, &flags);
   const std::wstring log = OpenRunLog(flags.log);
+  Trace(__func__, L"command line: " + arguments);
   if (!parsed) {
-    Trace(__func__, L"UsbPhone without a usable \"-p \" folder");
+    Trace(__func__, flags.refusal + L": ending with 1639");
     return kExitBadCommandLine;
   }
+  for (const std::wstring& line : DescribeSwitches(flags)) Trace(__func__, L"switch " + line);
   if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
     // A handset's folder is emptied by the next handset install's removal:
     // never a drive root, the system's folders or a profile's.
@@ -86,7 +88,6 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
       return kExitBadCommandLine;
     }
   }
-  Trace(__func__, L"command line: " + arguments);
 
   if (!TakeSingleInstanceMutex(kSetupMutexName)) {
     Trace(__func__, L"another installer is running");

@@ -9,7 +9,9 @@ std::wstring TakeLogSwitch(const std::wstring& arguments, LogSwitch* log) {
   WordSwitch found;
   std::wstring rest = TakeWordSwitch(arguments, L"/LOG", &found);
   log->present = found.present;
+  log->readable = found.readable;
   log->file = found.value;
+  log->written = found.written;
   return rest;
 }
 

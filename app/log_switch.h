@@ -4,9 +4,11 @@
 //   /LOG="FILE"    the same for a path with blanks
 //   /LOG           write it to a file named after the program and the time
 //                  in the temporary folder
-// The switch is a word of its own: it begins the text or follows a blank,
-// outside double quotes, and ends at a blank (or, quoted, at the closing
-// quote). "/LOGX" or "x/LOG" is no switch. The first one counts.
+//   "/LOG=FILE"    the whole argument quoted, as programs quote one
+// The switch is a word of its own, read as programs read their arguments
+// (app/word_switch.h): "/LOGX" or "x/LOG" is no switch, and the first one
+// counts. One whose quote never closes cannot be read: the caller refuses
+// the command line.
 //
 // The other switches are searched as substrings, so the log switch (and
 // the blanks before it) is cut out of the text before they are looked for:
@@ -20,8 +22,10 @@
 namespace zem::app {
 
 struct LogSwitch {
-  bool present = false;  // "/LOG" with or without a file
-  std::wstring file;     // empty for "/LOG" alone (the default name)
+  bool present = false;   // "/LOG" with or without a file
+  bool readable = true;   // false: its quote never closes
+  std::wstring file;      // empty for "/LOG" alone (the default name)
+  std::wstring written;   // the argument as written, for the log
 };
 
 // Finds the log switch in |arguments|: returns the text without it (and

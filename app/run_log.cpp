@@ -21,8 +21,11 @@ std::wstring ProgramFileName() {
 
 std::wstring OpenRunLog(const LogSwitch& log) {
   if (!log.present) return std::wstring();
-  const std::wstring path =
-      log.file.empty() ? win::DefaultTraceLogPath(TempFolder(), ProgramFileName()) : log.file;
+  // A switch whose file cannot be read still asks for a log: the default
+  // one then tells why the run ended.
+  const std::wstring path = (log.file.empty() || !log.readable)
+                                ? win::DefaultTraceLogPath(TempFolder(), ProgramFileName())
+                                : log.file;
   return win::OpenTraceLog(path) ? path : std::wstring();
 }
 

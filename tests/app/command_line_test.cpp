@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/utf.h"
+
 namespace zem::app {
 namespace {
 
@@ -190,6 +195,73 @@ TEST(CommandLineTest, DirSwitchTable) {
     EXPECT_EQ(flags.dir_folder, c.dir_folder);
     EXPECT_EQ(flags.log.file, c.log_file);
   }
+}
+
+// "/DIR" and "/LOG" as scripts, deployment tools and programs pass them to
+// CreateProcess (an argument with a blank quoted whole, a trailing
+// backslash doubled before the closing quote) and as a person types them
+// at a prompt; a switch of ours whose quote never closes ends the run.
+TEST(CommandLineTest, QuotedSwitchesAsProgramsAndPromptsWriteThem) {
+  struct {
+    const wchar_t* arguments;
+    bool go_on;
+    int no_show;
+    const wchar_t* dir_folder;  // null: no /DIR
+    const wchar_t* log_file;    // null: no /LOG
+  } const cases[] = {
+      // The whole argument quoted (CreateProcess callers, PowerShell, cmd).
+      {L"NOSHOW \"/DIR=C:\\Deploy Here\"", true, 1, L"C:\\Deploy Here", nullptr},
+      {L"\"/DIR=C:\\Deploy Here\" NOSHOW", true, 1, L"C:\\Deploy Here", nullptr},
+      {L"\"/LOG=C:\\my logs\\s.log\" NOSHOW \"/DIR=D:\\x y\"", true, 1, L"D:\\x y", L"C:\\my logs\\s.log"},
+      // The value quoted, or a quoted piece inside it.
+      {L"NOSHOW /DIR=\"C:\\Deploy Here\"", true, 1, L"C:\\Deploy Here", nullptr},
+      {L"NOSHOW /DIR=C:\\Deploy\" \"Here", true, 1, L"C:\\Deploy Here", nullptr},
+      // A trailing backslash: doubled by programs, single when typed.
+      {L"NOSHOW \"/DIR=C:\\Deploy Here\\\\\"", true, 1, L"C:\\Deploy Here\\", nullptr},
+      {L"NOSHOW /DIR=\"D:\\Apps\\\"", true, 1, L"D:\\Apps\\", nullptr},
+      // No blank: quoting changes nothing.
+      {L"\"NOSHOW\" \"/DIR=D:\\Apps\"", true, 1, L"D:\\Apps", nullptr},
+      // Quoted, but inside another argument: not ours.
+      {L"NOSHOW \"x /DIR=D:\\Apps\"", true, 1, nullptr, nullptr},
+      // A quote that never closes: never ignored, never guessed at.
+      // (The refusal names the switch: "/DIR" where a folder is given.)
+      {L"NOSHOW /DIR=\"C:\\Deploy Here", false, 1, L"", nullptr},
+      {L"NOSHOW \"/DIR=C:\\Deploy Here", false, 1, L"", nullptr},
+      {L"/LOG=\"C:\\a b NOSHOW", false, 0, nullptr, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    RunFlags flags;
+    const bool go_on = ParseCommandLine(c.arguments, &flags);
+    EXPECT_EQ(go_on, c.go_on);
+    if (!go_on) {
+      EXPECT_NE(flags.refusal.find(c.dir_folder ? L"/DIR cannot be read" : L"/LOG cannot be read"),
+                std::wstring::npos)
+          << WideToUtf8(flags.refusal);
+      continue;
+    }
+    EXPECT_TRUE(flags.refusal.empty());
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.dir_present, c.dir_folder != nullptr);
+    EXPECT_EQ(flags.dir_folder, c.dir_folder ? c.dir_folder : L"");
+    EXPECT_EQ(flags.log.present, c.log_file != nullptr);
+    EXPECT_EQ(flags.log.file, c.log_file ? c.log_file : L"");
+  }
+}
+
+// Every switch taken is logged with its value; the folder "/DIR" gives is
+// the one the run will use.
+TEST(CommandLineTest, SwitchesTakenAreDescribed) {
+  RunFlags flags;
+  ASSERT_TRUE(ParseCommandLine(L"NOSHOW \"/DIR=D:\\Deploy Here\" /LOG", &flags));
+  EXPECT_EQ(DescribeSwitches(flags),
+            (std::vector<std::wstring>{L"NOSHOW", L"/DIR: \"\"/DIR=D:\\Deploy Here\"\" gives D:\\Deploy Here\\ZEM",
+                                       L"/LOG: the default file"}));
+  ASSERT_TRUE(ParseCommandLine(L"UsbPhone /DIR=C: -p E:\\phone", &flags));
+  EXPECT_EQ(DescribeSwitches(flags),
+            (std::vector<std::wstring>{L"UsbPhone: folder E:\\phone", L"/DIR: \"/DIR=C:\" gives no usable folder"}));
+  ASSERT_TRUE(ParseCommandLine(L"", &flags));
+  EXPECT_TRUE(DescribeSwitches(flags).empty());
 }
 
 // The install folder of "/DIR=": the wizard's "\ZEM" rule on a folder that

@@ -252,7 +252,10 @@ void CEDSetupGuide::OnBtnBack() {
   if (welcome && welcome->Create(kPageExStyle, kPageStyle, 0, 0)) {
     welcome->Show(1, SW_SHOWNORMAL);
   } else {
+    // No page is left to end the run: the run fails instead of hanging
+    // behind the hidden main dialog.
     Trace(__func__, L"welcome page cannot be opened");
+    session().PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
   }
   Hide();
 }

@@ -217,7 +217,7 @@ void CEDSetupIndex::OnBtnOneKey() {
   zem::win::ComPtr<ISkinWindow> one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
   if (!one_key) {
     win::Trace(__func__, L"one-click page cannot be opened");
-    ClosePage();
+    EndRunWithoutPage();
     return;
   }
   std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
@@ -244,6 +244,8 @@ void CEDSetupIndex::OnBtnOneKey() {
   if (call_name) InvokePage(one_key.Get(), MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
   if (!CreateAndShowPage(one_key.Get(), visible)) {
     win::Trace(__func__, L"one-click window cannot be created");
+    EndRunWithoutPage();
+    return;
   }
   ClosePage();
 }
@@ -252,7 +254,7 @@ void CEDSetupIndex::OnBtnGuide() {
   zem::win::ComPtr<ISkinWindow> guide = OpenPageWindow(L"CEDSetupGuide", kPageSetupGuide);
   if (!guide || !guide->Create(kPageExStyle, kPageStyle, 0, 0)) {
     win::Trace(__func__, L"wizard page cannot be opened");
-    ClosePage();
+    EndRunWithoutPage();
     return;
   }
   if (PageTakesNamedCalls(guide.Get())) {
@@ -265,6 +267,13 @@ void CEDSetupIndex::OnBtnGuide() {
   }
   guide->Show(1, SW_SHOWNORMAL);
   ClosePage();
+}
+
+void CEDSetupIndex::EndRunWithoutPage() {
+  // No page is left to end the run: without a quit the hidden main dialog
+  // would keep the process alive for ever.
+  ClosePage();
+  session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
 }
 
 void CEDSetupIndex::ShowAgreement() {

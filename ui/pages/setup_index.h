@@ -81,6 +81,9 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   bool DoUninst();
   void OnBtnOneKey();
   void OnBtnGuide();
+  // Closes this page and ends the run as failed (1603): the next page could
+  // not be opened.
+  void EndRunWithoutPage();
   void ShowAgreement();
   void OnInstallCancel();
 

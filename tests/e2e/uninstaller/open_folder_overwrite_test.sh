@@ -15,7 +15,8 @@ apps="$E2E_PREFIX/drive_c/Apps/ZEM"
 mkdir -p "$apps"
 cp -a "$ZEM_BUILD_DIR/demo/product/." "$apps/"  # the demo uninst.exe records its command line
 printf 'old' >"$apps/old-version.txt"
-e2e_run reg add "$UNINSTALL_KEY" /v UninstallString /d '"C:\Apps\ZEM\uninst.exe"' /f >/dev/null 2>&1 ||
+# In the registry view of the build's installer (Wow6432Node for the 32-bit one).
+e2e_run reg add "$UNINSTALL_KEY" /v UninstallString /d '"C:\Apps\ZEM\uninst.exe"' /f "$E2E_REG_VIEW" >/dev/null 2>&1 ||
   fail "cannot register the earlier installation"
 
 drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the silent install failed"

@@ -22,6 +22,7 @@
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
 #include "ui/pages/page_support.h"
+#include "ui/pages/setup_guide.h"
 #include "ui/pages/setup_index.h"
 #include "ui/pages/tray_icon.h"
 #include "tests/win/ui/stand_in_pages.h"
@@ -176,7 +177,10 @@ TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
     int32_t usb_phone;
     const wchar_t* install_mode;
   };
-  for (const Run& run : {Run{0, 0, L""}, Run{1, 0, L""}, Run{1, 1, L""}, Run{1, 0, L"Incremental"}}) {
+  // Install modes as the configuration gives them ("0" full, "1"
+  // incremental): a normal run, a silent one, a handset's, and incremental
+  // runs, whose named call reaches the page before its window is made.
+  for (const Run& run : {Run{0, 0, L"0"}, Run{1, 0, L"0"}, Run{0, 1, L"0"}, Run{0, 0, L"1"}, Run{1, 0, L"1"}}) {
     int32_t no_show = run.no_show;
     EXPECT_FALSE(app::SelectRunMode(testing::Session(), main_dialog_->hwnd(), 0, no_show, run.usb_phone, run.install_mode,
                                     L"C:\\phone"))
@@ -184,7 +188,7 @@ TEST_F(SetupIndexTest, AWelcomePageWithoutAWindowFailsTheRunModeSelection) {
   }
   testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
   int32_t no_show = 1;
-  EXPECT_TRUE(app::SelectRunMode(testing::Session(), main_dialog_->hwnd(), 0, no_show, 0, L"", L""));
+  EXPECT_TRUE(app::SelectRunMode(testing::Session(), main_dialog_->hwnd(), 0, no_show, 0, L"0", L""));
 }
 
 TEST_F(SetupIndexTest, InstallButtonsFollowTheAgreementBox) {
@@ -517,6 +521,73 @@ TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
     for (StandInPage* page : OneKeyPages()) EXPECT_EQ(page->decorate_count(), 0);
     testing::Session().tray_icon().Stop();
+  }
+}
+
+// A page that vanishes with its window while it is decorated, as when the
+// system refuses one more window: its window cannot be created.
+class VanishingPage : public StandInPage {
+ public:
+  using StandInPage::StandInPage;
+
+ protected:
+  void InitDecorate() override { ::DestroyWindow(WindowHandle()); }
+};
+
+// A page that cannot be opened ends the run as failed (quit reason 0, exit
+// code 1603) instead of leaving the hidden main dialog to wait for ever:
+// whether its window object or its window cannot be made, for the
+// one-click page of a silent and of a normal run, the wizard, and the
+// welcome page that the wizard's Back opens.
+TEST_F(SetupIndexTest, APageThatCannotBeOpenedEndsTheRun) {
+  enum class Failure { kWindowObject, kWindowCreation };
+  enum class Path { kOneKeySilent, kOneKeyNormal, kWizard, kBackFromWizard };
+  const std::pair<Path, const char*> paths[] = {{Path::kOneKeySilent, "one-click page of a silent run"},
+                                                {Path::kOneKeyNormal, "one-click page of a normal run"},
+                                                {Path::kWizard, "wizard"},
+                                                {Path::kBackFromWizard, "back from the wizard"}};
+  for (Failure failure : {Failure::kWindowObject, Failure::kWindowCreation}) {
+    for (const auto& [path, what] : paths) {
+      SCOPED_TRACE(std::string(what) +
+                   (failure == Failure::kWindowObject ? ": no window object" : ": no window"));
+      ReleaseAllPages();
+      main_dialog_->Clear();
+      const int failing = path == Path::kWizard           ? kPageSetupGuide
+                          : path == Path::kBackFromWizard ? kPageSetupIndex
+                                                          : kPageSetupOneKey;
+      auto failing_page = [failure, failing](RunSession&) -> page_base2* {
+        if (failure == Failure::kWindowObject) return nullptr;
+        return new VanishingPage(failing, true);
+      };
+      zem::win::ComPtr<ISkinWindow> guide_window;
+      if (path == Path::kBackFromWizard) {
+        guide_window = OpenPageWindow(CEDSetupGuide::kLayout, CEDSetupGuide::kPageId);
+        ASSERT_NE(guide_window.Get(), nullptr);
+        ASSERT_TRUE(guide_window->Create(kPageExStyle, kPageStyle, 0, 0));
+        auto* guide = NewestPage<CEDSetupGuide>();
+        ASSERT_NE(guide, nullptr);
+        testing::OverridePage(kPageSetupIndex, failing_page);
+        guide->OnBtnBack();
+        testing::OverridePageWith<TestIndex>(CEDSetupIndex::kPageId);
+        ::DestroyWindow(guide->WindowHandle());
+      } else {
+        testing::OverridePage(failing, failing_page);
+        std::vector<std::pair<std::wstring, std::wstring>> calls;
+        if (path == Path::kOneKeySilent) calls.push_back({L"NOSHOW", L""});
+        auto page = NewIndex(testing::Session(), calls);
+        page->FindEarlierInstallation();
+        if (path == Path::kWizard) {
+          page->OnBtnGuide();
+        } else {
+          page->OnBtnOneKey();
+        }
+        testing::OverridePage(kPageSetupOneKey, [](RunSession&) {
+          return zem::ui::NewStandInPage(kPageSetupOneKey, true, true, true);
+        });
+        testing::OverridePageWith<CEDSetupGuide>(kPageSetupGuide);
+      }
+      EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitPlainClose});
+    }
   }
 }
 
