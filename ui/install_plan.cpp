@@ -78,7 +78,9 @@ InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& c
   const bool incremental = kind == InstallRunKind::kIncremental;
   const bool wizard = plan.page == InstallPage::kWizard;
   plan.unattended = kind != InstallRunKind::kNormal;
-  plan.give_up_ends_run = wizard;
+  // A product with a file missing is never registered: an attended run
+  // whose user gave up on a file ends unfinished, from either page.
+  plan.give_up_ends_run = !plan.unattended;
   plan.progress = InstallProgress(incremental, plan.page, config);
 
   using S = InstallStep;

@@ -129,10 +129,11 @@ struct InstallPlan {
   // finish view ends the run by itself |auto_end_ms| later.
   bool unattended = false;
   unsigned auto_end_ms = 10;
-  // A file the user gave up on ends the run unfinished (after the percent
-  // reaches 100, |auto_end_ms| later) instead of showing the finish view;
-  // nothing is asked about later files, nothing is installed after the
-  // extraction. Otherwise the finish view shows and the install goes on.
+  // A file the user gave up on ends the run unfinished (quit reason 117,
+  // exit code 1602; after the percent reaches 100, |auto_end_ms| later)
+  // instead of showing the finish view; nothing is asked about later files,
+  // nothing is registered after the extraction. Every attended run; an
+  // unattended one fails at the first such file instead.
   bool give_up_ends_run = false;
 
   [[nodiscard]] bool Has(InstallStep step) const;

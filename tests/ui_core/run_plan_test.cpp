@@ -43,7 +43,7 @@ TEST(InstallPlan, StepsAndEndsOfEachKindOfRun) {
   } cases[] = {
       {"one-click", InstallRunKind::kNormal, {},
        {S::kEndGuardProcess, S::kPrepareFolder, S::kExtract, S::kVcRuntime, S::kInstallWorker},
-       {F::kCreateShortcuts, F::kStartupEntryIfTicked, F::kDeleteBuildIni}, false, false, false, true},
+       {F::kCreateShortcuts, F::kStartupEntryIfTicked, F::kDeleteBuildIni}, false, true, false, true},
       {"wizard", InstallRunKind::kNormal, Wizard(),
        {S::kEndGuardProcess, S::kExtract, S::kVcRuntime, S::kInstallWorker},
        {F::kStartupEntryIfTicked, F::kLaunchClientIfTicked, F::kDeleteBuildIni}, false, true, false, false},

@@ -2,8 +2,10 @@
 # A product file held open without sharing during a normal install: the
 # retry prompt names the file.
 #   1. The file is released and the user retries: the install finishes.
-#   2. (fresh prefix) The user declines: the install still ends at the
-#      finish view, and the held file keeps its contents.
+#   2. (fresh prefix) The user declines: the product has a file missing,
+#      so the run ends unfinished (1602), never with 0: no finish view, no
+#      uninstall entry, no links, no client; the held file keeps its
+#      contents.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 
@@ -28,11 +30,13 @@ expect_product_in "$PROGRAM_FILES/ZEM"
 expect_registered_install 'C:\Program Files\ZEM'
 e2e_cleanup
 
-# 2. Decline: the finish view all the same.
+# 2. Decline: the run ends unfinished, and the product is not registered.
 e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
-run_with_held_file "click 5014" "release" \
-  "window class=ZemSkinWindow control=15019 timeout=90000" \
-  "close" "exit 0"
+run_with_held_file "click 5014" "release" "exit 1602"
 [ ! -s "$PROGRAM_FILES/ZEM/ZEM-Guard.exe" ] || fail "the declined file was written"
 expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"
+expect_no_key "$UNINSTALL_KEY"
+expect_no_file "$(user_folder)/Desktop/Nubiset.LNK"
+expect_client_not_running
+expect_log 'copy failed: the run ends'

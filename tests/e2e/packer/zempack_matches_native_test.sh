@@ -14,19 +14,28 @@ exe=$ZEM_BUILD_DIR/tools/zempack/zempack.exe
 payload=$E2E_SCRATCH/payload
 python3 "$ZEM_SOURCE_DIR/bench/make_payload.py" "$payload" --scale small >/dev/null ||
   e2e_fail "cannot make the payload"
-# One large file of text-like records takes the stream past the first
-# 50,000,000-byte chunk.
+# One large file takes the stream past the first 50,000,000-byte chunk:
+# text-like records, then a block of random bytes over and over. Both
+# chunks go through both encoders and the choice between them; the
+# repeated block keeps the encoders quick (text-like records all the way
+# took most of the test's time, twice over in the 32-bit packer, which
+# runs one compression at a time).
 python3 - "$payload/media/recordings.log" <<'PY'
 import random, sys, os
 os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)
 rng = random.Random(20261216)
 words = "call video chat group status invite transfer contact history".split()
-with open(sys.argv[1], "w") as out:
+with open(sys.argv[1], "wb") as out:
     size = 0
-    while size < 46_000_000:
-        line = "%08d %s %s\n" % (rng.randrange(10**8), rng.choice(words), "-".join(rng.choice(words) for _ in range(8)))
+    while size < 4_000_000:
+        line = ("%08d %s %s\n" % (rng.randrange(10**8), rng.choice(words),
+                                  "-".join(rng.choice(words) for _ in range(8)))).encode()
         out.write(line)
         size += len(line)
+    block = rng.randbytes(4096)
+    while size < 46_000_000:
+        out.write(block)
+        size += len(block)
 PY
 
 "$native" pack "$payload" "$E2E_SCRATCH/native.xml" "$E2E_SCRATCH/native.bin" >/dev/null ||

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages_test_support.h"
+#include "base/utf.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/ui/test_window.h"
 #include "ui/pages/page_support.h"
@@ -264,6 +265,8 @@ TEST_F(OneKeyTest, IncrementalStepsAroundTheExtraction) {
 }
 
 TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  testing::Session().SetMainDialog(main_dialog.hwnd());
   CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
   Feed(page, setup_msgs::kMsgExtractStarted);
@@ -281,8 +284,24 @@ TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
   EXPECT_EQ(Feed(page, setup_msgs::kMsgExtractFile, 0, L"busy.dll"), 0);
   EXPECT_TRUE(page->run().copy_failed());
   EXPECT_EQ(Counters().last_percent, 100);
-  EXPECT_EQ(page->step(), 2);
   EXPECT_EQ(Status(), L"抽取：busy.dll");
+
+  // The product has a file missing: nothing is registered, no link made,
+  // and the run ends unfinished (117: exit code 1602), never with 0.
+  Feed(page, setup_msgs::kMsgExtractEnded, 1, L"");
+  ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }));
+  EXPECT_EQ(page->run().end_action(), InstallRun::EndAction::kCancel);
+  for (const std::wstring& action : Machine().actions) {
+    EXPECT_TRUE(action != L"worker" && action != L"shortcuts" && action != L"startup" &&
+                action.rfind(L"launch", 0) != 0)
+        << WideToUtf8(action);
+  }
+  zem::ui::testing::DrainMessages();
+  auto quits = main_dialog.Filter(setup_msgs::WM_SETUP_CMD);
+  FreeExtractRequests(main_dialog);
+  ASSERT_FALSE(quits.empty());
+  EXPECT_EQ(quits.back().wparam, static_cast<WPARAM>(setup_msgs::kCmdQuit));
+  EXPECT_EQ(quits.back().lparam, setup_msgs::kQuitAbandoned);
 }
 
 // A completion that arrives while the cancel prompt is open is acted on
