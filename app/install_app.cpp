@@ -1,7 +1,5 @@
 #include "app/install_app.h"
 
-#include <commctrl.h>
-
 #include "app/embedded_package.h"
 #include "app/install_dialog.h"
 #include "app/install_dir_check.h"
@@ -12,6 +10,7 @@
 #include "app/run_kind.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
+#include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
 #include "system/environment.h"
@@ -94,8 +93,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     return kExitAnotherInstaller;
   }
 
-  INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
-  ::InitCommonControlsEx(&controls);
+  if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
 
   // The setup module is checked before anything is unpacked, and so is the
   // product in a run without windows: such a run ends at once. In a run

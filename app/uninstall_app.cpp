@@ -1,7 +1,5 @@
 #include "app/uninstall_app.h"
 
-#include <commctrl.h>
-
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/install_dialog.h"
@@ -11,6 +9,7 @@
 #include "app/uninstall_command_line.h"
 #include "base/file_system.h"
 #include "base/win/com_ptr.h"
+#include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "system/product_installation.h"
 #include "system/product_names.h"
@@ -77,8 +76,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     if (flags.is_copy) DeleteSelfAfterExit();
     return kExitAnotherInstaller;
   }
-  INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
-  ::InitCommonControlsEx(&controls);
+  if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
 
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.

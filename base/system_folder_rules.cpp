@@ -19,12 +19,22 @@ bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
-// The first of |candidates| that is a folder a program could live in:
-// neither empty nor a drive root alone.
+// A reported folder that programs could live in: absolute ("X:\..." or
+// "\\server\share\..."), no drive root alone, and nothing left to expand
+// (Wine hands out "%SystemDrive%\Program Files" when it cannot read the
+// registry; the environment is the caller's, so it is never expanded).
+bool IsUsableRoot(const std::wstring& folder) {
+  if (folder.empty() || IsDriveRoot(folder) || folder.find(L'%') != std::wstring::npos) return false;
+  const bool drive = folder.size() > 3 && folder[1] == L':' && folder[2] == L'\\';
+  const bool unc = folder.compare(0, 2, L"\\\\") == 0;
+  return drive || unc;
+}
+
+// The first of |candidates| that IsUsableRoot, normalized; empty when none.
 std::wstring FirstFolder(std::initializer_list<const std::wstring*> candidates) {
   for (const std::wstring* candidate : candidates) {
     std::wstring folder = NormalizeFolderPath(*candidate);
-    if (!folder.empty() && !IsDriveRoot(folder)) return folder;
+    if (IsUsableRoot(folder)) return folder;
   }
   return std::wstring();
 }
@@ -42,7 +52,7 @@ std::vector<std::wstring> ProgramFilesRoots(const SystemFolderReport& report) {
   std::vector<std::wstring> roots;
   auto add = [&](const std::wstring& text) {
     const std::wstring folder = NormalizeFolderPath(text);
-    if (folder.empty() || IsDriveRoot(folder)) return;  // never "everything on C: is Program Files"
+    if (!IsUsableRoot(folder)) return;  // never "everything on C: is Program Files"
     for (const std::wstring& known : roots) {
       if (EqualIgnoringAsciiCase(known, folder)) return;
     }

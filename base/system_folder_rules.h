@@ -52,7 +52,8 @@ struct SystemFolderReport {
 // Windows the 64-bit one, whatever this process's bitness. Under WOW64
 // "ProgramW6432Dir", else the 64-bit view's "ProgramFilesDir", else the
 // known folder; otherwise the known folder; "C:\Program Files" when
-// nothing was reported.
+// nothing usable was reported. Usable: an absolute path that is no drive
+// root and holds nothing to expand ("%SystemDrive%\...").
 std::wstring ChooseProgramFilesFolder(const SystemFolderReport& report);
 
 // Every Program Files root the report names (the chosen folder first, then

@@ -1,6 +1,5 @@
 #include "system/work_folder.h"
 
-#include <bcrypt.h>
 #include <winternl.h>
 
 #include <cwchar>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "system/folder_tree.h"
 #include "system/nt_file.h"
@@ -54,8 +54,9 @@ bool ProcessIsSystem() {
 // it gives none (a guessable name is never made up instead).
 std::wstring RandomFolderName() {
   unsigned char bytes[kRandomDigits / 2];
-  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof(bytes),
-                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+  constexpr ULONG kSystemPreferredRng = 0x00000002;  // BCRYPT_USE_SYSTEM_PREFERRED_RNG
+  const win::BcryptFunctions& bcrypt = win::Bcrypt();
+  if (!bcrypt.available || bcrypt.GenRandom(nullptr, bytes, sizeof(bytes), kSystemPreferredRng) < 0) {
     return std::wstring();
   }
   static const wchar_t kHex[] = L"0123456789abcdef";

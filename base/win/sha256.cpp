@@ -1,37 +1,38 @@
 #include "base/win/sha256.h"
 
-#include <bcrypt.h>
-
 #include <algorithm>
+
+#include "base/win/system_library.h"
 
 namespace zem::win {
 namespace {
 
 constexpr size_t kPiece = 1 << 20;  // BCryptHashData takes a ULONG size
 
-bool Succeeded(NTSTATUS status) { return status >= 0; }
+bool Succeeded(LONG status) { return status >= 0; }
+
+constexpr wchar_t kSha256Algorithm[] = L"SHA256";  // BCRYPT_SHA256_ALGORITHM
 
 }  // namespace
 
-void BcryptAlgorithmTraits::Close(Type handle) {
-  ::BCryptCloseAlgorithmProvider(static_cast<BCRYPT_ALG_HANDLE>(handle), 0);
-}
+// A handle exists only when the functions were loaded.
+void BcryptAlgorithmTraits::Close(Type handle) { Bcrypt().CloseAlgorithmProvider(handle, 0); }
 
-void BcryptHashTraits::Close(Type handle) {
-  ::BCryptDestroyHash(static_cast<BCRYPT_HASH_HANDLE>(handle));
-}
+void BcryptHashTraits::Close(Type handle) { Bcrypt().DestroyHash(handle); }
 
 Sha256 Sha256::Create() {
   Sha256 hasher;
-  BCRYPT_ALG_HANDLE algorithm = nullptr;
-  if (!Succeeded(::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
+  const BcryptFunctions& bcrypt = Bcrypt();
+  if (!bcrypt.available) return hasher;
+  void* algorithm = nullptr;
+  if (!Succeeded(bcrypt.OpenAlgorithmProvider(&algorithm, kSha256Algorithm, nullptr, 0))) {
     return hasher;
   }
   hasher.algorithm_.Reset(algorithm);
-  BCRYPT_HASH_HANDLE hash = nullptr;
+  void* hash = nullptr;
   // The provider keeps the hash object itself (no buffer of ours: Vista's
   // providers need one, Windows 7 and later do not).
-  if (!Succeeded(::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0))) {
+  if (!Succeeded(bcrypt.CreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0))) {
     hasher.algorithm_.Reset();
     return hasher;
   }
@@ -44,7 +45,7 @@ bool Sha256::Update(const void* bytes, size_t size) {
   auto* at = static_cast<UCHAR*>(const_cast<void*>(bytes));  // read only, despite PUCHAR
   while (size > 0) {
     const ULONG piece = static_cast<ULONG>(std::min(size, kPiece));
-    if (!Succeeded(::BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(hash_.Get()), at, piece, 0))) {
+    if (!Succeeded(Bcrypt().HashData(hash_.Get(), at, piece, 0))) {
       return false;
     }
     at += piece;
@@ -55,8 +56,8 @@ bool Sha256::Update(const void* bytes, size_t size) {
 
 bool Sha256::Finish(Sha256Digest* digest) {
   if (!*this) return false;
-  const bool done = Succeeded(::BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(hash_.Get()),
-                                                 digest->data(), static_cast<ULONG>(digest->size()), 0));
+  const bool done =
+      Succeeded(Bcrypt().FinishHash(hash_.Get(), digest->data(), static_cast<ULONG>(digest->size()), 0));
   hash_.Reset();
   algorithm_.Reset();
   return done;

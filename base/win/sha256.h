@@ -1,5 +1,6 @@
-// SHA-256 through the system's cryptography provider (bcrypt.dll): a
-// move-only hasher that owns its algorithm provider and hash object.
+// SHA-256 through the system's cryptography provider (bcrypt.dll, loaded
+// from the system folder: base/win/system_library.h): a move-only hasher
+// that owns its algorithm provider and hash object.
 //
 //   Sha256 hash = Sha256::Create();
 //   if (!hash || !hash.Update(bytes, size) || !hash.Finish(&digest)) ...

@@ -81,13 +81,23 @@ expect_product_in() {
   done
 }
 
+# The URL protocol where the shell looks for it: HKCR\ZEM in the 64-bit
+# view. Classes keys other than the COM ones (CLSID and the like) are shared
+# by both views, so the 32-bit installer's protocol lands there too (Wine
+# keeps it in the shared key as well, but its "reg query /reg:32" looks
+# for it under Wow6432Node only).
+expect_protocol_key() {
+  e2e_reg_query_view 64 'HKCR\ZEM\shell\open\command' >/dev/null 2>&1 ||
+    fail "the URL protocol is not where the shell looks for it (HKCR\ZEM, 64-bit view)"
+}
+
 # What a registered install leaves: the uninstall entry naming the
 # uninstaller in WIN_FOLDER, the URL protocol, the links.
 expect_registered_install() {
   local win_folder=$1
   expect_value "$UNINSTALL_KEY" UninstallString "\"$win_folder\\uninst.exe\""
   expect_value "$UNINSTALL_KEY" DisplayName "Nubiset"
-  expect_key 'HKCR\ZEM\shell\open\command'
+  expect_protocol_key
   expect_file "$USER_FOLDER/Desktop/Nubiset.LNK"
   expect_file "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset/Nubiset.LNK"
   expect_key "$RUNTIME_KEY"
@@ -97,8 +107,9 @@ expect_registered_install() {
 # uninstall entry in that program's view of HKLM\Software only (a 32-bit
 # installer's under Wow6432Node, where Programs and Features and the 32-bit
 # uninstaller find it), the start-up value in the per-user key both views
-# share, and the URL protocol and the COM registration (done by the regsvr32
-# of the DLLs' bitness) in the installer's view.
+# share, the URL protocol in the shared classes (expect_protocol_key), and
+# the COM registration (done by the regsvr32 of the DLLs' bitness) in the
+# installer's view.
 expect_records_in_own_view() {
   local other=64
   [ "$ZEM_TARGET_BITS" = 64 ] && other=32
@@ -111,8 +122,7 @@ expect_records_in_own_view() {
     e2e_reg_query_view "$bits" "$RUN_KEY" /v ZEM >/dev/null 2>&1 ||
       fail "the start-up value is missing in the $bits-bit view"
   done
-  e2e_reg_query_view "$ZEM_TARGET_BITS" 'HKCR\ZEM\shell\open\command' >/dev/null 2>&1 ||
-    fail "the URL protocol is not in the $ZEM_TARGET_BITS-bit view"
+  expect_protocol_key
   e2e_reg_query_view "$ZEM_TARGET_BITS" \
     'HKCU\Software\Classes\CLSID\{A3F08E21-6C5D-4B97-8E2A-71D4C9B05E62}' >/dev/null 2>&1 ||
     fail "the COM registration is not in the $ZEM_TARGET_BITS-bit view"

@@ -44,6 +44,8 @@ done <<'CASES'
 /DIR=C:\Windows@C:\Windows\ZEM is a protected folder
 /DIR=C:\blocker@/DIR folder C:\blocker\ZEM cannot be created
 /DIR=Q:\Apps@/DIR folder Q:\Apps\ZEM cannot be created
+/DIR="C:\Deploy Here@/DIR cannot be read (a quote never closes)
+"/DIR=C:\Deploy Here@/DIR cannot be read (a quote never closes)
 CASES
 ! grep -q 'RunInstaller: done' "$SETUP_LOG" || fail "a refused folder got as far as a run"
 
@@ -63,3 +65,11 @@ silent_install 0 '/DIR=C:\Deploy\zem\'
 expect_product_in "$C/Deploy/zem"
 expect_no_file "$C/Apps/ZEM"
 expect_value "$UNINSTALL_KEY" UninstallString '"C:\Deploy\zem\uninst.exe"'
+
+# The whole argument quoted, as a deployment tool or a script hands a
+# folder with a blank to CreateProcess: taken, traced, installed there.
+silent_install 0 '"/DIR=C:\Deploy Here"'
+expect_log 'switch /DIR: ""/DIR=C:\Deploy Here"" gives C:\Deploy Here\ZEM'
+expect_product_in "$C/Deploy Here/ZEM"
+expect_no_file "$C/Deploy/zem/ZEM.exe"
+expect_value "$UNINSTALL_KEY" UninstallString '"C:\Deploy Here\ZEM\uninst.exe"'

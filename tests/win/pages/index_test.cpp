@@ -503,7 +503,8 @@ TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
     main_dialog_->Clear();
     ScratchFolder old_install(L"zem index hung uninstaller", system::ProgramFilesFolder());
     const std::wstring uninstaller = old_install.Join(L"uninst.exe");
-    ASSERT_TRUE(::CopyFileW(DemoGuard().c_str(), uninstaller.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(DemoGuard().c_str(), uninstaller.c_str(), FALSE))
+        << zem::WideToUtf8(uninstaller) << ": error " << ::GetLastError();
     SetRegisteredUninstaller(L"\"" + uninstaller + L"\"");
     AnsweringRetry::Answer() = kPromptConfirm;
     g_uninstall_limit_ms = 1500;

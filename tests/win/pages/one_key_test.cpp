@@ -269,6 +269,10 @@ TEST_F(OneKeyTest, AFileInUseAsksAndRetriesOrGivesUpAtOneHundred) {
   testing::Session().SetMainDialog(main_dialog.hwnd());
   CEDSetupOneKey* page = Open();
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window_, false));  // the run's timer needs the window
+  zem::ui::testing::DrainMessages();
+  FreeExtractRequests(main_dialog);
+  main_dialog.Clear();
   Feed(page, setup_msgs::kMsgExtractStarted);
   for (int k = 1; k <= 4; ++k) Feed(page, setup_msgs::kMsgExtractFile, 1, File(k));
   std::wstring shown = Status();
