@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The wizard install on the real ZEMSetup.exe in a fresh prefix: from the
-# welcome page the wizard button, a folder typed into the folder box,
+# welcome page the wizard button (the folder box proposes the default
+# folder on a machine without an earlier installation), a folder typed into
+# the folder box,
 # Install, the finish view and Try-it-now. The product lands in
 # "<typed folder>\ZEM" with its uninstall record, the start-up value (the
 # start-at-boot box is ticked) and its program group, the client runs and
@@ -15,6 +17,7 @@ start $setup
 window title=安装Nubiset control=5008 timeout=60000
 click 5008
 window title=安装Nubiset control=5017
+text 5017 "C:\\Program Files\\ZEM"
 set-text 5017 "C:\\Typed Place"
 text 5017 "Typed Place"
 click 5026

@@ -259,7 +259,9 @@ void CEDSetupIndex::OnBtnGuide() {
   }
   if (PageTakesNamedCalls(guide.Get())) {
     uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
-    std::wstring folder = found_ ? uninstaller_path_ : std::wstring();
+    // Without an earlier installation the box proposes the default folder
+    // (a user expects a folder there, not an empty box to fill in).
+    std::wstring folder = found_ ? uninstaller_path_ : system::DefaultInstallFolder();
     // "/DIR=" presets the folder box.
     const std::wstring& chosen = session_.context().chosen_install_folder;
     if (!chosen.empty()) folder = chosen;
