@@ -54,6 +54,14 @@ bool IsSameOrBelow(const std::wstring& folder, const std::wstring& base) {
 
 }  // namespace
 
+bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 std::wstring NormalizeFolderPath(const std::wstring& path) {
   std::wstring text = path;
   for (wchar_t& c : text) {

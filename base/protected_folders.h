@@ -35,6 +35,10 @@ struct ProtectedFolderSet {
 // "\\?\UNC\srv\share\x" -> "\\srv\share\x".
 std::wstring NormalizeFolderPath(const std::wstring& path);
 
+// Whether |a| and |b| are the same text but for the case of ASCII letters:
+// how Windows paths are compared here.
+[[nodiscard]] bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);
+
 // True for a path that names the root of a volume, or less: "", "\",
 // "C:", "C:\", "\\server", "\\server\share", "\\?\C:\" (after
 // normalization).

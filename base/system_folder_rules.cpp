@@ -9,16 +9,6 @@ namespace {
 
 constexpr wchar_t kFallbackProgramFiles[] = L"C:\\Program Files";
 
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 // A reported folder that programs could live in: absolute ("X:\..." or
 // "\\server\share\..."), no drive root alone, and nothing left to expand
 // (Wine hands out "%SystemDrive%\Program Files" when it cannot read the

@@ -7,19 +7,6 @@
 #include "system/system_folder_report.h"
 
 namespace zem::system {
-namespace {
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::wstring ProgramFilesFolder() { return ChooseProgramFilesFolder(ReadSystemFolderReport()); }
 
