@@ -6,6 +6,14 @@
 # build's own test prefix: not every kernel runs 32-bit code (IA-32
 # emulation can be compiled out or switched off), and the 32-bit Wine loader
 # may be missing.
+#
+# Where the kernel refuses 32-bit programs there is no fallback: Debian 12's
+# qemu-user (7.2) does run Wine's 32-bit loader (qemu-i386, with
+# WINELOADERNOEXEC=1 and an i386 binfmt_misc handler of one's own), but
+# each 32-bit process then takes 2 to 2.5 minutes to start (the loader's
+# address-space reservations, which qemu 7.2 answers elsewhere, retried
+# some 130,000 times), against 0.06 s natively: the suite's few hundred
+# process starts would take hours.
 
 #   zem_probe_win32_loader  # 0 when Wine's 32-bit loader runs here (no
 #                           # build needed); otherwise 1 and the reason
