@@ -4,8 +4,8 @@
 #   1. The file is released and the user retries: the install finishes.
 #   2. (fresh prefix) The user declines: the product has a file missing,
 #      so the run ends unfinished (1602), never with 0: no finish view, no
-#      uninstall entry, no links, no client; the held file keeps its
-#      contents.
+#      uninstall entry, no links, no client, and the files it extracted are
+#      taken back; the held file keeps its contents.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 
@@ -35,7 +35,7 @@ e2e_prefix_new
 source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 run_with_held_file "click 5014" "release" "exit 1602"
 [ ! -s "$PROGRAM_FILES/ZEM/ZEM-Guard.exe" ] || fail "the declined file was written"
-expect_file "$PROGRAM_FILES/ZEM/ZEM.exe"
+expect_no_file "$PROGRAM_FILES/ZEM/ZEM.exe"  # what the extraction wrote is taken back
 expect_no_key "$UNINSTALL_KEY"
 expect_no_file "$(user_folder)/Desktop/Nubiset.LNK"
 expect_client_not_running

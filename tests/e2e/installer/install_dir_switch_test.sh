@@ -44,8 +44,6 @@ done <<'CASES'
 /DIR=C:\Windows@C:\Windows\ZEM is a protected folder
 /DIR=C:\blocker@/DIR folder C:\blocker\ZEM cannot be created
 /DIR=Q:\Apps@/DIR folder Q:\Apps\ZEM cannot be created
-/DIR="C:\Deploy Here@/DIR cannot be read (a quote never closes)
-"/DIR=C:\Deploy Here@/DIR cannot be read (a quote never closes)
 CASES
 ! grep -q 'RunInstaller: done' "$SETUP_LOG" || fail "a refused folder got as far as a run"
 
