@@ -28,10 +28,20 @@ product=$ZEM_BUILD_DIR/app/product
 # removal a little less; the window reaches a little past their ends.
 window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; esac; }
 
-# Ends every process of the prefix at once, with no chance to clean up.
+# Ends every process of the prefix at once, with no chance to clean up. A
+# cut in the first moments can come before the program has started the
+# prefix's server: that server then starts after the kill, and waiting for
+# its end would wait for ever (the installer starts the client). So the
+# wait is bounded, and the kill repeated until the server is gone.
 power_cut() {
-  WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
-  WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -w 2>/dev/null || true
+  local try
+  for try in 1 2 3 4 5 6; do
+    WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+    if WINEPREFIX=$E2E_PREFIX timeout 10 /usr/lib/wine/wineserver -w 2>/dev/null; then
+      return 0
+    fi
+  done
+  e2e_fail "the prefix's server outlived six kills"
 }
 
 # start_then_cut MS PROGRAM ARGS...: starts the program in the prefix and
@@ -43,6 +53,17 @@ start_then_cut() {
   pid=$!
   sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
   power_cut
+  # A cut before the program had its server up cut nothing: the program
+  # runs on. It gets a bounded while to end, then the power is cut again.
+  local tenths
+  for ((tenths = 0; tenths < 300; tenths++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    power_cut
+    kill "$pid" 2>/dev/null || true
+  fi
   wait "$pid" 2>/dev/null || true
 }
 
