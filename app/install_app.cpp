@@ -148,6 +148,15 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     }
   }
   if (!chosen_folder.empty()) Trace(__func__, L"install folder from /DIR: " + chosen_folder);
+  // An update changes the installation before its extraction (DLLs
+  // unregistered, listed files deleted), and a run with windows checks the
+  // product on a thread of its own: an update waits for that check first,
+  // so that a damaged one changes nothing.
+  if (!silent && kind == RunKind::kSilentIncremental && !product_gate.ConfirmProductIntact()) {
+    Trace(__func__, L"the update is damaged: ending with 1603 before anything changes");
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitFailed;
+  }
   ui::pages::RunContext context = ui::pages::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;

@@ -30,6 +30,21 @@ cat >"$E2E_SCRATCH/install_conf.xml" <<'XML'
 XML
 bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$update" "$E2E_SCRATCH/update.exe" --target "$E2E_TARGET" \
   --conf "$E2E_SCRATCH/install_conf.xml" >/dev/null || fail "make-installer failed"
+# The same update damaged as a download cut short or a mirror can damage it:
+# a byte flipped in the middle of its product data (the package's own
+# check finds it).
+python3 - "$E2E_SCRATCH/update.exe" "$ZEM_BUILD_DIR/custom-installer/product.dat" \
+  "$E2E_SCRATCH/damaged-update.exe" <<'PY' || fail "cannot make the damaged update"
+import sys
+exe, data, out = sys.argv[1:4]
+image = bytearray(open(exe, "rb").read())
+piece = open(data, "rb").read()
+at = image.find(piece)
+if at < 0 or image.find(piece, at + 1) >= 0:
+    sys.exit("the product data is not in the update exactly once")
+image[at + len(piece) // 2] ^= 0xFF
+open(out, "wb").write(bytes(image))
+PY
 
 # The finished install the update goes over; its client is closed first,
 # as a user would before updating, and the GlyphMotion registration is
@@ -41,6 +56,17 @@ if client_running; then
 fi
 expect_key "$TALVOX"
 e2e_run reg delete "$GLYPH" /f "$E2E_REG_VIEW" >/dev/null 2>&1
+remove_logs
+
+# The damaged update ends with 1603 before it changes anything: no DLL
+# unregistered, no listed file deleted, every file as it was.
+installed() { (cd "$PROGRAM_FILES/ZEM" && find . -type f -exec sha256sum {} + | sort); }
+before=$(installed)
+drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/damaged-update.exe") /LOG=C:\\setup.log" "exit 1603" ||
+  fail "the damaged update did not end with 1603"
+[ "$before" = "$(installed)" ] || fail "the damaged update changed the installation"
+expect_key "$TALVOX"
+expect_log 'before anything changes'
 remove_logs
 
 drive "timeout 120000" "start $(e2e_winpath "$E2E_SCRATCH/update.exe") /LOG=C:\\setup.log" "exit 0" ||
