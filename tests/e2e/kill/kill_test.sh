@@ -62,9 +62,20 @@ start_then_cut() {
   done
   if kill -0 "$pid" 2>/dev/null; then
     power_cut
-    kill "$pid" 2>/dev/null || true
+    kill_prefix_clients
   fi
   wait "$pid" 2>/dev/null || true
+}
+
+# Wine's client processes of the prefix that outlived its server (one stuck
+# in its start when the server went) never end by themselves.
+kill_prefix_clients() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$E2E_PREFIX"; then
+      kill -9 "${proc#/proc/}" 2>/dev/null || true
+    fi
+  done
 }
 
 # Each install writes a log of its own (a log file is only ever made new).
