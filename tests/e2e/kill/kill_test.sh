@@ -51,6 +51,7 @@ start_then_cut() {
   shift
   e2e_run "$@" >/dev/null 2>&1 &
   pid=$!
+  wait_for_prefix_server
   sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
   power_cut
   # A cut before the program had its server up cut nothing: the program
@@ -65,6 +66,22 @@ start_then_cut() {
     kill_prefix_clients
   fi
   wait "$pid" 2>/dev/null || true
+}
+
+# The moment of a cut counts from the prefix's server being up (at most 10
+# s): a cut before that cuts nothing of the program's, only Wine's own start
+# of the prefix, which no installer meets on Windows.
+wait_for_prefix_server() {
+  local tenths proc
+  for ((tenths = 0; tenths < 100; tenths++)); do
+    for proc in /proc/[0-9]*; do
+      case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+      if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$E2E_PREFIX"; then
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
 }
 
 # Wine's client processes of the prefix that outlived its server (one stuck
