@@ -8,10 +8,9 @@
 namespace zem::app {
 
 InstallDirVerdict CheckInstallDirOnMachine(const std::wstring& folder, std::vector<std::wstring>* created) {
-  if (system::PrepareInstallFolder(folder, true, created) == system::InstallFolderPrep::kFailed ||
-      !IsFolder(folder)) {
-    return InstallDirVerdict::kCannotCreate;
-  }
+  const system::InstallFolderPrep prep = system::PrepareInstallFolder(folder, true, created);
+  if (prep == system::InstallFolderPrep::kRefused) return InstallDirVerdict::kRefused;
+  if (prep == system::InstallFolderPrep::kFailed || !IsFolder(folder)) return InstallDirVerdict::kCannotCreate;
   uint64_t free_bytes = 0;
   if (!system::ReadFreeDiskBytes(folder.substr(0, 2), &free_bytes) ||
       !ui::HasRoomForInstall(ui::BytesToMiB(free_bytes))) {
@@ -24,6 +23,8 @@ const wchar_t* DescribeInstallDirVerdict(InstallDirVerdict verdict) {
   switch (verdict) {
     case InstallDirVerdict::kUsable: return L"usable";
     case InstallDirVerdict::kCannotCreate: return L"cannot be created";
+    case InstallDirVerdict::kRefused:
+      return L"is refused: a link, a file, or a folder that already holds files others may have put there";
     case InstallDirVerdict::kNoRoom: return L"its drive has 70 MiB or less free";
   }
   return L"?";

@@ -3,8 +3,10 @@
 // Install button is pressed (ui/pages/setup_guide.h), in its order:
 //   1. the folder is made when it is missing, with each missing folder
 //      above it (inside Program Files plainly, elsewhere writable by
-//      administrators only: system/install_folder.h); an existing one
-//      keeps its access list;
+//      administrators only: system/install_folder.h); a link on the
+//      path, a file of that name, or an existing folder outside Program
+//      Files that others may have filled is refused, and an empty one is
+//      taken over;
 //   2. its drive (the folder's first two characters, as the wizard takes
 //      them) has more than 70 MiB free (ui/install_folder_rules.h).
 // The folder text itself has passed InstallFolderFromDirSwitch (the "\ZEM"
@@ -21,6 +23,7 @@ namespace zem::app {
 enum class InstallDirVerdict {
   kUsable,
   kCannotCreate,  // the folder, or a folder above it, cannot be made
+  kRefused,       // a link on the path, a file, or a folder others may have filled
   kNoRoom,        // 70 MiB or less free, or the free space cannot be read
 };
 

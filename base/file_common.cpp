@@ -17,6 +17,14 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+bool IsEmptyFolder(const std::wstring& folder) {
+  bool empty = true;
+  const bool listed = EnumerateFolder(folder, [&](const std::wstring& name, bool) {
+    if (name != L"." && name != L"..") empty = false;
+  });
+  return listed && empty;
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string* out) {
   File file = File::OpenRead(path);
   uint64_t length = 0;

@@ -52,6 +52,9 @@ std::wstring TempFolder();
 [[nodiscard]] bool EnumerateFolder(const std::wstring& folder,
                      const std::function<void(const std::wstring& name, bool is_folder)>& visit);
 
+// True when |folder| can be listed and holds nothing but "." and "..".
+[[nodiscard]] bool IsEmptyFolder(const std::wstring& folder);
+
 // Sleeps the calling thread.
 void SleepMilliseconds(unsigned milliseconds);
 

@@ -51,6 +51,7 @@ DWORD CreateOneAdminOnlyFolder(const std::wstring& folder) {
   return error;
 }
 
+
 }  // namespace
 
 FolderCreation CreateAdminOnlyFolder(const std::wstring& folder, std::vector<std::wstring>* created) {
@@ -78,6 +79,46 @@ FolderCreation CreateAdminOnlyFolder(const std::wstring& folder, std::vector<std
     if (error == ERROR_SUCCESS && created) created->push_back(*it);
   }
   return FolderCreation::kCreated;
+}
+
+FolderTakeOver TakeOverEmptyFolder(const std::wstring& folder) {
+  const std::wstring path = NormalizeFolderPath(folder);
+  {
+    // The folder itself, never what a link points to; without
+    // FILE_SHARE_DELETE nobody can rename it or put a link in its place
+    // while it is judged and deleted.
+    win::ScopedHandleOrInvalid handle(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.IsValid()) {
+      win::Trace(__func__, path + L": cannot be opened, error " + std::to_wstring(::GetLastError()));
+      return FolderTakeOver::kFailed;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(handle.Get(), &info)) {
+      win::Trace(__func__, path + L": cannot be read, error " + std::to_wstring(::GetLastError()));
+      return FolderTakeOver::kFailed;
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return FolderTakeOver::kLink;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderTakeOver::kFailed;
+    // The system deletes a folder only when it is empty: anything put in
+    // meanwhile makes this fail.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_DIR_NOT_EMPTY) return FolderTakeOver::kNotEmpty;
+      win::Trace(__func__, path + L": cannot be replaced, error " + std::to_wstring(error));
+      return FolderTakeOver::kFailed;
+    }
+  }
+  // Made again with the admin-only security. One that is there again was
+  // made by someone else in between.
+  switch (CreateAdminOnlyFolder(path)) {
+    case FolderCreation::kCreated: return FolderTakeOver::kSecured;
+    case FolderCreation::kExisted: return FolderTakeOver::kNotEmpty;
+    case FolderCreation::kFailed: break;
+  }
+  return FolderTakeOver::kFailed;
 }
 
 bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd) {

@@ -42,6 +42,22 @@ enum class FolderCreation {
 [[nodiscard]] FolderCreation CreateAdminOnlyFolder(const std::wstring& folder,
                                                    std::vector<std::wstring>* created = nullptr);
 
+enum class FolderTakeOver {
+  kSecured,   // was empty; now a new folder with the admin-only security
+  kNotEmpty,  // something is in it, or somebody made it again in between
+  kLink,      // it is a reparse point
+  kFailed,    // could not be opened, deleted or made again
+};
+
+// Replaces the existing, empty folder |folder| with a new one made with the
+// admin-only security (CreateAdminOnlyFolder), so that its owner and every
+// entry are the installer's whatever the old folder's creator set. The old
+// folder is judged and deleted through one handle opened on the folder
+// itself (never through a link, and not shareable for deletion); the
+// system deletes it only when it is empty. Failures carry their Win32 code
+// to the trace.
+[[nodiscard]] FolderTakeOver TakeOverEmptyFolder(const std::wstring& folder);
+
 // Whether |sd| lets nobody but SYSTEM, Administrators and TrustedInstaller
 // change the object or what is created in it: its owner is one of them,
 // it has a DACL, and no allow entry (inherit-only ones included; "creator

@@ -3,21 +3,70 @@
 #include <windows.h>
 
 #include "base/file_system.h"
+#include "base/protected_folders.h"
+#include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/folder_security.h"
 #include "system/program_files.h"
 
 namespace zem::system {
 
+InstallFolderFacts ReadInstallFolderFacts(const std::wstring& folder) {
+  InstallFolderFacts facts;
+  const std::wstring path = NormalizeFolderPath(folder);
+  facts.inside_program_files = IsInsideProgramFiles(path);
+  // Each folder on the path, from the drive root down to |path|, until
+  // one is missing (the rest is missing too).
+  for (size_t end = path.find(L'\\');; end = path.find(L'\\', end + 1)) {
+    const std::wstring part = path.substr(0, end);
+    if (!IsDriveRoot(part)) {
+      const DWORD attributes = ::GetFileAttributesW(part.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) break;
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) facts.link_on_path = true;
+      if (end == std::wstring::npos) {
+        facts.exists = true;
+        facts.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      }
+    }
+    if (end == std::wstring::npos) break;
+  }
+  if (facts.exists && facts.is_folder && !facts.link_on_path) {
+    facts.empty = IsEmptyFolder(path);
+    facts.admin_only = IsAdminOnlyPath(path);
+  }
+  return facts;
+}
+
 InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
                                        std::vector<std::wstring>* created) {
   const char* kFn = "PrepareInstallFolder";
   if (folder.empty()) return InstallFolderPrep::kFailed;
-  if (IsFolder(folder)) {
-    win::Trace(kFn, folder + L": exists; its access list is kept as it is");
-    return InstallFolderPrep::kExisting;
+  const InstallFolderFacts facts = ReadInstallFolderFacts(folder);
+  const InstallFolderUse use = DecideInstallFolderUse(facts);
+  win::Trace(kFn, folder + L": " + DescribeInstallFolderUse(use));
+  switch (use) {
+    case InstallFolderUse::kRefuseLink:
+    case InstallFolderUse::kRefuseNotFolder:
+    case InstallFolderUse::kRefuseNotEmpty:
+      return InstallFolderPrep::kRefused;
+    case InstallFolderUse::kUseAsIs:
+      return InstallFolderPrep::kExisting;
+    case InstallFolderUse::kTakeOverEmpty:
+      switch (TakeOverEmptyFolder(folder)) {
+        case FolderTakeOver::kSecured: return InstallFolderPrep::kTakenOver;
+        case FolderTakeOver::kNotEmpty:
+          win::Trace(kFn, folder + L": something was put in it meanwhile: refused");
+          return InstallFolderPrep::kRefused;
+        case FolderTakeOver::kLink:
+          win::Trace(kFn, folder + L": it became a link meanwhile: refused");
+          return InstallFolderPrep::kRefused;
+        case FolderTakeOver::kFailed: return InstallFolderPrep::kFailed;
+      }
+      return InstallFolderPrep::kFailed;
+    case InstallFolderUse::kCreate:
+      break;
   }
-  if (IsInsideProgramFiles(folder)) {
+  if (facts.inside_program_files) {
     if (!create_in_program_files) return InstallFolderPrep::kLeftToExtraction;
     bool made = CreateFolderTree(folder, created);
     win::Trace(kFn, folder + (made ? L": created inside Program Files" : L": cannot be created"));
@@ -28,8 +77,9 @@ InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_i
       win::Trace(kFn, folder + L": created outside Program Files, writable by administrators only");
       return InstallFolderPrep::kSecuredCreated;
     case FolderCreation::kExisted:
-      win::Trace(kFn, folder + L": exists; its access list is kept as it is");
-      return InstallFolderPrep::kExisting;
+      // Made by someone else since it was found missing.
+      win::Trace(kFn, folder + L": appeared meanwhile: refused");
+      return InstallFolderPrep::kRefused;
     case FolderCreation::kFailed:
       break;
   }

@@ -1,18 +1,24 @@
 // The install folder before the product is extracted into it.
 //
-// Inside Program Files the folder inherits Program Files' own protection
-// and is made as before (by the extraction, or plainly by the wizard).
-// Anywhere else (a folder typed in the wizard, a handset's "-p" folder) the
-// installer creates it, and each missing folder above it, with the
-// admin-only security of system/folder_security.h, so that no ordinary
-// user can change what the next elevated update or removal runs from it.
-// A folder that already exists keeps its security; the trace says so.
+// What may be used is decided by base/install_folder_trust.h from what is
+// on the disk: a link on the path, a file of that name, or an existing
+// folder outside Program Files that holds what an ordinary user may have
+// put there is refused. A missing folder inside Program Files inherits
+// Program Files' own protection and is made as before (by the extraction,
+// or plainly by the wizard). Anywhere else (a folder typed in the wizard,
+// "/DIR=", a handset's "-p" folder) the installer creates it, and each
+// missing folder above it, with the admin-only security of
+// system/folder_security.h, or takes over an empty one, so that no
+// ordinary user can change what the next elevated update or removal runs
+// from it.
 //
-// Threads: the user-interface thread of the pages.
+// Threads: any thread of the installer; no state.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "base/install_folder_trust.h"
 
 namespace zem::system {
 
@@ -20,9 +26,14 @@ enum class InstallFolderPrep {
   kLeftToExtraction,  // inside Program Files and missing: the extraction creates it
   kPlainCreated,      // inside Program Files, created (create_in_program_files)
   kSecuredCreated,    // outside Program Files, created with the admin-only security
-  kExisting,          // already there: its security is kept
-  kFailed,            // could not be created
+  kTakenOver,         // outside Program Files, existed empty, now admin-only
+  kExisting,          // already there, and only administrators can change it (or inside Program Files)
+  kRefused,           // a link on the path, a file, or a folder others may have filled
+  kFailed,            // could not be created or secured
 };
+
+// What the disk shows of |folder| (a normalized full path).
+[[nodiscard]] InstallFolderFacts ReadInstallFolderFacts(const std::wstring& folder);
 
 // Prepares |folder| as described above. With |create_in_program_files| a
 // missing folder inside Program Files is created too (plainly, inheriting).
@@ -30,5 +41,10 @@ enum class InstallFolderPrep {
 // a run that fails removes them again when they are empty.
 [[nodiscard]] InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
                                                      std::vector<std::wstring>* created = nullptr);
+
+// Whether a run may go on with the folder so prepared.
+[[nodiscard]] inline bool IsUsable(InstallFolderPrep prep) {
+  return prep != InstallFolderPrep::kRefused && prep != InstallFolderPrep::kFailed;
+}
 
 }  // namespace zem::system

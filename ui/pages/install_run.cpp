@@ -79,10 +79,14 @@ void InstallRun::Begin(std::vector<std::wstring> created) {
         break;
       case InstallStep::kPrepareFolder:
         // A folder outside Program Files is made before the extraction,
-        // writable by administrators only; an existing one keeps its
-        // access list. One that cannot be made fails the extraction, which
-        // ends the run.
-        static_cast<void>(machine.PrepareInstallFolder(folder_, false, &created));
+        // writable by administrators only, or an empty one taken over. A
+        // link on the path, or a folder others may have filled, ends the
+        // run before anything is written there.
+        if (!system::IsUsable(machine.PrepareInstallFolder(folder_, false, &created))) {
+          Trace(__func__, folder_ + L": no folder to install into");
+          FailRun();
+          return;
+        }
         break;
       case InstallStep::kExtract:
         if (!RequestProductExtraction(session_, own, folder_, __func__, std::move(created))) {

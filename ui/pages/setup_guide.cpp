@@ -26,6 +26,7 @@ constexpr int kUiInputErrorTitle = 397;  // "输入错误"
 constexpr int kUiBadPath = 739;          // "您输入的路径有误，请检查后重新输入！"
 constexpr int kUiErrorTitle = 716;       // "错误"
 constexpr int kUiNoRoom = 757;           // "您选择的盘符磁盘空间不足，请重新选择！"
+constexpr int kUiFolderRefused = 791;    // a folder that holds files, or a link
 constexpr int kUiChooseFolder = 706;     // "请选择路径:"
 
 // The folder box's character format: size, colour, face and the four
@@ -162,13 +163,17 @@ void CEDSetupGuide::OnOptionNext() {
     return;
   }
   // 4. Created with its parents; it stays when a later check fails. A
-  // folder that is there already keeps its access list.
-  if (session().machine().FolderExists(install_folder_)) {
-    Trace(__func__, install_folder_ + L": exists; its access list is kept as it is");
-  } else if (!CreateFolderTree(install_folder_)) {
-    Trace(__func__, L"cannot create " + install_folder_);
-    ShowInputError(kUiInputErrorTitle, kUiBadPath);
-    return;
+  // link, or a folder others may have filled, is no folder to install into.
+  switch (PrepareFolder(install_folder_)) {
+    case system::InstallFolderPrep::kRefused:
+      ShowInputError(kUiInputErrorTitle, kUiFolderRefused);
+      return;
+    case system::InstallFolderPrep::kFailed:
+      Trace(__func__, L"cannot create " + install_folder_);
+      ShowInputError(kUiInputErrorTitle, kUiBadPath);
+      return;
+    default:
+      break;
   }
   // 5. Room.
   if (!HasRoomForInstall(free_space_mib_)) {
@@ -282,13 +287,13 @@ bool CEDSetupGuide::BrowseForFolder(std::wstring* folder) {
   return true;
 }
 
-bool CEDSetupGuide::CreateFolderTree(const std::wstring& folder) {
+system::InstallFolderPrep CEDSetupGuide::PrepareFolder(const std::wstring& folder) {
   // Outside Program Files the folders made here are writable by
   // administrators only (system/install_folder.h). A file of that name is
   // no folder to install into.
-  return session().machine().PrepareInstallFolder(folder, true, &created_folders_) !=
-             system::InstallFolderPrep::kFailed &&
-         session().machine().FolderExists(folder);
+  const system::InstallFolderPrep prep = session().machine().PrepareInstallFolder(folder, true, &created_folders_);
+  if (system::IsUsable(prep) && !session().machine().FolderExists(folder)) return system::InstallFolderPrep::kFailed;
+  return prep;
 }
 
 }  // namespace zem::ui::pages

@@ -92,16 +92,17 @@ class CEDSetupGuide : public InstallRunPage {
   void SetFolderBoxText(const std::wstring& text);
   // Hands the run the wizard's plan and the install folder.
   void UpdateRun();
-  // Creates the folder with its missing parents; outside Program Files each
-  // with the admin-only access list (system/install_folder.h).
-  bool CreateFolderTree(const std::wstring& folder);
+  // Creates the folder with its missing parents (outside Program Files each
+  // with the admin-only access list), takes over an empty one, or refuses
+  // it (system/install_folder.h). kFailed when no folder is there after.
+  system::InstallFolderPrep PrepareFolder(const std::wstring& folder);
   void OnClick(int control_id) override;
   // InstallView: the views and the boxes of this page.
   void ShowPhase(InstallPhase phase) override;
   bool Ticked(InstallBox box) override;
 
   std::wstring install_folder_;
-  // The folders CreateFolderTree made, the outermost first (they go again,
+  // The folders PrepareFolder made, the outermost first (they go again,
   // when empty, if the run ends early).
   std::vector<std::wstring> created_folders_;
   bool want_desktop_shortcut_ = true;

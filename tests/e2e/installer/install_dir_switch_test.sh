@@ -25,6 +25,11 @@ expect_product_in "$PROGRAM_FILES/ZEM"
 # Refused: each ends with 1639 and says why; the earlier installation and
 # the rest of drive C: stay as they were.
 printf 'a file' >"$C/blocker"
+# A folder a user made beforehand with a DLL planted in it, and a link (a
+# host symbolic link, which Wine shows as a junction) to a user's folder.
+mkdir -p "$C/Planted/ZEM" "$C/LinkTarget"
+printf 'planted' >"$C/Planted/ZEM/version.dll"
+ln -s "$C/LinkTarget" "$C/Linked"
 # What is on drive C: outside the profiles and the Windows folder (the
 # run's work folder is in the temporary folder), logs aside.
 drive_c_listing() { (cd "$C" && find . \( -path ./users -o -path ./windows \) -prune -o ! -name '*.log' -print | sort); }
@@ -44,8 +49,13 @@ done <<'CASES'
 /DIR=C:\Windows@C:\Windows\ZEM is a protected folder
 /DIR=C:\blocker@/DIR folder C:\blocker\ZEM cannot be created
 /DIR=Q:\Apps@/DIR folder Q:\Apps\ZEM cannot be created
+/DIR=C:\Planted@C:\Planted\ZEM: exists, holds files others may have put there: refused
+/DIR=C:\Linked@C:\Linked\ZEM: is a link or lies behind one: refused
+/DIR=C:\Linked\ZEM@C:\Linked\ZEM: is a link or lies behind one: refused
 CASES
 ! grep -q 'RunInstaller: done' "$SETUP_LOG" || fail "a refused folder got as far as a run"
+[ "$(ls -A "$C/LinkTarget")" = "" ] || fail "something was made behind the link"
+[ "$(ls -A "$C/Planted/ZEM")" = "version.dll" ] || fail "the planted folder changed"
 
 # Accepted: "\ZEM" appended to a folder of another name; the earlier
 # installation in Program Files is removed and the new one registered.

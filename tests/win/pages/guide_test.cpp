@@ -155,17 +155,20 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
   Machine().free_bytes[L"C:"] = kSeventyMiB * 2;
   Machine().free_bytes[L"D:"] = kSeventyMiB * 2;
   const std::pair<int, int> bad_path = {397, 739};
+  const std::pair<int, int> refused = {397, 791};
   struct Case {
     std::wstring typed;
     bool create_fails;
-    std::wstring folder;  // empty: refused with the path error
+    bool refuse;          // a folder others may have filled, or a link
+    std::wstring folder;  // empty: refused with an input error
   } cases[] = {
-      {L"D:\\", false, L"D:\\ZEM"},
-      {L"D:\\Apps\\zem\\", false, L"D:\\Apps\\zem"},
-      {L"C:\\Tools", false, L"C:\\Tools\\ZEM"},
-      {L"", false, L""},
-      {L"\\//\\", false, L""},
-      {L"C:\\Locked", true, L""},
+      {L"D:\\", false, false, L"D:\\ZEM"},
+      {L"D:\\Apps\\zem\\", false, false, L"D:\\Apps\\zem"},
+      {L"C:\\Tools", false, false, L"C:\\Tools\\ZEM"},
+      {L"", false, false, L""},
+      {L"\\//\\", false, false, L""},
+      {L"C:\\Locked", true, false, L""},
+      {L"C:\\Planted", false, true, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
@@ -174,13 +177,17 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(EditText(root(), CEDSetupGuide::kFolderBox), c.typed);
     Machine().create_fails = c.create_fails;
+    Machine().refuse_folders = c.refuse;
     page->OnEvent(CEDSetupGuide::kInstallButton, kSkinEventClick, nullptr);
     if (c.folder.empty()) {
-      EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{bad_path}));
+      EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{c.refuse ? refused : bad_path}));
       EXPECT_EQ(page->step(), 1);
       EXPECT_TRUE(Commands().empty());
       if (c.create_fails) {
         EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create C:\\Locked\\ZEM"});
+      }
+      if (c.refuse) {
+        EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"refuse C:\\Planted\\ZEM"});
       }
     } else {
       EXPECT_TRUE(page->errors.empty());

@@ -49,6 +49,9 @@ class OneKeyTest : public PagesTest {
 
   void SetUp() override {
     PagesTest::SetUp();
+    // The install folders named here exist (as the welcome page leaves an
+    // earlier installation's); none is made on the disk.
+    Machine().real_folders = false;
     testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
     AnsweringRetry::Files().clear();
   }
@@ -78,6 +81,7 @@ class OneKeyTest : public PagesTest {
     window_ref_ = OpenPageWindow(CEDSetupOneKey::kLayout, CEDSetupOneKey::kPageId);
     window_ = window_ref_.Get();
     if (!window_) return nullptr;
+    if (!folder.empty()) Machine().AddExistingFolder(folder);
     if (call) InvokePage(window_, MakeNamedCall(call, nullptr, {folder.c_str()}).Get());
     return NewestPage<CEDSetupOneKey>();
   }
@@ -513,6 +517,32 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
 // A file that cannot be written while the cancel prompt is open is not
 // dropped: the page asks for it again (the paused worker writes it again
 // once the run resumes) and asks nothing while the prompt is open.
+// An install folder that is a link, or that others may have filled, ends
+// the run as failed before anything is extracted into it.
+TEST_F(OneKeyTest, ARefusedInstallFolderEndsTheRunBeforeTheExtraction) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  testing::Session().SetMainDialog(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  Session().tray_icon().SetOwner(owner.hwnd());
+  Machine().refuse_folders = true;
+  for (const wchar_t* call : {L"NOSHOW", L"UsbPhone"}) {
+    SCOPED_TRACE(call);
+    NewRun();
+    CEDSetupOneKey* page = Open(call, L"E:\\Planted\\ZEM");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(CreateAndShowPage(window_, false));
+    zem::ui::testing::DrainMessages();
+    EXPECT_TRUE(page->run().quitting());
+    EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"refuse E:\\Planted\\ZEM"});
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back({m.wparam, m.lparam});
+    EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
+                            {setup_msgs::kCmdQuit, static_cast<LPARAM>(setup_msgs::kQuitPlainClose)}}));
+    main_dialog.Clear();
+    ::DestroyWindow(window_->GetHwnd());
+  }
+}
+
 TEST_F(OneKeyTest, AFileThatFailsWhileTheCancelPromptIsOpenIsWrittenAgainLater) {
   zem::ui::testing::RecordingWindow main_dialog;
   testing::Session().SetMainDialog(main_dialog.hwnd());

@@ -37,6 +37,13 @@ system::InstallFolderPrep RecordingMachine::PrepareInstallFolder(const std::wstr
                                                                  bool create_in_program_files,
                                                                  std::vector<std::wstring>* created) {
   if (real_folders) return RunMachine::PrepareInstallFolder(folder, create_in_program_files, created);
+  if (refuse_folders) {
+    Log(L"refuse " + folder);
+    return system::InstallFolderPrep::kRefused;
+  }
+  if (FolderExists(folder)) return system::InstallFolderPrep::kExisting;
+  // As inside Program Files: the extraction makes it.
+  if (!create_in_program_files) return system::InstallFolderPrep::kLeftToExtraction;
   Log(L"create " + folder);
   if (create_fails) return system::InstallFolderPrep::kFailed;
   made_folders_.push_back(folder);

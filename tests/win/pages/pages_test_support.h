@@ -54,8 +54,12 @@ class RecordingMachine : public RunMachine {
   // read.
   bool real_folders = true;
   bool create_fails = false;
+  bool refuse_folders = false;  // PrepareInstallFolder refuses every folder (a link, a filled folder)
   std::map<std::wstring, uint64_t> free_bytes;
   std::vector<std::wstring> drives_read;
+
+  // A folder that exists (without real_folders).
+  void AddExistingFolder(const std::wstring& folder) { made_folders_.push_back(folder); }
 
   // Forgets what was done and made so far (the settings stay).
   void ForgetActions() {

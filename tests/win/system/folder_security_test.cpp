@@ -17,6 +17,8 @@ namespace zem::system {
 namespace {
 
 using testing::Exists;
+using testing::MakeDirectoryLink;
+using testing::RemoveDirectoryLink;
 using testing::ScratchFolder;
 using testing::WriteBytes;
 
@@ -100,15 +102,59 @@ TEST(FolderSecurity, CreatedFoldersAreClosedToOthers) {
 
 TEST(FolderSecurity, InstallFolderPreparation) {
   ScratchFolder scratch(L"zem install folder");
+  // Missing: made admin-only. Prepared again (an update into it): used.
   const std::wstring typed = scratch.Join(L"D drive\\ZEM");
   EXPECT_EQ(PrepareInstallFolder(typed, true), InstallFolderPrep::kSecuredCreated);
   EXPECT_FALSE(EveryoneHasAccess(typed));
-  EXPECT_EQ(PrepareInstallFolder(typed, false), InstallFolderPrep::kExisting);
+  EXPECT_TRUE(IsUsable(PrepareInstallFolder(typed, false)));
+  // An empty folder somebody made beforehand is taken over.
   const std::wstring open_folder = scratch.Join(L"already there");
   ASSERT_TRUE(::CreateDirectoryW(open_folder.c_str(), nullptr));
-  EXPECT_EQ(PrepareInstallFolder(open_folder, false), InstallFolderPrep::kExisting);
-  EXPECT_TRUE(EveryoneHasAccess(open_folder));
+  ASSERT_TRUE(EveryoneHasAccess(open_folder));
+  EXPECT_EQ(PrepareInstallFolder(open_folder, false), InstallFolderPrep::kTakenOver);
+  EXPECT_FALSE(EveryoneHasAccess(open_folder));
+  // One with a file planted in it is refused and left as it was.
+  const std::wstring planted = scratch.Join(L"planted");
+  ASSERT_TRUE(::CreateDirectoryW(planted.c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(planted + L"\\version.dll", "x"));
+  EXPECT_EQ(PrepareInstallFolder(planted, false), InstallFolderPrep::kRefused);
+  EXPECT_TRUE(EveryoneHasAccess(planted));
+  EXPECT_TRUE(Exists(planted + L"\\version.dll"));
+  // A file of that name; no name.
+  EXPECT_EQ(PrepareInstallFolder(planted + L"\\version.dll", true), InstallFolderPrep::kRefused);
   EXPECT_EQ(PrepareInstallFolder(L"", false), InstallFolderPrep::kFailed);
+}
+
+// A link at each level of the install folder's path: the folder itself, the
+// folder above it, and one further up with the install folder still
+// missing. Each is refused and nothing is made behind the link.
+TEST(FolderSecurity, ALinkOnTheInstallFolderPathIsRefused) {
+  ScratchFolder scratch(L"zem linked install folder");
+  const std::wstring target = scratch.Join(L"a user's folder");
+  ASSERT_TRUE(::CreateDirectoryW(target.c_str(), nullptr));
+  const std::wstring link = scratch.Join(L"Apps");
+  if (!MakeDirectoryLink(link, target)) {
+    RemoveDirectoryLink(link);
+    GTEST_SKIP() << "no directory links on this system";
+  }
+  const struct {
+    const char* what;
+    std::wstring folder;
+  } cases[] = {
+      {"the folder is the link", link},
+      {"the link is the parent", link + L"\\ZEM"},
+      {"the link is further up, the rest missing", link + L"\\Nubiset\\ZEM"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> created;
+    EXPECT_EQ(PrepareInstallFolder(c.folder, true, &created), InstallFolderPrep::kRefused) << c.what;
+    EXPECT_TRUE(created.empty()) << c.what;
+    EXPECT_FALSE(Exists(target + L"\\ZEM")) << c.what;
+    EXPECT_FALSE(Exists(target + L"\\Nubiset")) << c.what;
+  }
+  EXPECT_TRUE(EveryoneHasAccess(target));
+  RemoveDirectoryLink(link);
+  EXPECT_TRUE(Exists(target));
 }
 
 TEST(InstallMarker, NamesItsOwnFolderOnly) {

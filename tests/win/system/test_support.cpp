@@ -1,5 +1,7 @@
 #include "tests/win/system/test_support.h"
 
+#include <winioctl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -310,6 +312,81 @@ void EndProcess(win::ScopedHandle& process) {
 
 bool HasExited(const win::ScopedHandle& process) {
   return !process.IsValid() || ::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+}
+
+// The host path of a Windows path under Wine (ASCII names only); empty
+// elsewhere. The file itself need not exist.
+std::string UnixPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  auto unix_name = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unix_name) return std::string();
+  std::wstring parent = path.substr(0, path.rfind(L'\\'));
+  char* unix_parent = unix_name(parent.c_str());
+  if (!unix_parent) return std::string();
+  std::string result = std::string(unix_parent) + "/" + std::string(path.begin() + parent.size() + 1, path.end());
+  ::HeapFree(::GetProcessHeap(), 0, unix_parent);
+  return result;
+}
+
+// Removes a link made by MakeDirectoryLink, never its target.
+void RemoveDirectoryLink(const std::wstring& link) {
+  std::string unix_link = UnixPath(link);
+  if (unix_link.empty()) {
+    RemoveTree(link);
+    return;
+  }
+  win::ScopedHandle rm =
+      StartProgram(L"Z:\\bin\\rm", L"-f \"" + std::wstring(unix_link.begin(), unix_link.end()) + L"\"");
+  WaitFor([&] { return !Exists(link); }, 10000);
+}
+
+// A directory link (junction) inside the tree pointing outside it. On
+// Windows it is made as a junction; Wine 8 cannot make one, so there it is
+// a host symbolic link, which Wine shows as a directory reparse point.
+bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target) {
+  if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
+  {
+    win::ScopedHandleOrInvalid handle(::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (handle.IsValid()) {
+      std::wstring substitute = L"\\??\\" + target;
+      std::vector<BYTE> buffer(1024, 0);
+      auto* header = reinterpret_cast<DWORD*>(buffer.data());
+      header[0] = IO_REPARSE_TAG_MOUNT_POINT;
+      WORD sub_bytes = static_cast<WORD>(substitute.size() * 2);
+      WORD print_bytes = static_cast<WORD>(target.size() * 2);
+      WORD* words = reinterpret_cast<WORD*>(buffer.data() + 4);
+      words[0] = static_cast<WORD>(8 + sub_bytes + 2 + print_bytes + 2);  // data length
+      words[2] = 0;                                                      // substitute offset
+      words[3] = sub_bytes;
+      words[4] = static_cast<WORD>(sub_bytes + 2);  // print offset
+      words[5] = print_bytes;
+      BYTE* path_buffer = buffer.data() + 16;
+      memcpy(path_buffer, substitute.c_str(), sub_bytes);
+      memcpy(path_buffer + sub_bytes + 2, target.c_str(), print_bytes);
+      DWORD returned = 0;
+      if (::DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(), 8 + words[0], nullptr, 0,
+                            &returned, nullptr)) {
+        return true;
+      }
+    }
+  }
+  ::RemoveDirectoryW(link.c_str());
+  std::string unix_target = UnixPath(target);
+  std::string unix_link = UnixPath(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  std::wstring arguments = L"-s \"" + std::wstring(unix_target.begin(), unix_target.end()) + L"\" \"" +
+                           std::wstring(unix_link.begin(), unix_link.end()) + L"\"";
+  // Wine starts a host program without giving a process handle: wait for
+  // the link to appear instead.
+  win::ScopedHandle ln = StartProgram(L"Z:\\bin\\ln", arguments);
+  return WaitFor(
+      [&] {
+        DWORD attributes = ::GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      },
+      10000);
 }
 
 }  // namespace zem::system::testing

@@ -141,4 +141,13 @@ win::ScopedHandle StartProgram(const std::wstring& program, const std::wstring& 
 void EndProcess(win::ScopedHandle& process);
 bool HasExited(const win::ScopedHandle& process);
 
+// Directory links for tests. MakeDirectoryLink makes |link| point to the
+// folder |target|: a junction on Windows; under Wine, which cannot make
+// one, a host symbolic link, which Wine shows as a directory reparse point.
+// RemoveDirectoryLink removes such a link, never its target. UnixPath is
+// the host path of a Windows path under Wine (ASCII names), empty elsewhere.
+bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target);
+void RemoveDirectoryLink(const std::wstring& link);
+std::string UnixPath(const std::wstring& path);
+
 }  // namespace zem::system::testing
