@@ -68,7 +68,8 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder) {
+bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder,
+                        zem::win::ScopedHandle* verdict) {
   const std::wstring self = OwnProgramPath();
   if (self.empty()) return false;
   system::WorkFolder folder = system::WorkFolder::Create();
@@ -83,7 +84,17 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   // reused by an unrelated process once this one has ended.
   zem::win::ScopedHandle self_process = system::DuplicateForChild(::GetCurrentProcess(), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
   zem::win::ScopedHandle folder_for_copy = system::DuplicateForChild(folder.handle(), 0);
-  if (!self_process || !folder_for_copy) {
+  // Neither end is inheritable; only the duplicate of the write end goes
+  // to the copy, and this process closes its own write ends once the copy
+  // runs: the read then ends with the copy at the latest.
+  zem::win::ScopedHandle read_end;
+  zem::win::ScopedHandle write_end;
+  if (!::CreatePipe(read_end.Receive(), write_end.Receive(), nullptr, 0)) {
+    Trace(__func__, L"cannot make the verdict pipe: " + std::to_wstring(::GetLastError()));
+    return false;
+  }
+  zem::win::ScopedHandle write_for_copy = system::DuplicateForChild(write_end.Get(), 0);
+  if (!self_process || !folder_for_copy || !write_for_copy) {
     Trace(__func__, L"cannot hand handles to the copy");
     return false;
   }
@@ -91,16 +102,56 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   start.application = copy;
   start.command_line =
       system::QuoteCommandLineArgument(copy) + L" " +
-      MakeCopyArguments(arguments,
-                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self_process.Get())),
-                        install_folder);
+      MakeCopyArguments(arguments, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self_process.Get())),
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(write_for_copy.Get())), install_folder);
   start.current_folder = folder.path();
-  start.inherited = {self_process.Get(), folder_for_copy.Get()};
+  start.inherited = {self_process.Get(), folder_for_copy.Get(), write_for_copy.Get()};
   if (!system::StartChildProcess(start)) return false;
   Trace(__func__, L"started " + start.command_line);
   // The copy holds the folder now and has it deleted when it ends.
   folder.Release();
+  *verdict = std::move(read_end);
   return true;
+}
+
+int ReceiveCopyVerdict(const zem::win::ScopedHandle& verdict, int fallback) {
+  int32_t code = 0;
+  DWORD read = 0;
+  DWORD total = 0;
+  auto* bytes = reinterpret_cast<char*>(&code);
+  while (total < sizeof(code)) {
+    if (!::ReadFile(verdict.Get(), bytes + total, sizeof(code) - total, &read, nullptr) || read == 0) {
+      Trace(__func__, L"the copy ended without a verdict: " + std::to_wstring(::GetLastError()));
+      return fallback;
+    }
+    total += read;
+  }
+  Trace(__func__, L"the copy's verdict: " + std::to_wstring(code));
+  return code;
+}
+
+void SendVerdictToOriginal(uint32_t pipe_value, int exit_code) {
+  HANDLE pipe = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(pipe_value));
+  // Only a pipe is written to and closed.
+  if (pipe == nullptr || ::GetFileType(pipe) != FILE_TYPE_PIPE) {
+    if (pipe_value != 0) Trace(__func__, L"no pipe " + std::to_wstring(pipe_value));
+    return;
+  }
+  zem::win::ScopedHandle owned(pipe);
+  const int32_t code = exit_code;
+  DWORD written = 0;
+  if (!::WriteFile(owned.Get(), &code, sizeof(code), &written, nullptr) || written != sizeof(code)) {
+    Trace(__func__, L"the verdict could not be sent: " + std::to_wstring(::GetLastError()));
+    return;
+  }
+  Trace(__func__, L"verdict sent: " + std::to_wstring(exit_code));
+}
+
+void KeepFromChildren(uint32_t value) {
+  HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+  DWORD flags = 0;
+  if (handle == nullptr || !::GetHandleInformation(handle, &flags)) return;
+  static_cast<void>(::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0));
 }
 
 bool WaitForOriginalEnd(uint32_t process_handle_value, DWORD timeout_ms) {

@@ -1,14 +1,19 @@
 // The uninstaller's temporary copy: "uninst.exe" cannot delete itself or
 // the folder it runs from, so it copies itself as "Au_.exe" into a new
-// work folder of its own (system/work_folder.h), runs the copy and ends;
-// the copy waits for it to end, removes the installation, and finally has
-// itself and that folder deleted.
+// work folder of its own (system/work_folder.h) and runs the copy, which
+// removes the installation. The original waits for the copy's verdict
+// (its exit code, sent over a pipe) and ends with it, so that whoever ran
+// uninst.exe learns how the removal went; the copy then waits for the
+// original to end, removes uninst.exe and the folder when nothing else is
+// left, and finally has itself and its work folder deleted.
 //
 // The copy is handed open objects, never names or IDs that another
-// process could take over: a handle to its starter (the value is passed
-// on the command line as text, see app/uninstall_command_line.h) and a
-// handle to its folder, which keeps the folder from being renamed or
-// replaced until the copy has ended.
+// process could take over: a handle to its starter and the write end of
+// the verdict pipe (their values are passed on the command line as text,
+// see app/uninstall_command_line.h), and a handle to its folder, which
+// keeps the folder from being renamed or replaced until the copy has
+// ended. The copy keeps the first two from its own children
+// (KeepFromChildren), so that the pipe ends with the copy.
 //
 // Threads: any; these are plain calls.
 #pragma once
@@ -31,9 +36,27 @@ std::wstring FolderOf(const std::wstring& path);
 
 // Copies the running program to "<new work folder>\Au_.exe" and starts it
 // with |arguments| and the copy mark for |install_folder|, inheriting a
-// handle to this process and one to the folder. True when the copy is
-// running; the caller may end then. False leaves nothing behind.
-[[nodiscard]] bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder);
+// handle to this process, one to the folder and the write end of the
+// verdict pipe, whose read end comes back in |verdict|. True when the copy
+// is running; the caller then waits for its verdict. False leaves nothing
+// behind.
+[[nodiscard]] bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& install_folder,
+                                      zem::win::ScopedHandle* verdict);
+
+// The original's side: waits, for as long as the copy runs, for the exit
+// code the copy sends on |verdict|. Without one (the copy ended, or was
+// ended, before it told), |fallback|.
+[[nodiscard]] int ReceiveCopyVerdict(const zem::win::ScopedHandle& verdict, int fallback);
+
+// The copy's side: sends |exit_code| on the inherited pipe whose handle
+// value is |pipe_value| and closes it. Any other value (0, a mark written
+// by hand) is left alone.
+void SendVerdictToOriginal(uint32_t pipe_value, int exit_code);
+
+// Makes the inherited handle |value| one that the copy's own children do
+// not inherit (regsvr32, the clean-up), so that the pipe's end is the
+// copy's end. Values that name no handle are left alone.
+void KeepFromChildren(uint32_t value);
 
 // Waits up to |timeout_ms| for the original uninstaller, given as the
 // value of the process handle it handed down (the copy mark), then closes

@@ -51,36 +51,23 @@ bool OpenUninstallPage(ui::pages::RunSession& session, HWND main_window, const U
   return true;
 }
 
-int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
-  const std::wstring arguments = ArgumentsAfterProgramName(command_line);
-  const UninstallFlags flags = ParseUninstallCommandLine(arguments);
-  // The copy writes the log "/LOG" asks for (it gets the switch with the
-  // rest of the arguments); the original only when it removes in place.
-  if (flags.is_copy) OpenRunLog(flags.log);
-  Trace(__func__, L"command line: " + arguments);
+namespace {
 
-  std::wstring install_folder = flags.install_folder;
-  if (!flags.is_copy) {
-    install_folder = FolderOf(OwnProgramPath());
-    if (StartTemporaryCopy(arguments, install_folder)) return kExitDone;
-    OpenRunLog(flags.log);
-    Trace(__func__, L"command line: " + arguments);
-    Trace(__func__, L"no temporary copy: removing in place");
-  } else if (!WaitForOriginalEnd(flags.original_process_handle, kWaitForOriginalMs)) {
-    Trace(__func__, L"the original uninstaller did not end");
-  }
-
+// The removal itself, in the copy or in place: the single-instance lock,
+// the setup module, the uninstall page. |*held_installation| tells whether
+// the folder held an installation when the removal began.
+int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const std::wstring& install_folder,
+                       bool* held_installation) {
+  *held_installation = false;
   if (!TakeSingleInstanceMutex(kUninstallMutexName)) {
     Trace(__func__, L"another uninstaller is running");
-    // A copy goes all the same: it must not stay in the temporary folder.
-    if (flags.is_copy) DeleteSelfAfterExit();
     return kExitAnotherInstaller;
   }
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
 
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.
-  const bool held_installation = system::HoldsProductInstallation(install_folder);
+  *held_installation = system::HoldsProductInstallation(install_folder);
   // The copy's own work folder, never the one it runs from: that one was
   // made by another process.
   system::WorkFolder work = system::WorkFolder::Create();
@@ -101,18 +88,59 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
       CinstallDlg dialog(resources, [&](HWND window) { return OpenUninstallPage(session, window, flags); });
       reason = dialog.RunModal();
     }
-    ShutDownSkinAndSetupModule(setup_module);
+    ShutDownSkinAndSetupModule(setup_module);  // waits for the uninstall worker
     exit_code = ExitCodeForQuitReason(reason);
+    if (exit_code == kExitDone && session.removal_refused()) {
+      Trace(__func__, install_folder + L": the folder was refused, nothing in it was removed: ending with 1603");
+      exit_code = kExitFailed;
+    }
   }
   static_cast<void>(work.Remove());  // traces a folder it cannot remove
-  if (flags.is_copy && held_installation && exit_code == kExitDone &&
-      !system::HoldsProductInstallation(install_folder)) {
+  return exit_code;
+}
+
+}  // namespace
+
+int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
+  const std::wstring arguments = ArgumentsAfterProgramName(command_line);
+  const UninstallFlags flags = ParseUninstallCommandLine(arguments);
+  if (!flags.is_copy) {
+    // The original: the copy removes the installation, this process waits
+    // for its verdict and ends with it (the copy writes the log "/LOG" asks
+    // for: it gets the switch with the rest of the arguments).
+    const std::wstring install_folder = FolderOf(OwnProgramPath());
+    zem::win::ScopedHandle verdict;
+    if (StartTemporaryCopy(arguments, install_folder, &verdict)) return ReceiveCopyVerdict(verdict, kExitFailed);
+    OpenRunLog(flags.log);
+    Trace(__func__, L"command line: " + arguments);
+    Trace(__func__, L"no temporary copy: removing in place");
+    bool held_installation = false;
+    const int exit_code = RemoveInstallation(resources, flags, install_folder, &held_installation);
+    Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
+    return exit_code;
+  }
+
+  // The copy. The handles it inherited stay its own.
+  KeepFromChildren(flags.original_process_handle);
+  KeepFromChildren(flags.verdict_pipe_handle);
+  OpenRunLog(flags.log);
+  Trace(__func__, L"command line: " + arguments);
+  bool held_installation = false;
+  const int exit_code = RemoveInstallation(resources, flags, flags.install_folder, &held_installation);
+  // The original learns the result first; it ends then.
+  SendVerdictToOriginal(flags.verdict_pipe_handle, exit_code);
+  if (held_installation && exit_code == kExitDone && !system::HoldsProductInstallation(flags.install_folder)) {
     // The removal kept the original uninstaller, which ran from the folder;
-    // it has ended, so it goes now, and the folder when nothing else is left.
-    system::RemoveUninstallerAndEmptyFolder(install_folder);
+    // once it has ended it goes, and the folder when nothing else is left.
+    if (WaitForOriginalEnd(flags.original_process_handle, kWaitForOriginalMs)) {
+      system::RemoveUninstallerAndEmptyFolder(flags.install_folder);
+    } else {
+      Trace(__func__, L"the original uninstaller did not end; its file stays");
+    }
   }
   Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
-  if (flags.is_copy) DeleteSelfAfterExit();
+  // A copy goes whatever happened: it must not stay in the temporary folder.
+  DeleteSelfAfterExit();
   return exit_code;
 }
 

@@ -13,10 +13,12 @@
 // its own and runs that copy, which can remove the install folder with the
 // original in it. The copy's command line is the original's followed by
 // the copy mark:
-//   <original arguments> /ZEMCOPY:<process handle> "<install folder>"
+//   <original arguments> /ZEMCOPY:<process handle>[:<verdict pipe>] "<install folder>"
 // where <process handle> is the decimal value of a handle to the original
 // that the copy inherits (a handle, unlike a process ID, can never come to
-// name an unrelated process).
+// name an unrelated process), and <verdict pipe> that of the pipe on which
+// the copy tells the original its exit code (app/self_copy.h); 0 or left
+// out: nobody waits for it.
 // Only the text before the mark is searched for switches, so a folder name
 // can never turn one on. The copy gets the original's "/LOG" with the rest
 // of its arguments: the copy, not the original, writes that log.
@@ -36,6 +38,7 @@ struct UninstallFlags {
   int32_t no_delete_temp = 0;  // "NODeleteTemp" (and not NOSHOW)
   bool is_copy = false;        // the copy mark was present and well formed
   uint32_t original_process_handle = 0;  // the inherited handle's value
+  uint32_t verdict_pipe_handle = 0;      // the inherited pipe's value; 0: none
   std::wstring install_folder;  // the folder the original ran from
   LogSwitch log;                // "/LOG" or "/LOG=FILE" before the mark
 };
@@ -49,9 +52,9 @@ inline constexpr wchar_t kCopyMark[] = L"/ZEMCOPY:";
 UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments);
 
 // The arguments for the copy: |arguments| of the original (any copy mark
-// in them dropped), then the mark with |process_handle| and
+// in them dropped), then the mark with |process_handle|, |verdict_pipe| and
 // |install_folder|.
-std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_handle,
+std::wstring MakeCopyArguments(const std::wstring& arguments, uint32_t process_handle, uint32_t verdict_pipe,
                                const std::wstring& install_folder);
 
 }  // namespace zem::app

@@ -82,6 +82,7 @@ bool CUninstallBody::RemoveFiles() {
   if (verdict != system::RemovalVerdict::kAllowed) {
     win::Trace(__func__,
                installFolder + L": left alone: " + system::DescribeRemovalVerdict(verdict));
+    folder_refused_ = true;
     Post(kMsgFileRemoved, 0, installFolder);
     return false;
   }

@@ -44,6 +44,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -65,8 +66,11 @@ class CUninstallBody : public CBaseThread {
   // 1 when one of the two unregistrations could not be started, else 0.
   [[nodiscard]] int UnregisterDLLs();
   // False for an empty installFolder or a folder the guard refuses (nothing
-  // deleted); else true.
+  // deleted; FolderRefused() is true from then on); else true.
   [[nodiscard]] bool RemoveFiles();
+  // Whether RemoveFiles refused the folder. Any thread; set before the
+  // report of the refusal is posted.
+  [[nodiscard]] bool FolderRefused() const { return folder_refused_.load(); }
   [[nodiscard]] int RemoveShortcuts();  // 1
   [[nodiscard]] int RemoveRegistry();   // 1
   void RemoveProfile();
@@ -79,6 +83,8 @@ class CUninstallBody : public CBaseThread {
 
  private:
   void Post(int32_t code, int32_t value, const std::wstring& text) const;
+
+  std::atomic<bool> folder_refused_{false};
 };
 
 // The usable worker (see workers/base_thread.h).

@@ -12,6 +12,7 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
     bool is_copy;
     uint32_t pid;
     const wchar_t* folder;
+    uint32_t pipe = 0;
   } const cases[] = {
       {L"", 0, 0, false, 0, L""},
       {L"NOSHOW", 1, 0, false, 0, L""},
@@ -30,6 +31,11 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
       {L" /ZEMCOPY:7 \"\"", 0, 0, false, 0, L""},
       {L" /ZEMCOPY:7 \"D:\\a\" extra", 0, 0, false, 0, L""},
       {L" /ZEMCOPY:99999999999 \"D:\\a\"", 0, 0, false, 0, L""},
+      // The verdict pipe after the process handle.
+      {L"NOSHOW /ZEMCOPY:1234:88 \"C:\\ZEM\"", 1, 0, true, 1234, L"C:\\ZEM", 88},
+      {L" /ZEMCOPY:7: \"D:\\a\"", 0, 0, false, 0, L""},
+      {L" /ZEMCOPY:7:x \"D:\\a\"", 0, 0, false, 0, L""},
+      {L" /ZEMCOPY:7:99999999999 \"D:\\a\"", 0, 0, false, 0, L""},
   };
   for (const auto& c : cases) {
     UninstallFlags flags = ParseUninstallCommandLine(c.arguments);
@@ -39,6 +45,7 @@ TEST(UninstallCommandLineTest, SwitchesAndTheCopyMark) {
     EXPECT_EQ(flags.is_copy, c.is_copy);
     EXPECT_EQ(flags.original_process_handle, c.pid);
     EXPECT_EQ(flags.install_folder, c.folder);
+    EXPECT_EQ(flags.verdict_pipe_handle, c.pipe);
   }
 }
 
@@ -67,7 +74,7 @@ TEST(UninstallCommandLineTest, LogSwitchIsAWordOfItsOwnAndReachesTheCopy) {
     EXPECT_EQ(flags.no_delete_temp, c.no_delete_temp);
     EXPECT_EQ(flags.log.present, c.log);
     EXPECT_EQ(flags.log.file, c.log_file);
-    UninstallFlags copy = ParseUninstallCommandLine(MakeCopyArguments(c.arguments, 9, L"C:\\ZEM"));
+    UninstallFlags copy = ParseUninstallCommandLine(MakeCopyArguments(c.arguments, 9, 10, L"C:\\ZEM"));
     EXPECT_TRUE(copy.is_copy);
     EXPECT_EQ(copy.log.present, c.log);
     EXPECT_EQ(copy.log.file, c.log_file);
@@ -79,11 +86,12 @@ TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
   for (const wchar_t* original : {L"", L"NOSHOW", L"NODeleteTemp", L"NOSHOW /ZEMCOPY:1 \"X:\\old\""}) {
     // The copy's command line as the system hands it over: the program,
     // blanks, then these arguments.
-    EXPECT_EQ(MakeCopyArguments(original, 1, L"C:\\x").front(), std::wstring(original).empty() ? L'/' : original[0]);
-    std::wstring copy = MakeCopyArguments(original, 4242, L"C:\\Program Files (x86)\\ZEM");
+    EXPECT_EQ(MakeCopyArguments(original, 1, 2, L"C:\\x").front(), std::wstring(original).empty() ? L'/' : original[0]);
+    std::wstring copy = MakeCopyArguments(original, 4242, 4300, L"C:\\Program Files (x86)\\ZEM");
     UninstallFlags flags = ParseUninstallCommandLine(copy);
     EXPECT_TRUE(flags.is_copy);
     EXPECT_EQ(flags.original_process_handle, 4242u);
+    EXPECT_EQ(flags.verdict_pipe_handle, 4300u);
     EXPECT_EQ(flags.install_folder, L"C:\\Program Files (x86)\\ZEM");
     EXPECT_EQ(flags.no_show, ParseUninstallCommandLine(original).no_show);
   }

@@ -47,6 +47,7 @@ RemovalRun::~RemovalRun() {
   // The worker reports to the page's window and reads the engine's texts:
   // it must be done before either goes away.
   static_cast<void>(worker_.WaitForEnd(INFINITE));  // never times out
+  if (worker_.FolderRefused()) session_.NoteRemovalRefused();
 }
 
 void RemovalRun::Begin(RemovalRunKind kind) {

@@ -6,7 +6,9 @@
 // counters), and the end of the run, posted to the main dialog as its quit
 // reason: 117 cancelled (Cancel, the close at the confirm view, a running
 // client kept), 116 done, 120 done with the user information deleted, 0
-// when the worker could not start.
+// when the worker could not start. A worker that refused its folder
+// (nothing removed) is noted in the session once it has ended, at the
+// run's destruction: the program then ends as failed.
 //
 // The folder it removes ("module folder") is the run context's
 // uninstall_folder: the folder the original uninst.exe was started from,

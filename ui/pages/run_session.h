@@ -57,6 +57,10 @@ class RunSession {
   CTrayICon& tray_icon() { return *tray_icon_; }
   ProgressCounters& install_counters() { return install_counters_; }
   ProgressCounters& removal_counters() { return removal_counters_; }
+  // Set once a removal's worker has ended having refused its folder
+  // (nothing in it removed): the run then ends as failed.
+  void NoteRemovalRefused() { removal_refused_ = true; }
+  bool removal_refused() const { return removal_refused_; }
 
  private:
   RunContext context_;
@@ -65,6 +69,7 @@ class RunSession {
   std::unique_ptr<CTrayICon> tray_icon_;
   ProgressCounters install_counters_;
   ProgressCounters removal_counters_;
+  bool removal_refused_ = false;
 };
 
 }  // namespace zem::ui::pages

@@ -34,11 +34,11 @@ expect_registered_install 'C:\Program Files\ZEM'
 expect_no_value "$RUN_KEY" ZEM
 expect_client_not_running
 
-drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
+drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" \
   "acc-do role=button name=确定" \
   "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" \
   "acc-do role=button name=完成" \
-  "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||
+  "exit 0" "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||
   { cat "$E2E_SCRATCH/remove.out"; fail "the removal by default actions did not run through"; }
 expect_product_removed

@@ -57,7 +57,7 @@ expect_product_in "$PROGRAM_FILES/ZEM"
 expect_registered_install 'C:\Program Files\ZEM'
 expect_client_not_running
 
-drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
+drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" \
   "key 16" \
   "acc-wait role=button name=确定 state=focused" \
@@ -65,6 +65,6 @@ drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
   "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" \
   "acc-wait role=button name=完成 state=focused" \
   "key enter" \
-  "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||
+  "exit 0" "wait-gone Au_.exe timeout=60000" >"$E2E_SCRATCH/remove.out" ||
   { cat "$E2E_SCRATCH/remove.out"; fail "the removal by keys did not run through"; }
 expect_product_removed

@@ -82,7 +82,7 @@ drive "timeout 60000" "start $(e2e_winpath "$E2E_SCRATCH/setup.exe") /LOG=C:\\se
   { cat "$E2E_SCRATCH/install.out"; fail "the install's accessible tree is incomplete"; }
 expect_product_in "$PROGRAM_FILES/ZEM"
 
-drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
+drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" \
   "acc-named" \
   "acc-wait role=dialog name=卸载Nubiset" \
@@ -98,6 +98,6 @@ drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
   "acc-wait role=text name=卸载完成" \
   "acc-wait role=button name=完成" \
   "click 5027" \
-  "wait-gone Au_.exe timeout=120000" >"$E2E_SCRATCH/remove.out" ||
+  "exit 0" "wait-gone Au_.exe timeout=120000" >"$E2E_SCRATCH/remove.out" ||
   { cat "$E2E_SCRATCH/remove.out"; fail "the removal's accessible tree is incomplete"; }
 expect_product_removed

@@ -11,20 +11,20 @@ drive "timeout 120000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the install f
 expect_client_running
 
 # 1. Decline.
-drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
+drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" "click 5017" \
   "window class=ZemSkinWindow control=5014 process=Au_.exe" "click 5014" \
-  "wait-gone Au_.exe timeout=60000" || fail "declining did not end the uninstaller"
+  "exit 1602" "wait-gone Au_.exe timeout=60000" || fail "declining did not end the uninstaller"
 expect_client_running
 expect_product_in "$PROGRAM_FILES/ZEM"
 expect_registered_install 'C:\Program Files\ZEM'
 
 # 2. Accept.
-drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" "exit 0" \
+drive "timeout 60000" "start \"$UNINST\" $UNINSTALL_LOG_SWITCH" \
   "window class=ZemSkinWindow control=5017 process=Au_.exe" "click 5017" \
   "window class=ZemSkinWindow control=5013 process=Au_.exe" "click 5013" \
   "window class=ZemSkinWindow control=5027 process=Au_.exe timeout=90000" "click 5027" \
-  "wait-gone Au_.exe timeout=60000" || fail "accepting did not remove the product"
+  "exit 0" "wait-gone Au_.exe timeout=60000" || fail "accepting did not remove the product"
 expect_client_not_running
 expect_product_removed
 expect_uninstaller_gone

@@ -75,6 +75,32 @@ TEST(WaitForOriginalEndTest, AValueThatNamesNoProcessIsLeftAlone) {
   EXPECT_TRUE(WaitForOriginalEnd(0x7FFFFFF0u, 60000));
 }
 
+// The verdict's way from the copy to the original: the code sent arrives;
+// a copy that ends without sending leaves the original the fallback; a
+// value that names no pipe is neither written to nor closed.
+TEST(CopyVerdictTest, TheCopysExitCodeReachesTheOriginal) {
+  for (int code : {0, 1602, 1603, 1618}) {
+    win::ScopedHandle read_end;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(read_end.Receive(), &write_end, nullptr, 0));
+    SendVerdictToOriginal(ValueOf(write_end), code);
+    EXPECT_FALSE(IsOpen(write_end)) << "the copy keeps the pipe open";
+    EXPECT_EQ(ReceiveCopyVerdict(read_end, -1), code);
+  }
+  {
+    win::ScopedHandle read_end;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(read_end.Receive(), &write_end, nullptr, 0));
+    ::CloseHandle(write_end);  // the copy was ended before it told
+    EXPECT_EQ(ReceiveCopyVerdict(read_end, 1603), 1603);
+  }
+  win::ScopedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  SendVerdictToOriginal(ValueOf(event.Get()), 0);
+  EXPECT_TRUE(IsOpen(event.Get()));
+  SendVerdictToOriginal(0, 0);
+}
+
 // Waits up to |ms| for |path| to be gone.
 bool WaitGone(const std::wstring& path, DWORD ms) {
   return zem::test::WaitFor([&] { return !zem::test::Exists(path); }, ms, 100);

@@ -454,8 +454,8 @@ TEST_F(UninstallPageTest, SilentRemovalClosesARunningClientWithoutAsking) {
 // worker: an installation there that an install marked as its own (a
 // handset's folder) is emptied (the uninstaller stays); a folder that holds
 // the client but is not marked, and one that holds only a copy of
-// uninst.exe among the user's files, are left untouched; every run reaches
-// the done view and quits with 116.
+// uninst.exe among the user's files, are left untouched (the worker says
+// it refused them); every run reaches the done view and quits with 116.
 TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
   Machine().real_workers = true;
   SetRegisteredUninstaller(L"\"" + install_.Join(L"uninst.exe") + L"\"");
@@ -485,6 +485,9 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return QuitPosted(); }, 10000));
     EXPECT_EQ(QuitReasons(), std::vector<LPARAM>{setup_msgs::kQuitFinished});
     EXPECT_EQ(page->step(), 3);
+    // A refused folder is known once the last report is in; the program
+    // turns it into 1603.
+    EXPECT_EQ(page->run().worker().FolderRefused(), !c.emptied);
     for (const wchar_t* file : c.files) {
       bool kept = !c.emptied || std::wstring(file) == L"uninst.exe";
       EXPECT_EQ(Exists(folder.Join(file)), kept) << file;

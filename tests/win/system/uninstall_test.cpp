@@ -248,6 +248,7 @@ TEST_F(UninstallTest, RefusesFoldersWithoutAnInstallation) {
     worker.installFolder = folder;
     worker.skipUnregistration = 1;
     RunToEnd(worker, window);
+    EXPECT_TRUE(worker.FolderRefused());
     std::vector<Report> expected = {{113, 0, folder, true}};
     EXPECT_EQ(window.ReportsWithCode(113), expected) << testing::Describe(window.reports());
     for (const wchar_t* file : c.files) {
