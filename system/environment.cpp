@@ -142,14 +142,14 @@ bool IsVcRuntimeInstalled() {
   return false;
 }
 
-bool InstallVcRuntime(const wchar_t* package_path) {
+bool StartVcRuntimeInstall(const wchar_t* package_path, win::ScopedHandle* process) {
   if (!package_path) return false;
   std::wstring system_folder = GetSystemFolder();
   if (system_folder.empty()) return false;
   const std::wstring program = system_folder + L"\\msiexec.exe";
   const std::wstring arguments = L"/quiet /i " + QuoteCommandLineArgument(package_path);
-  bool ok = LaunchProcess(program, arguments, true);
-  win::Trace(__func__, program + L" " + arguments + (ok ? L": done" : L": not started"));
+  const bool ok = StartChildProcess(ProgramStart(program, arguments), process);
+  win::Trace(__func__, program + L" " + arguments + (ok ? L": started" : L": not started"));
   return ok;
 }
 

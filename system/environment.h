@@ -50,9 +50,9 @@ extern const wchar_t* const kVcRuntimeProductKeys[5];
 // and holds a non-empty "DisplayVersion".
 [[nodiscard]] bool IsVcRuntimeInstalled();
 
-// Runs "<system folder>\msiexec.exe" /quiet /i "<package>" and waits for
-// it. True when msiexec could be started (its exit code is not read).
-[[nodiscard]] bool InstallVcRuntime(const wchar_t* package_path);
+// Starts "<system folder>\msiexec.exe" /quiet /i "<package>"; |*process|
+// receives msiexec's process. True when msiexec could be started.
+[[nodiscard]] bool StartVcRuntimeInstall(const wchar_t* package_path, win::ScopedHandle* process);
 
 // Starts |program| (a full path) with |arguments|, no inherited handles,
 // default start-up information. With |wait| waits for the end without time

@@ -254,11 +254,15 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   }
   const std::wstring parent_path = root.substr(0, slash == 2 && root[1] == L':' ? 3 : slash);
   const std::wstring name = root.substr(slash + 1);
-  win::ScopedHandleOrInvalid parent(::CreateFileW(parent_path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  // The folder above is reached from the drive's root, one folder at a
+  // time: a link anywhere above the tree (a profile's parent made a
+  // junction to another user's folder) ends the removal.
+  bool link_above = false;
+  win::ScopedHandle parent = OpenFolderWithoutLinks(parent_path, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &link_above);
+  if (link_above) win::Trace(__func__, folder + L": a link lies above it; left alone");
   std::vector<Listed> entries;
-  if (!parent.IsValid() || !ListFolder(parent.Get(), &entries)) {
+  if (!parent || !ListFolder(parent.Get(), &entries)) {
     ReportFolder(notify_window, folder, false);
     return true;
   }

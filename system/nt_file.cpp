@@ -1,6 +1,93 @@
 #include "system/nt_file.h"
 
+#include <vector>
+
+#include "base/protected_folders.h"
+#include "base/win/trace.h"
+
 namespace zem::system {
+namespace {
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ULONG kOpenAsItself = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+
+win::ScopedHandle OpenPart(HANDLE parent, const std::wstring& name, ACCESS_MASK access, ULONG share) {
+  NtFileRequest request;
+  request.parent = parent;
+  request.name = name;
+  request.access = access | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  request.share = share;
+  request.disposition = FILE_OPEN;
+  request.options = kOpenAsItself;
+  HANDLE handle = nullptr;
+  static_cast<void>(NtCreateFileByName(request, &handle));
+  return win::ScopedHandle(handle);
+}
+
+// The root of |path| ("C:\", "\\server\share\") as an NT name, and the parts
+// below it; false for a path that is not absolute or has "." / ".." parts.
+bool SplitPath(const std::wstring& path, std::wstring* nt_root, std::vector<std::wstring>* parts) {
+  const std::wstring normalized = NormalizeFolderPath(path);
+  size_t root_end = std::wstring::npos;  // the separator after the root
+  for (size_t at = normalized.find(L'\\'); at != std::wstring::npos; at = normalized.find(L'\\', at + 1)) {
+    if (IsDriveRoot(normalized.substr(0, at))) root_end = at;
+  }
+  if (root_end == std::wstring::npos) return false;
+  std::wstring root = normalized.substr(0, root_end);
+  if (root.rfind(L"\\\\?\\", 0) == 0) root = root.substr(4);
+  if (root.size() == 2 && root[1] == L':') {
+    *nt_root = L"\\??\\" + root + L"\\";
+  } else if (root.rfind(L"\\\\", 0) == 0) {
+    *nt_root = L"\\??\\UNC\\" + root.substr(2) + L"\\";
+  } else {
+    return false;
+  }
+  parts->clear();
+  size_t start = root_end + 1;
+  while (start <= normalized.size()) {
+    size_t end = normalized.find(L'\\', start);
+    if (end == std::wstring::npos) end = normalized.size();
+    const std::wstring part = normalized.substr(start, end - start);
+    if (part == L"." || part == L"..") return false;
+    if (!part.empty()) parts->push_back(part);
+    start = end + 1;
+  }
+  return true;
+}
+
+// How the open folder |parent| lists |name|: its attributes, or
+// INVALID_FILE_ATTRIBUTES when it is not listed. (Wine opens what a host
+// symbolic link points to, so only the listing shows such a link.)
+DWORD ListedAttributes(HANDLE parent, const std::wstring& name) {
+  alignas(8) BYTE buffer[16384];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (::GetFileInformationByHandleEx(parent, kind, buffer, sizeof(buffer))) {
+    kind = FileIdBothDirectoryInfo;
+    for (const BYTE* at = buffer;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+      if (::CompareStringOrdinal(entry->FileName, length, name.c_str(), static_cast<int>(name.size()), TRUE) ==
+          CSTR_EQUAL) {
+        return entry->FileAttributes;
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsPlainFolder(HANDLE handle, bool* link) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    *link = true;
+    return false;
+  }
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
 
 NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle) {
   UNICODE_STRING name;
@@ -15,6 +102,79 @@ NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle) {
                                          request.share, request.disposition, request.options, nullptr, 0);
   if (status >= 0) *handle = opened;
   return status;
+}
+
+win::ScopedHandle OpenFolderWithoutLinks(const std::wstring& path, ACCESS_MASK access, ULONG share,
+                                         bool* link_on_path) {
+  bool link = false;
+  if (link_on_path) *link_on_path = false;
+  std::wstring nt_root;
+  std::vector<std::wstring> parts;
+  if (!SplitPath(path, &nt_root, &parts)) return win::ScopedHandle();
+  // The volume's root: trusted as the system names it.
+  NtFileRequest request;
+  request.name = nt_root;
+  request.access = (parts.empty() ? access : FILE_LIST_DIRECTORY) | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  request.share = parts.empty() ? share : kShareAll;
+  request.disposition = FILE_OPEN;
+  request.options = FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT;
+  HANDLE root = nullptr;
+  if (NtCreateFileByName(request, &root) < 0) return win::ScopedHandle();
+  win::ScopedHandle at(root);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const DWORD listed = ListedAttributes(at.Get(), parts[i]);
+    if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (link_on_path) *link_on_path = true;
+      return win::ScopedHandle();
+    }
+    win::ScopedHandle next =
+        OpenPart(at.Get(), parts[i], last ? access : FILE_LIST_DIRECTORY, last ? share : kShareAll);
+    if (!next || !IsPlainFolder(next.Get(), &link)) {
+      if (link_on_path) *link_on_path = link;
+      return win::ScopedHandle();
+    }
+    at = std::move(next);
+  }
+  return at;
+}
+
+bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
+  const std::wstring normalized = NormalizeFolderPath(path);
+  const size_t slash = normalized.rfind(L'\\');
+  if (slash == std::wstring::npos || slash + 1 >= normalized.size()) return false;
+  bool link = false;
+  win::ScopedHandle parent = OpenFolderWithoutLinks(normalized.substr(0, slash), FILE_LIST_DIRECTORY, kShareAll, &link);
+  if (!parent) {
+    win::Trace(__func__, normalized + (link ? L": a link lies above it; left alone" : L": its folder cannot be opened"));
+    return false;
+  }
+  const std::wstring name = normalized.substr(slash + 1);
+  const DWORD listed = ListedAttributes(parent.Get(), name);
+  if (listed == INVALID_FILE_ATTRIBUTES) return false;  // not there
+  win::ScopedHandle entry = OpenPart(parent.Get(), name, DELETE, kShareAll);
+  if (!entry) {
+    win::Trace(__func__, normalized + L": cannot be opened");
+    return false;
+  }
+  const bool listed_folder = (listed & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!(listed & FILE_ATTRIBUTE_REPARSE_POINT) && listed_folder != (kind == PathKind::kFolder)) {
+    win::Trace(__func__, normalized + (listed_folder ? L": a folder, not a file; left alone" : L": a file, not a folder; left alone"));
+    return false;
+  }
+  // A link is deleted only when the handle is the link itself.
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if ((listed & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (!::GetFileInformationByHandle(entry.Get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    win::Trace(__func__, normalized + L": a link that cannot be opened as itself; left alone");
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
+    win::Trace(__func__, normalized + L": not deleted, error " + std::to_wstring(::GetLastError()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zem::system

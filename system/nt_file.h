@@ -2,7 +2,9 @@
 // from its first moment: the folder walk opens each entry relative to the
 // handle of the folder it was listed in (system/folder_tree.h), and the
 // work folder is made and opened in one step, with its security in place
-// (system/work_folder.h).
+// (system/work_folder.h); and a path is opened one folder at a time from
+// its volume's root, never through a link, for removals that run elevated
+// in folders others can change (a profile, a Desktop).
 //
 // Threads: any; no state.
 #pragma once
@@ -11,6 +13,8 @@
 #include <winternl.h>
 
 #include <string>
+
+#include "base/win/scoped_resource.h"
 
 namespace zem::system {
 
@@ -29,5 +33,25 @@ struct NtFileRequest {
 // success |*handle| is the handle opened; on failure |*handle| is left as it
 // was. Returns NtCreateFile's status (negative on failure).
 [[nodiscard]] NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle);
+
+// Opens the folder |path| (absolute: "C:\a\b", "\\server\share\a", no "." or
+// ".." parts) one folder at a time: its volume's root by name, then each
+// part relative to the handle of the one above and as itself
+// (FILE_OPEN_REPARSE_POINT). A reparse point anywhere on the way, the
+// folder itself included, ends the walk: the handle is empty and
+// |*link_on_path| (when given) is set. The folder gets |access| and
+// |share|; the folders above are opened to read their attributes only.
+// Empty also when a part is missing or not a folder.
+[[nodiscard]] win::ScopedHandle OpenFolderWithoutLinks(const std::wstring& path, ACCESS_MASK access, ULONG share,
+                                                       bool* link_on_path = nullptr);
+
+enum class PathKind { kFile, kFolder };
+
+// Deletes the file, or empty folder, |path| through its parent opened by
+// OpenFolderWithoutLinks: a link above it is never followed. Something of
+// the other |kind| stays. A link in its place is removed as a link (never
+// what it points to). True when it is gone; false, with the Win32 code
+// traced, when it stays or was not there.
+[[nodiscard]] bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind);
 
 }  // namespace zem::system

@@ -4,6 +4,7 @@
 
 #include "base/file_system.h"
 #include "base/win/trace.h"
+#include "system/nt_file.h"
 #include "system/product_names.h"
 
 namespace zem::system {
@@ -23,11 +24,12 @@ bool HoldsProductInstallation(const std::wstring& folder) {
 }
 
 void RemoveUninstallerAndEmptyFolder(const std::wstring& folder) {
+  // Through handles from the drive's root, never through a link.
   const std::wstring uninstaller = JoinPath(folder, kUninstallerExeName);
-  if (!RemoveFile(uninstaller) && PathExists(uninstaller)) {
+  if (!DeletePathWithoutLinks(uninstaller, PathKind::kFile) && PathExists(uninstaller)) {
     win::Trace(__func__, L"cannot delete " + uninstaller);
   }
-  if (!RemoveEmptyFolder(folder) && PathExists(folder)) {
+  if (!DeletePathWithoutLinks(folder, PathKind::kFolder) && PathExists(folder)) {
     win::Trace(__func__, folder + L" stays (not empty, or in use)");
   }
 }

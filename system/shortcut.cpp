@@ -9,6 +9,7 @@
 #include "base/win/trace.h"
 #include "config/win/ui_strings.h"
 #include "system/environment.h"
+#include "system/nt_file.h"
 #include "system/product_names.h"
 #include "system/registry_util.h"
 
@@ -45,11 +46,13 @@ bool NoAllUsersQuickLaunch(LinkScope scope) {
 }
 
 bool DeleteLink(const std::wstring& path) {
-  if (::DeleteFileW(path.c_str())) return true;
-  DWORD error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-  win::Trace(__func__, path + L": not deleted, error " + std::to_wstring(error));
-  return false;
+  // Through handles from the drive's root: a Desktop or Start menu folder
+  // that a user turned into a link never leads an elevated removal
+  // elsewhere.
+  if (DeletePathWithoutLinks(path, PathKind::kFile)) return true;
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // traced
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool CreateTracedLink(const std::wstring& link, const std::wstring& target, const std::wstring& icon) {
@@ -123,7 +126,7 @@ bool CShortCut::DeleteProgramGroupShortcuts(LinkScope scope) {
   gone = DeleteLink(group + config::LoadUiString(config::kUiGroupHelpLinkName)) && gone;
   // The group's folder goes too once it is empty (never with anything the
   // user put in it, so a folder that stays is no failure).
-  ::RemoveDirectoryW(group.c_str());
+  static_cast<void>(DeletePathWithoutLinks(group, PathKind::kFolder));
   return gone;
 }
 

@@ -135,6 +135,11 @@ struct InstallPlan {
   // nothing is registered after the extraction. Every attended run; an
   // unattended one fails at the first such file instead.
   bool give_up_ends_run = false;
+  // The runtime package's install (msiexec) is looked at every
+  // |runtime_poll_ms| while the pages go on; one still running after
+  // |runtime_limit_ms| ends the run as failed (it is left to finish).
+  unsigned runtime_poll_ms = 250;
+  unsigned runtime_limit_ms = 10 * 60 * 1000;
 
   [[nodiscard]] bool Has(InstallStep step) const;
 };

@@ -102,17 +102,18 @@ void InstallRun::Begin(std::vector<std::wstring> created) {
 }
 
 void InstallRun::FinishSetup() {
+  size_t first = 0;
+  while (first < plan_.steps.size() && plan_.steps[first] != InstallStep::kExtract) ++first;
+  RunStepsFrom(first + 1);
+}
+
+void InstallRun::RunStepsFrom(size_t first) {
   HWND own = view_.page().WindowHandle();
   if (!own) return;
   const std::wstring base = WithTrailingBackslash(folder_);
   RunMachine& machine = session_.machine();
-  bool after = false;
-  for (InstallStep step : plan_.steps) {
-    if (!after) {
-      after = step == InstallStep::kExtract;
-      continue;
-    }
-    switch (step) {
+  for (size_t i = first; i < plan_.steps.size(); ++i) {
+    switch (plan_.steps[i]) {
       case InstallStep::kRegisterDlls:
         for (const std::wstring& entry : session_.context().install_config.register_list) {
           const bool ok = machine.RegisterDll(base + entry);
@@ -123,8 +124,21 @@ void InstallRun::FinishSetup() {
         SendSetupMsgToSelf(own, setup_msgs::kMsgShortcutCreated, 1, L"");
         break;
       case InstallStep::kVcRuntime:
-        machine.EnsureVcRuntime(folder_);
         view_.DisableCancel();
+        switch (machine.StartVcRuntime(folder_, &runtime_)) {
+          case RuntimeStart::kPresent:
+            break;
+          case RuntimeStart::kNotStarted:
+            FailRun();
+            return;
+          case RuntimeStart::kStarted:
+            // The pages go on while msiexec runs; the timer looks at it
+            // and goes on with the next step (PollRuntime).
+            runtime_next_step_ = i + 1;
+            runtime_started_ms_ = ::GetTickCount64();
+            view_.StartTimer(plan_.runtime_poll_ms);
+            return;
+        }
         break;
       case InstallStep::kInstallWorker:
         Trace(__func__, L"install worker for " + folder_);
@@ -135,6 +149,27 @@ void InstallRun::FinishSetup() {
     }
     if (quitting_) return;
   }
+}
+
+void InstallRun::PollRuntime() {
+  if (quitting_) return;
+  if (::WaitForSingleObject(runtime_.Get(), 0) == WAIT_TIMEOUT) {
+    if (::GetTickCount64() - runtime_started_ms_ < plan_.runtime_limit_ms) {
+      view_.StartTimer(plan_.runtime_poll_ms);
+      return;
+    }
+    Trace(__func__, L"the runtime's install did not end within " + std::to_wstring(plan_.runtime_limit_ms / 1000) +
+                        L" s; it is left to finish, the run ends as failed");
+    runtime_.Reset();
+    FailRun();
+    return;
+  }
+  DWORD code = 0;
+  if (::GetExitCodeProcess(runtime_.Get(), &code)) {
+    Trace(__func__, L"the runtime's install ended with " + std::to_wstring(code));
+  }
+  runtime_.Reset();
+  RunStepsFrom(runtime_next_step_);
 }
 
 bool InstallRun::StartInstallWorker() {
@@ -303,6 +338,10 @@ void InstallRun::OnBtnTryNow() {
 }
 
 void InstallRun::OnTimer() {
+  if (runtime_) {
+    PollRuntime();
+    return;
+  }
   if (end_action_ == EndAction::kFinish) OnBtnFinish();
   if (end_action_ == EndAction::kCancel) OnCancel();
 }

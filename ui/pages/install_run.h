@@ -110,8 +110,13 @@ class InstallRun : public PageRun {
  private:
 
   void HandleSetupMsg(SetupMsg& msg);
-  // The steps after a well-ended extraction.
+  // The steps after a well-ended extraction, from step |first| of the plan
+  // on; the runtime's step returns before the next one while msiexec runs.
   void FinishSetup();
+  void RunStepsFrom(size_t first);
+  // The timer while msiexec runs: the next steps once it has ended, the
+  // failed end once plan_.runtime_limit_ms have passed.
+  void PollRuntime();
   void GoToFinish();
   void RunActions(const std::vector<FinishAction>& actions);
   void ReplayHeldCompletions();
@@ -136,6 +141,9 @@ class InstallRun : public PageRun {
   std::wstring status_text_;
   HeldCompletions held_;
   workers::CInstall worker_;
+  win::ScopedHandle runtime_;  // msiexec while it runs
+  size_t runtime_next_step_ = 0;
+  ULONGLONG runtime_started_ms_ = 0;
 };
 
 // The status line of |rule| for a report with |text|.

@@ -35,12 +35,14 @@ bool RunMachine::RegisterDll(const std::wstring& path) { return system::Register
 
 bool RunMachine::UnregisterDll(const std::wstring& path) { return system::UnregisterComDll(path.c_str()); }
 
-void RunMachine::EnsureVcRuntime(const std::wstring& folder) {
-  if (system::IsVcRuntimeInstalled()) return;
+RuntimeStart RunMachine::StartVcRuntime(const std::wstring& folder, win::ScopedHandle* process) {
+  if (system::IsVcRuntimeInstalled()) return RuntimeStart::kPresent;
   Trace(__func__, L"installing the VC runtime");
-  if (!system::InstallVcRuntime((folder + L"\\" + system::kVcRuntimePackageName).c_str())) {
+  if (!system::StartVcRuntimeInstall((folder + L"\\" + system::kVcRuntimePackageName).c_str(), process)) {
     Trace(__func__, L"the VC runtime package could not be started");
+    return RuntimeStart::kNotStarted;
   }
+  return RuntimeStart::kStarted;
 }
 
 bool RunMachine::DeleteProductFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != FALSE; }

@@ -15,11 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "base/win/scoped_resource.h"
 #include "system/install_folder.h"
 #include "system/link_scope.h"
 #include "workers/base_thread.h"
 
 namespace zem::ui::pages {
+
+enum class RuntimeStart {
+  kPresent,     // installed already: nothing started
+  kStarted,     // msiexec runs
+  kNotStarted,  // missing, and msiexec could not be started
+};
 
 class RunMachine {
  public:
@@ -41,9 +48,10 @@ class RunMachine {
   // COM registration (regsvr32, waited for).
   [[nodiscard]] virtual bool RegisterDll(const std::wstring& path);
   [[nodiscard]] virtual bool UnregisterDll(const std::wstring& path);
-  // Installs the VC runtime from "<folder>\vc_red.msi" when it is missing,
-  // and waits for it.
-  virtual void EnsureVcRuntime(const std::wstring& folder);
+  // Starts the VC runtime's install from "<folder>\vc_red.msi" when the
+  // runtime is missing; |*process| then receives msiexec's process, which
+  // the caller waits for (never on the user-interface thread's own wait).
+  virtual RuntimeStart StartVcRuntime(const std::wstring& folder, win::ScopedHandle* process);
 
   // Files and folders.
   virtual bool DeleteProductFile(const std::wstring& path);

@@ -517,6 +517,45 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
 // A file that cannot be written while the cancel prompt is open is not
 // dropped: the page asks for it again (the paused worker writes it again
 // once the run resumes) and asks nothing while the prompt is open.
+// The runtime's msiexec is waited for without blocking the page: while it
+// runs the page's thread goes on handling messages, and one that never
+// ends fails the run (1603) once the plan's limit has passed; the install
+// worker never starts.
+TEST_F(OneKeyTest, ARuntimeInstallThatNeverEndsFailsTheRunWithoutBlockingThePage) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  testing::Session().SetMainDialog(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  Session().tray_icon().SetOwner(owner.hwnd());
+  Machine().runtime_never_ends = true;
+  NewRun();
+  CEDSetupOneKey* page = Open(L"NOSHOW", L"E:\\Phone Apps\\ZEM");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(CreateAndShowPage(window_, false));
+  zem::ui::testing::DrainMessages();
+  FreeExtractRequests(main_dialog);
+  main_dialog.Clear();
+  InstallPlan plan = page->run().plan();
+  plan.runtime_poll_ms = 20;
+  plan.runtime_limit_ms = 400;
+  page->run().SetPlan(plan, L"E:\\Phone Apps\\ZEM");
+  Feed(page, setup_msgs::kMsgExtractStarted);
+  Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
+  const ULONGLONG fed = ::GetTickCount64();
+  Feed(page, setup_msgs::kMsgExtractEnded, 1);
+  EXPECT_LT(::GetTickCount64() - fed, 300u) << "the page waited for msiexec";
+  EXPECT_FALSE(page->run().quitting());
+  EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"runtime"});
+  ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }, 10000));
+  EXPECT_GE(::GetTickCount64() - fed, 400u);
+  EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"runtime"});  // no worker
+  zem::ui::testing::DrainMessages();
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back({m.wparam, m.lparam});
+  EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
+                          {setup_msgs::kCmdQuit, static_cast<LPARAM>(setup_msgs::kQuitPlainClose)}}));
+  ::DestroyWindow(window_->GetHwnd());
+}
+
 // An install folder that is a link, or that others may have filled, ends
 // the run as failed before anything is extracted into it.
 TEST_F(OneKeyTest, ARefusedInstallFolderEndsTheRunBeforeTheExtraction) {

@@ -28,6 +28,13 @@ void RecordingMachine::LaunchClient(const std::wstring& folder) {
   Log(L"launch " + folder + L"\\" + system::ClientExeName());
 }
 
+RuntimeStart RecordingMachine::StartVcRuntime(const std::wstring&, win::ScopedHandle* process) {
+  Log(L"runtime");
+  if (!runtime_never_ends) return RuntimeStart::kPresent;
+  *process = win::ScopedHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  return RuntimeStart::kStarted;
+}
+
 bool RecordingMachine::FolderExists(const std::wstring& folder) {
   if (real_folders) return RunMachine::FolderExists(folder);
   return std::find(made_folders_.begin(), made_folders_.end(), folder) != made_folders_.end();

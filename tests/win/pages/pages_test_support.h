@@ -54,7 +54,8 @@ class RecordingMachine : public RunMachine {
   // read.
   bool real_folders = true;
   bool create_fails = false;
-  bool refuse_folders = false;  // PrepareInstallFolder refuses every folder (a link, a filled folder)
+  bool refuse_folders = false;
+  bool runtime_never_ends = false;  // PrepareInstallFolder refuses every folder (a link, a filled folder)
   std::map<std::wstring, uint64_t> free_bytes;
   std::vector<std::wstring> drives_read;
 
@@ -75,7 +76,9 @@ class RecordingMachine : public RunMachine {
   void LaunchClient(const std::wstring& folder) override;
   bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
   bool UnregisterDll(const std::wstring& path) override { return Log(L"unregister " + path), true; }
-  void EnsureVcRuntime(const std::wstring&) override { Log(L"runtime"); }
+  // Logs "runtime"; with runtime_never_ends the install "runs" for ever (an
+  // event nobody sets stands for msiexec).
+  RuntimeStart StartVcRuntime(const std::wstring&, win::ScopedHandle* process) override;
   bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
   bool FolderExists(const std::wstring& folder) override;
   system::InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,

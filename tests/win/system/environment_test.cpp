@@ -188,10 +188,12 @@ TEST(VcRuntimeInstallTest, InstallsTheDemoPackageThroughMsiexec) {
   }
   DemoProductCopy product;
   ASSERT_TRUE(product.copied());
-  EXPECT_FALSE(InstallVcRuntime(nullptr));
+  win::ScopedHandle msiexec;
+  EXPECT_FALSE(StartVcRuntimeInstall(nullptr, &msiexec));
 
   bool was_installed = IsVcRuntimeInstalled();
-  EXPECT_TRUE(InstallVcRuntime(product.Path(kVcRuntimePackageName).c_str()));
+  ASSERT_TRUE(StartVcRuntimeInstall(product.Path(kVcRuntimePackageName).c_str(), &msiexec));
+  EXPECT_EQ(::WaitForSingleObject(msiexec.Get(), 120000), static_cast<DWORD>(WAIT_OBJECT_0));
   EXPECT_TRUE(testing::RegKeyExists(HKEY_LOCAL_MACHINE, product_key));
   EXPECT_TRUE(IsVcRuntimeInstalled());
 
@@ -326,12 +328,16 @@ TEST(CommandLineTest, SystemProgramsAreStartedByFullPath) {
   ASSERT_TRUE(::SetCurrentDirectoryW(scratch.path().c_str()));
 
   // A package that is not there: msiexec starts, fails on its own and ends.
-  const bool msiexec_started = InstallVcRuntime(scratch.Join(L"missing.msi").c_str());
+  win::ScopedHandle msiexec;
+  const bool msiexec_started = StartVcRuntimeInstall(scratch.Join(L"missing.msi").c_str(), &msiexec);
   win::ScopedHandle regsvr32;
   const bool regsvr32_started = RegisterComDll(scratch.Join(L"missing.dll").c_str(), &regsvr32);
   ::SetCurrentDirectoryW(previous);
 
   EXPECT_TRUE(msiexec_started);
+  if (msiexec) {
+    EXPECT_EQ(::WaitForSingleObject(msiexec.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  }
   ASSERT_TRUE(regsvr32_started);
   ASSERT_TRUE(regsvr32.IsValid());
   ASSERT_EQ(::WaitForSingleObject(regsvr32.Get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));

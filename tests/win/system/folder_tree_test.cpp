@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <winioctl.h>
 
+#include "base/file_system.h"
+#include "system/nt_file.h"
 #include "workers/setup_messages.h"
 #include "tests/win/system/test_support.h"
 
@@ -278,6 +280,48 @@ TEST(DeleteFolderTreeTest, ARootThatIsALinkIsNeverEntered) {
         << testing::Describe(window.reports());
     RemoveDirectoryLink(link);
     EXPECT_TRUE(Exists(target + L"\\precious.txt"));
+  }
+}
+
+// An elevated removal of a profile (<user>\AppData\ZEM\userhome) whose
+// path a user turned into a link at one level: the user's folder itself,
+// AppData, or ZEM, each pointing into another user's folders. Nothing
+// behind the link is touched and the tree is reported as not removed; nor
+// does a single deletion through that path reach anything.
+TEST(DeleteFolderTreeTest, ALinkAboveTheTreeIsNeverFollowedAtAnyLevel) {
+  ScratchFolder scratch;
+  const std::wstring other = scratch.Join(L"another user");
+  MakeTree(other, {L"AppData\\ZEM\\userhome\\precious.txt", L"AppData\\ZEM\\userhome\\more\\precious2.txt"});
+  const struct {
+    const wchar_t* link;    // below the scratch folder
+    const wchar_t* target;  // below the other user's folder
+    const wchar_t* rest;    // from the link to the tree
+  } cases[] = {
+      {L"me1", L"", L"\\AppData\\ZEM\\userhome"},
+      {L"me2\\AppData", L"\\AppData", L"\\ZEM\\userhome"},
+      {L"me3\\AppData\\ZEM", L"\\AppData\\ZEM", L"\\userhome"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring link = scratch.Join(c.link);
+    SCOPED_TRACE(testing::Describe(Report{0, 0, link}));
+    const std::wstring above = link.substr(0, link.rfind(L'\\'));
+    ASSERT_TRUE(zem::CreateFolderTree(above));
+    if (!MakeDirectoryLink(link, other + c.target)) {
+      RemoveDirectoryLink(link);
+      GTEST_SKIP() << "no directory links on this system";
+    }
+    ASSERT_TRUE(Exists(link + c.rest + L"\\precious.txt"));  // what a removal by path would reach
+    ReportWindow window;
+    EXPECT_TRUE(DeleteFolderTree(link + c.rest, window.hwnd(), 114, L"", L""));
+    window.PumpMessages();
+    // One file or folder deleted by its path (a link, uninst.exe) alike.
+    EXPECT_FALSE(DeletePathWithoutLinks(link + c.rest + L"\\precious.txt", PathKind::kFile));
+    EXPECT_FALSE(DeletePathWithoutLinks(link + c.rest + L"\\more", PathKind::kFolder));
+    EXPECT_TRUE(Exists(other + L"\\AppData\\ZEM\\userhome\\precious.txt"));
+    EXPECT_TRUE(Exists(other + L"\\AppData\\ZEM\\userhome\\more\\precious2.txt"));
+    EXPECT_EQ(window.reports(), (std::vector<Report>{{workers::kMsgFileRemoved, 0, link + c.rest, true}}))
+        << testing::Describe(window.reports());
+    RemoveDirectoryLink(link);
   }
 }
 
