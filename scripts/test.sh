@@ -33,14 +33,41 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 start=$(date +%s)
 declare -A pids=()
+# A suite: every test once; then each failed test named in
+# tests/wine-retry.txt (known Wine start-up failures) once more. Any other
+# failure stands; every retried test is named with both outcomes.
+run_suite() {
+  local b=$1 dir=$root/build/$1 failed retry=() name kept=0
+  ctest --test-dir "$dir" -L wine -j"$(nproc)" --output-on-failure --timeout 900 && return 0
+  failed=$(sed -n 's/^[0-9]*://p' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+  for name in $failed; do
+    if grep -qx -- "$name" <(sed 's/#.*//; s/[[:space:]]*$//' "$root/tests/wine-retry.txt"); then
+      retry+=("$name")
+    else
+      kept=1
+    fi
+  done
+  [ ${#retry[@]} -gt 0 ] || return 1
+  echo "== retrying in $b (known Wine start-up failures): ${retry[*]}"
+  local pattern second
+  pattern="^($(IFS='|'; echo "${retry[*]}"))$"
+  second=0
+  ctest --test-dir "$dir" -L wine -R "$pattern" --output-on-failure --timeout 900 || second=1
+  failed=$(sed -n 's/^[0-9]*://p' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+  for name in "${retry[@]}"; do
+    if [ "$second" = 1 ] && grep -qx -- "$name" <<<"$failed"; then
+      echo "RETRIED $b $name: failed twice" >>"$logs/retried"
+      kept=1
+    else
+      echo "RETRIED $b $name: failed, then passed" >>"$logs/retried"
+    fi
+  done
+  return $kept
+}
+
 for b in "${suites[@]}"; do
   echo "== Windows tests under Wine: $b (started)"
-  # Wine under load now and then fails a window or a process start before
-  # the program under test runs at all: a failed test is run once more (the
-  # first try's output stays in the log).
-  ctest --test-dir "$root/build/$b" -L wine -j"$(nproc)" --output-on-failure --timeout 900 \
-    --repeat until-pass:2 \
-    >"$logs/$b.log" 2>&1 &
+  run_suite "$b" >"$logs/$b.log" 2>&1 &
   pids[$b]=$!
 done
 for b in "${suites[@]}"; do
@@ -50,5 +77,11 @@ for b in "${suites[@]}"; do
   cat "$logs/$b.log"
   [ "$suite_status" = 0 ] || status=1
 done
+if [ -s "$logs/retried" ]; then
+  echo "== tests run twice:"
+  cat "$logs/retried"
+else
+  echo "== no test was run twice"
+fi
 echo "== Windows suites (${suites[*]}) took $(( $(date +%s) - start )) s"
 exit $status

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "base/file_system.h"
 #include "base/win/com_ptr.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
@@ -96,26 +97,32 @@ bool CShortCut::CreateProgramGroupShortcuts() {
   std::wstring group = ProgramGroupFolder(scope_);
   if (group.empty()) return false;
   ::CreateDirectoryW(group.c_str(), nullptr);
-  CreateTracedLink(group + config::LoadUiString(config::kUiGroupClientLinkName), ClientPath(), ClientPath());
-  CreateTracedLink(group + config::LoadUiString(config::kUiGroupUninstallLinkName),
-                   install_folder_ + L"\\" + kUninstallerExeName,
-                   install_folder_ + L"\\" + kUninstallIconPath);
-  return true;
+  const bool client =
+      CreateTracedLink(group + config::LoadUiString(config::kUiGroupClientLinkName), ClientPath(), ClientPath());
+  const bool uninstaller = CreateTracedLink(group + config::LoadUiString(config::kUiGroupUninstallLinkName),
+                                            install_folder_ + L"\\" + kUninstallerExeName,
+                                            install_folder_ + L"\\" + kUninstallIconPath);
+  return client && uninstaller;
 }
 
 bool CShortCut::CreateDesktopShortcut() {
   std::wstring desktop = DesktopFolder(scope_);
   if (desktop.empty()) return false;
-  CreateTracedLink(desktop + config::LoadUiString(config::kUiDesktopLinkPath), ClientPath(), ClientPath());
-  return true;
+  return CreateTracedLink(desktop + config::LoadUiString(config::kUiDesktopLinkPath), ClientPath(), ClientPath());
 }
 
 bool CShortCut::CreateQuickLaunchShortcut() {
   if (NoAllUsersQuickLaunch(scope_)) return true;
   std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
   if (app_data.empty()) return false;
-  CreateTracedLink(app_data + config::LoadUiString(config::kUiQuickLaunchLinkPath), ClientPath(), ClientPath());
-  return true;
+  const std::wstring link = app_data + config::LoadUiString(config::kUiQuickLaunchLinkPath);
+  // Systems since Windows 7 have no quick-launch folder: nothing to do.
+  const std::wstring folder = link.substr(0, link.find_last_of(L'\\'));
+  if (!IsFolder(folder)) {
+    win::Trace(__func__, folder + L": no quick-launch folder; no link");
+    return true;
+  }
+  return CreateTracedLink(link, ClientPath(), ClientPath());
 }
 
 bool CShortCut::DeleteProgramGroupShortcuts(LinkScope scope) {

@@ -23,9 +23,10 @@
 // value under HKLM, and no quick-launch link is made or removed (there is
 // no all-users quick launch; both operations are true and traced).
 //
-// Results: the create operations are false only when their special folder
-// (or, for the start-up entry, the Run key or its value) is unavailable; a
-// link that cannot be written is traced, not reported. The delete
+// Results: the create operations are false when their special folder (or,
+// for the start-up entry, the Run key or its value) is unavailable, or when
+// a link could not be written (traced). A missing quick-launch folder is
+// no failure: there is none since Windows 7. The delete
 // operations ignore every failure; the group folder itself always stays.
 // Threads: any thread; each link operation initialises and ends COM itself.
 #pragma once

@@ -135,6 +135,8 @@ TEST_F(ShortcutTest, DesktopLink) {
   const std::wstring blocker = folders_.desktop + L"\\Nubiset.LNK";
   ASSERT_TRUE(::CreateDirectoryW(blocker.c_str(), nullptr));
   EXPECT_FALSE(CShortCut::DeleteDesktopShortcut());
+  // Nor is a link that could not be written reported as made.
+  EXPECT_FALSE(shortcuts.CreateDesktopShortcut());
   EXPECT_TRUE(::RemoveDirectoryW(blocker.c_str()));
 }
 
