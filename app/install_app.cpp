@@ -35,9 +35,9 @@ constexpr PackageIds kSetupModule = {L"setup module", ZEM_IDR_SETUP_MODULE_XML, 
                                      ZEM_IDR_SETUP_MODULE_HASH};
 constexpr PackageIds kProduct = {L"product", ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA, ZEM_IDR_PRODUCT_HASH};
 
-// Checks |package| on this thread; false when it is damaged (the run must
-// end with 1603), after the notice in the program's own words when
-// |show_notice|.
+// Checks |package| on this thread; false when it is damaged or cannot be
+// checked (no SHA-256 provider): the run must end with 1603, after the
+// notice in the program's own words when |show_notice|.
 bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show_notice) {
   LARGE_INTEGER frequency, before, after;
   ::QueryPerformanceFrequency(&frequency);
@@ -51,8 +51,10 @@ bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show
                             L" ms");
   if (check == PackageCheck::kIntact) return true;
   Trace(__func__, L"package check: " + std::wstring(package.name) + L": " + detail);
-  if (check != PackageCheck::kDamaged) return true;  // no SHA-256 provider: unchecked, not damaged
-  Trace(__func__, L"the installer is damaged: ending with 1603");
+  // A package that cannot be checked (no SHA-256 provider) is never used
+  // unchecked.
+  Trace(__func__, check == PackageCheck::kDamaged ? L"the installer is damaged: ending with 1603"
+                                                  : L"the installer cannot be checked: ending with 1603");
   if (show_notice) ShowDamagedInstallerNotice(false);
   return false;
 }

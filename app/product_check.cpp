@@ -39,8 +39,10 @@ bool ProductCheckGate::ConfirmProductIntact() {
   }
   if (check_->result() == PackageCheck::kIntact) return intact_;
   Trace(__func__, L"package check: product: " + check_->detail());
-  if (check_->result() != PackageCheck::kDamaged) return intact_;
-  Trace(__func__, L"the installer is damaged: ending with 1603");
+  // A product that cannot be checked (no SHA-256 provider) is never
+  // installed unchecked.
+  Trace(__func__, check_->result() == PackageCheck::kDamaged ? L"the installer is damaged: ending with 1603"
+                                                             : L"the installer cannot be checked: ending with 1603");
   intact_ = false;
   if (show_notice_) ShowDamagedInstallerNotice(true);
   return intact_;

@@ -54,7 +54,8 @@ class ProductCheckGate {
   ProductCheckGate(CProductCheck* check, bool show_notice) : check_(check), show_notice_(show_notice) {}
 
   // Waits for the check (handling messages sent to this thread meanwhile)
-  // the first time; false when the product is damaged, after the notice.
+  // the first time; false when the product is damaged or cannot be checked
+  // (no SHA-256 provider), after the notice.
   // Later calls give the same answer without a second notice.
   [[nodiscard]] bool ConfirmProductIntact();
 

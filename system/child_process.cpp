@@ -114,6 +114,30 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
   return true;
 }
 
+PinnedProgram PinProgramFile(const std::wstring& path) {
+  PinnedProgram pinned;
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return pinned;
+  const std::wstring folder = path.substr(0, slash);
+  HANDLE folder_handle = ::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder_handle == INVALID_HANDLE_VALUE) {
+    win::Trace(__func__, folder + L": cannot be held, error " + std::to_wstring(::GetLastError()));
+    return pinned;
+  }
+  pinned.folder = zem::win::ScopedHandle(folder_handle);
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    win::Trace(__func__, path + L": cannot be held, error " + std::to_wstring(::GetLastError()));
+    pinned.folder.Reset();
+    return pinned;
+  }
+  pinned.file = zem::win::ScopedHandle(file);
+  return pinned;
+}
+
 zem::win::ScopedHandle DuplicateForChild(HANDLE handle, DWORD access) {
   zem::win::ScopedHandle duplicate;
   if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), duplicate.Receive(),

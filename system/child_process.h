@@ -51,6 +51,20 @@ ChildProcessStart ProgramStart(const std::wstring& program, const std::wstring& 
 // failure. Works for the pseudo-handle GetCurrentProcess() too.
 zem::win::ScopedHandle DuplicateForChild(HANDLE handle, DWORD access);
 
+// Holds the program file |path| open for reading, shared for reading only,
+// and its folder open without delete sharing, so that while held nobody can
+// write, replace, rename or delete the file, nor rename its folder (nor, on
+// Windows, a folder above it), and the system can still start it: a program
+// that is checked and then started by its path is held this way from the
+// check to the start. Empty when it cannot be held so (missing, or open for
+// writing elsewhere); the Win32 code is traced.
+struct PinnedProgram {
+  zem::win::ScopedHandle file;
+  zem::win::ScopedHandle folder;
+  explicit operator bool() const { return file && folder; }
+};
+PinnedProgram PinProgramFile(const std::wstring& path);
+
 // The caller's environment block with |entries| ("NAME=value") added, any
 // earlier entry of the same names dropped.
 std::wstring EnvironmentWith(const std::vector<std::wstring>& entries);

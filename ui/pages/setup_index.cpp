@@ -2,6 +2,7 @@
 
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/child_process.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
@@ -166,15 +167,21 @@ void CEDSetupIndex::InitDecorate() {
 }
 
 void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
-  if (!session_.machine().EarlierUninstallerMayRun(uninstaller_path_)) {
-    // Nothing a user could have put there runs elevated: the installer's
-    // own worker removes the installation, and there is nothing to wait for.
-    session_.machine().RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
-    return;
+  {
+    // Held from the check to the start: the file that is started is the
+    // one that was judged.
+    const system::PinnedProgram pinned = system::PinProgramFile(uninstaller_path_);
+    if (pinned && session_.machine().EarlierUninstallerMayRun(uninstaller_path_)) {
+      if (!uninstaller_.Start(uninstaller_path_, parameters)) {
+        win::Trace(__func__, L"cannot start " + uninstaller_path_);
+      }
+      return;
+    }
   }
-  if (!uninstaller_.Start(uninstaller_path_, parameters)) {
-    win::Trace(__func__, L"cannot start " + uninstaller_path_);
-  }
+  // Nothing a user could have put there runs elevated: the installer's own
+  // worker removes the installation (the file let go first), and there is
+  // nothing to wait for.
+  session_.machine().RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
 }
 
 bool CEDSetupIndex::DoUninst() {

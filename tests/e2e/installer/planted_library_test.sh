@@ -7,7 +7,8 @@
 # that is no KnownDLL.
 #   control: a program that imports bcrypt.dll statically, beside the same
 #            plant, loads it (the marker is written): the plant would work.
-#   the installer: a silent install ends with 0 and no marker.
+#   the installer: a silent install ends with 0 and no marker;
+#   no SHA-256 provider at all (bcrypt.dll disabled): 1603, nothing changes.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -29,3 +30,17 @@ drive "timeout 120000" "start $(e2e_winpath "$downloads/ZEMSetup.exe") /LOG=C:\\
   fail "the silent install beside the plant did not end with 0"
 expect_no_file "$marker"
 expect_product_in "$PROGRAM_FILES/ZEM"
+
+# Without a SHA-256 provider (bcrypt.dll disabled) the packages cannot be
+# checked: the run ends with 1603 before anything is unpacked, and the
+# installation stays as it was.
+remove_logs
+rm -f "$downloads/bcrypt.dll"
+before=$(cd "$PROGRAM_FILES/ZEM" && find . -type f -exec sha256sum {} + | sort)
+WINEDLLOVERRIDES="bcrypt=;mscoree,mshtml=;winemenubuilder.exe=d" \
+  drive "timeout 120000" "start $(e2e_winpath "$downloads/ZEMSetup.exe") /LOG=C:\\setup.log NOSHOW" "exit 1603" ||
+  fail "a run that cannot check its packages did not end with 1603"
+expect_log 'no SHA-256 provider'
+expect_log 'the installer cannot be checked: ending with 1603'
+after=$(cd "$PROGRAM_FILES/ZEM" && find . -type f -exec sha256sum {} + | sort)
+[ "$before" = "$after" ] || fail "the installation changed"

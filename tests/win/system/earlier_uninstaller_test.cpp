@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_product.h"
+#include "system/child_process.h"
+#include "system/environment.h"
 #include "system/install_marker.h"
 #include "system/product_names.h"
 #include "system/reg_process.h"
@@ -31,6 +33,38 @@ TEST(EarlierUninstaller, RunsOnlyFromFoldersUsersCannotChange) {
   EXPECT_FALSE(MayRunEarlierUninstaller(user_writable.Join(L"uninst.exe")));
   EXPECT_FALSE(MayRunEarlierUninstaller(L"C:\\ZEM\\uninst.exe"));
   EXPECT_FALSE(MayRunEarlierUninstaller(L"uninst.exe"));
+}
+
+// The earlier uninstaller is held from its check to its start: while held
+// it cannot be replaced, deleted or written, nor its folder renamed, and
+// it still starts; once let go it can be replaced again.
+TEST(EarlierUninstaller, AHeldProgramCannotBeSwappedAndStillStarts) {
+  ScratchFolder scratch(L"zem pinned program");
+  const std::wstring folder = scratch.Join(L"ZEM");
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring program = folder + L"\\uninst.exe";
+  const std::wstring other = scratch.Join(L"other.exe");
+  const std::wstring cmd = GetSystemFolder() + L"\\cmd.exe";
+  ASSERT_TRUE(::CopyFileW(cmd.c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(testing::WriteBytes(other, "planted"));
+  {
+    const PinnedProgram pinned = PinProgramFile(program);
+    ASSERT_TRUE(pinned);
+    EXPECT_FALSE(::MoveFileExW(other.c_str(), program.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(::DeleteFileW(program.c_str()));
+    EXPECT_FALSE(::MoveFileExW(folder.c_str(), scratch.Join(L"moved").c_str(), 0));
+    win::ScopedHandleOrInvalid writer(::CreateFileW(program.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.IsValid());
+    win::ScopedHandle started = testing::StartProgram(program, L"/d /c exit 7");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(::WaitForSingleObject(started.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    EXPECT_TRUE(::GetExitCodeProcess(started.Get(), &code));
+    EXPECT_EQ(code, 7u);
+  }
+  EXPECT_TRUE(::MoveFileExW(other.c_str(), program.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(PinProgramFile(scratch.Join(L"missing.exe")));
 }
 
 class EarlierRemovalTest : public ::testing::Test {
