@@ -3,7 +3,9 @@
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/install_dialog.h"
+#include "app/package_check.h"
 #include "app/program_startup.h"
+#include "app/resource_ids.h"
 #include "app/run_log.h"
 #include "app/self_copy.h"
 #include "app/uninstall_command_line.h"
@@ -64,6 +66,16 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
     return kExitAnotherInstaller;
   }
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
+  // The setup module is checked before anything is unpacked or removed, as
+  // the installer checks its own: a damaged uninstaller, or one that cannot
+  // be checked, removes nothing.
+  std::wstring detail;
+  const PackageCheck check = CheckEmbeddedPackage(resources, ZEM_IDR_SETUP_MODULE_XML, ZEM_IDR_SETUP_MODULE_DATA,
+                                                  ZEM_IDR_SETUP_MODULE_HASH, &detail);
+  if (check != PackageCheck::kIntact) {
+    Trace(__func__, L"package check: setup module: " + detail + L": ending with 1603, nothing removed");
+    return kExitFailed;
+  }
 
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.
