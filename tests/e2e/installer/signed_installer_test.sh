@@ -27,15 +27,36 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/ce
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signer.pfx" \
   -passout "file:$work/password.txt" || e2e_fail "openssl cannot make the .pfx"
 
+# A stand-in osslsigncode first on PATH: it records each command line it
+# is given (one argument a line, a blank line after each call), then runs
+# the real one. The password must reach osslsigncode only through its file.
+real_osslsigncode=$(command -v osslsigncode)
+mkdir -p "$work/bin"
+cat >"$work/bin/osslsigncode" <<STANDIN
+#!/usr/bin/env bash
+printf '%s\n' "\$@" >>"$work/osslsigncode-args.log"
+echo >>"$work/osslsigncode-args.log"
+exec "$real_osslsigncode" "\$@"
+STANDIN
+chmod +x "$work/bin/osslsigncode"
+
 # signed OUT: the signed installer, signing time SOURCE_DATE_EPOCH.
 signed() {
-  SOURCE_DATE_EPOCH=1700000000 bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$1" \
+  PATH="$work/bin:$PATH" SOURCE_DATE_EPOCH=1700000000 bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$1" \
     --target "$E2E_TARGET" --sign "$work/signer.pfx" --sign-password-file "$work/password.txt" \
     --sign-product >"$work/make.log" 2>&1 ||
     { cat "$work/make.log" >&2; e2e_fail "make-installer --sign failed"; }
   ! grep -qF "not on any command line" "$work/make.log" || e2e_fail "the password shows in the output"
 }
 signed "$work/signed.exe"
+# Every call signed, read the password from its file, and none carried it.
+[ -s "$work/osslsigncode-args.log" ] || e2e_fail "osslsigncode was never called"
+! grep -qF "not on any command line" "$work/osslsigncode-args.log" || e2e_fail "the password is on osslsigncode's command line"
+calls=$(grep -c '^$' "$work/osslsigncode-args.log")
+[ "$(grep -cx -- '-readpass' "$work/osslsigncode-args.log")" = "$calls" ] || e2e_fail "a call did not read the password file"
+[ "$(grep -cxF -- "$work/password.txt" "$work/osslsigncode-args.log")" = "$calls" ] || e2e_fail "a call named another password file"
+! grep -qx -- '-pass' "$work/osslsigncode-args.log" || e2e_fail "a call passed a password on the command line"
+echo "osslsigncode was called $calls times, the password only ever in its file"
 # Signed twice with the same SOURCE_DATE_EPOCH: the same bytes.
 signed "$work/again.exe"
 cmp "$work/signed.exe" "$work/again.exe" || e2e_fail "two signed builds differ"

@@ -3,7 +3,9 @@
 // loaded; the system folder's is. Wine is told to prefer a library in the
 // DLL's own folder (WINEDLLOVERRIDES=msimg32=n,b), as Windows does for a
 // library that is not a known DLL. Its own process: a library loaded once
-// stays for the process.
+// stays for the process. The control: a program that loads the same engine
+// copy without restricting the search (the library's folder first) gets
+// the plant, so the plant would work.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -37,6 +39,20 @@ TEST(EngineSearchTest, ALibraryPlantedBesideTheEngineIsNotLoaded) {
   ASSERT_TRUE(::CopyFileW(zem::test::PathBesideExecutable(L"planted\\msimg32.dll").c_str(),
                           folder.Join(L"msimg32.dll").c_str(), FALSE));
   ASSERT_EQ(::GetModuleHandleW(L"msimg32.dll"), nullptr) << "msimg32.dll was loaded before the engine";
+
+  // The control, in a process of its own.
+  std::wstring command = L"\"" + zem::test::PathBesideExecutable(L"ui_test_plain_engine_loader.exe") + L"\" \"" +
+                         folder.Join(L"skin_core.dll") + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ::CloseHandle(info.hThread);
+  ASSERT_EQ(::WaitForSingleObject(info.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD control = 2;
+  ::GetExitCodeProcess(info.hProcess, &control);
+  ::CloseHandle(info.hProcess);
+  ASSERT_EQ(control, 0u) << "control: a plain load did not take the plant (1: the system's, 2: no load)";
 
   ASSERT_EQ(LoadSkinEngine(folder.path()), SkinEngineLoad::kLoaded);
   HMODULE import = ::GetModuleHandleW(L"msimg32.dll");
