@@ -2,6 +2,7 @@
 // percents of each kind of run, as tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,67 @@ TEST(InstallPlan, StepsAndEndsOfEachKindOfRun) {
     EXPECT_EQ(plan.worker.handset, c.handset_worker);
     EXPECT_EQ(plan.worker.startup_shortcut, c.startup_link);
     EXPECT_EQ(plan.auto_end_ms, 10u);
+  }
+}
+
+// What must hold for every plan, whatever its table says: the rules a
+// wrong table would break (rather than the table again).
+TEST(InstallPlan, EveryPlanKeepsTheRulesOfARun) {
+  const InstallRunKind kinds[] = {InstallRunKind::kNormal, InstallRunKind::kSilent, InstallRunKind::kPlugIn,
+                                  InstallRunKind::kHandset, InstallRunKind::kIncremental};
+  for (InstallRunKind kind : kinds) {
+    for (InstallPage page : {InstallPage::kOneClick, InstallPage::kWizard}) {
+      InstallChoices choices;
+      choices.page = page;
+      const InstallPlan plan = BuildInstallPlan(kind, Update(3, 3), choices);
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", page " << static_cast<int>(page));
+      const auto at = [&](S step) {
+        return std::find(plan.steps.begin(), plan.steps.end(), step) - plan.steps.begin();
+      };
+      const auto count = [&](S step) { return std::count(plan.steps.begin(), plan.steps.end(), step); };
+      const bool incremental = kind == InstallRunKind::kIncremental;
+      // The guard goes first, and the product is extracted exactly once.
+      ASSERT_FALSE(plan.steps.empty());
+      EXPECT_EQ(plan.steps.front(), S::kEndGuardProcess);
+      EXPECT_EQ(count(S::kExtract), 1);
+      // Nobody answers an unattended run; an attended one never registers
+      // a product with a file given up.
+      EXPECT_EQ(plan.unattended, kind != InstallRunKind::kNormal);
+      EXPECT_EQ(plan.give_up_ends_run, !plan.unattended);
+      // The folder is ready before anything is written into it: prepared
+      // by the plan, or by the wizard's folder view, or (an update) the
+      // installed one.
+      const bool wizard = plan.page == InstallPage::kWizard;
+      EXPECT_EQ(count(S::kPrepareFolder), (!incremental && !wizard) ? 1 : 0);
+      if (count(S::kPrepareFolder) == 1) {
+        EXPECT_LT(at(S::kPrepareFolder), at(S::kExtract));
+      }
+      // Only an update changes the installation before its extraction, and
+      // only it unregisters, deletes and registers by its lists.
+      for (S step : {S::kUnregisterDlls, S::kDeleteFiles}) {
+        EXPECT_EQ(count(step), incremental ? 1 : 0);
+        if (incremental) {
+          EXPECT_LT(at(step), at(S::kExtract));
+        }
+      }
+      EXPECT_EQ(count(S::kRegisterDlls), incremental ? 1 : 0);
+      // A full install registers the product (the install worker) last,
+      // after the runtime it needs; both after the extraction.
+      EXPECT_EQ(count(S::kInstallWorker), incremental ? 0 : 1);
+      EXPECT_EQ(count(S::kVcRuntime), incremental ? 0 : 1);
+      if (!incremental) {
+        EXPECT_EQ(plan.steps.back(), S::kInstallWorker);
+        EXPECT_LT(at(S::kExtract), at(S::kVcRuntime));
+        EXPECT_LT(at(S::kVcRuntime), at(S::kInstallWorker));
+      }
+      // An attended run starts the client only when asked; the runtime's
+      // wait is bounded.
+      if (!plan.unattended) {
+        EXPECT_EQ(std::count(plan.finish.begin(), plan.finish.end(), F::kLaunchClient), 0);
+      }
+      EXPECT_GT(plan.runtime_limit_ms, 0u);
+      EXPECT_LT(plan.runtime_poll_ms, plan.runtime_limit_ms);
+    }
   }
 }
 

@@ -130,13 +130,14 @@ bool GrantsEveryone(const ReadBack& back) {
   return false;
 }
 
-bool TokenIsElevated() {
-  zem::win::ScopedHandle token;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation), &size) &&
-         elevation.TokenIsElevated;
+// Whether this process's token has the Administrators group enabled, by
+// the system's own membership check: an administrator's filtered
+// (unelevated) token has it for deny only, so true means elevated or UAC
+// off. Wine's default user is such an administrator.
+bool AdministratorsGroupEnabled() {
+  std::vector<BYTE> admins = Sid(WinBuiltinAdministratorsSid);
+  BOOL member = FALSE;
+  return ::CheckTokenMembership(nullptr, admins.data(), &member) && member;
 }
 
 std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
@@ -210,11 +211,12 @@ TEST_F(WorkFolderTest, APrivateFolderIsForSystemAdministratorsAndItsOwnerOnly) {
   ExpectPrivate(ReadSecurity(folder.Join(L"setupmodule\\skin_core.dll")), true);
 }
 
-// Under Wine the test process is elevated: the default is the private
-// folder. Unelevated it would be the parent's rights.
+// Under Wine the test process is an administrator's, elevated: the
+// default is the private folder. Unelevated it would be the parent's
+// rights.
 TEST_F(WorkFolderTest, AnElevatedProcessGetsAPrivateFolderByDefault) {
-  EXPECT_EQ(ProcessIsElevatedOrSystem(), TokenIsElevated());
-  if (!TokenIsElevated()) GTEST_SKIP() << "not elevated: the private default is not seen here";
+  if (!AdministratorsGroupEnabled()) GTEST_SKIP() << "not elevated: the private default is not seen here";
+  EXPECT_TRUE(ProcessIsElevatedOrSystem());
   WorkFolder folder = WorkFolder::Create(parent_.path());
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder.is_private());
