@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installing onto a drive that is too small: drive E: of the prefix is a
-# 1 MiB file system (tmpfs), holding a file of the user's in E:\ZEM.
+# 1 MiB file system (tmpfs), holding a file of the user's (E:\notes.txt);
+# the install folder E:\ZEM is new (one that already held the user's files
+# would be refused before anything is written).
 #   1. A handset install (UsbPhone -p "E:\ZEM") fills the drive halfway
 #      through the product: nobody is there to answer a retry prompt, so it
 #      ends with 1603; nothing is registered, no link or start-up value is
@@ -26,13 +28,12 @@ fi
 unmount_small() { umount "$small" 2>/dev/null || umount -l "$small" 2>/dev/null || true; }
 trap 'unmount_small; e2e_cleanup' EXIT
 ln -sfn "$small" "$E2E_PREFIX/dosdevices/e:"
-mkdir -p "$small/ZEM"
-printf 'the user keeps this' >"$small/ZEM/notes.txt"
+printf 'the user keeps this' >"$small/notes.txt"
 
 expect_drive_as_before() {
-  [ "$(cd "$small" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./ZEM ./ZEM/notes.txt " ] ||
+  [ "$(cd "$small" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./notes.txt " ] ||
     fail "$1: the drive holds more than before: $(cd "$small" && find . -mindepth 1 | head -n 5 | tr '\n' ' ')"
-  [ "$(cat "$small/ZEM/notes.txt")" = "the user keeps this" ] || fail "$1: the user's file changed"
+  [ "$(cat "$small/notes.txt")" = "the user keeps this" ] || fail "$1: the user's file changed"
 }
 expect_nothing_registered() {
   expect_no_key "$UNINSTALL_KEY"

@@ -211,8 +211,10 @@ TEST_F(InstallerProcessTest, NamesPlantedInTheTemporaryFolderAreNeitherUsedNorDi
                                            temp_.path());
   EXPECT_EQ(install.exit_code, static_cast<DWORD>(kExitFailed)) << install.log;
   EXPECT_NE(install.log.find("skin engine loaded"), std::string::npos) << install.log;
+  // A folder without an installation is refused (1603): the copy's
+  // verdict, which the original ends with.
   ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
-  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << uninstall.log;
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitFailed)) << uninstall.log;
   EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy or its clean-up left a folder";
   std::string log;
   zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
@@ -248,11 +250,11 @@ TEST_F(InstallerProcessTest, ATemporaryFolderWithUnusualCharactersIsLeftEmpty) {
   EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
 
   ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
-  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << uninstall.log;
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitFailed)) << uninstall.log;  // refused: no installation
   EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy or its clean-up left a folder";
   std::string log;
   zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
-  EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("RunUninstaller: done; exit code 1603"), std::string::npos) << log;
   EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
   EXPECT_TRUE(Exists(uninstaller)) << "a folder without an installation keeps its uninstaller";
 }
@@ -268,7 +270,7 @@ TEST_F(InstallerProcessTest, ACopyThatFindsAnotherUninstallerRemovesItself) {
   ASSERT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an uninstaller runs already";
 
   ProcessRun uninstall = RunInstallerProcess(uninstaller, L"NOSHOW", temp, L"", temp_.path());
-  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitDone)) << "the original only starts the copy";
+  EXPECT_EQ(uninstall.exit_code, static_cast<DWORD>(kExitAnotherInstaller)) << "the copy's verdict";
   EXPECT_TRUE(WaitUntilNoWorkFolder(temp, 90000)) << "the copy stayed in the temporary folder";
   std::string log;
   zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);

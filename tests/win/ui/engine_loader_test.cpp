@@ -94,9 +94,10 @@ TEST_F(EngineLoaderTest, LoadsTheEngineAndTheShippedStringTable) {
       {782, L"关闭"},
       {789, L"卸载进度"},
       {790, L"安装程序已损坏，请重新下载。"},
+      {791, L"该文件夹中已有其他文件，或是一个链接，请选择一个空文件夹！"},
       {1, L""},    // IDs without a text are empty entries
       {398, L""},
-      {791, L""},  // past the end
+      {792, L""},  // past the end
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoadUiString(c.id), c.text) << c.id;
