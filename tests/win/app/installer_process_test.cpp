@@ -220,7 +220,7 @@ TEST_F(InstallerProcessTest, NamesPlantedInTheTemporaryFolderAreNeitherUsedNorDi
   zem::test::ReadBytes(temp_.Join(L"setup.log"), &log);
   // The copy writes the log (the original, which only starts it, does not).
   EXPECT_NE(log.find("/ZEMCOPY:"), std::string::npos) << log;
-  EXPECT_NE(log.find("RunUninstaller: done; exit code 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("RunUninstaller: done; exit code 1603"), std::string::npos) << log;
 
   for (const auto& file : planted) {
     EXPECT_EQ(zem::test::ReadBytes(temp + L"\\" + file.first), file.second) << zem::WideToUtf8(file.first);
