@@ -63,10 +63,25 @@ int CInstallBody::RegisterDLLs() {
   int failed = 0;
   for (const wchar_t* dll : {system::kComDll1, system::kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;
-    bool started = system::RegisterComDll(path.c_str());
-    win::Trace(__func__, path + (started ? L": regsvr32 started" : L": regsvr32 not started"));
-    Notify(kMsgDllRegistered, started ? 1 : 0, path);
-    if (!started) failed = 1;
+    // regsvr32's exit code tells whether the DLL registered; its wait is
+    // bounded and gives way to a stop.
+    win::ScopedHandle process;
+    const bool started = system::RegisterComDll(path.c_str(), &process);
+    DWORD code = 1;
+    bool ended = false;
+    if (started && process.IsValid()) {
+      const ULONGLONG deadline = ::GetTickCount64() + kRegisterWaitMs;
+      while (!(ended = ::WaitForSingleObject(process.Get(), 100) == WAIT_OBJECT_0)) {
+        if (StopRequested() || ::GetTickCount64() >= deadline) break;
+      }
+      if (ended && !::GetExitCodeProcess(process.Get(), &code)) code = 1;
+    }
+    const bool registered = started && ended && code == 0;
+    win::Trace(__func__, path + (!started ? std::wstring(L": regsvr32 not started")
+                                 : !ended ? std::wstring(L": regsvr32 did not end")
+                                          : L": regsvr32 ended with " + std::to_wstring(code)));
+    Notify(kMsgDllRegistered, registered ? 1 : 0, path);
+    if (!registered) failed = 1;
   }
   return failed;
 }

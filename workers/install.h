@@ -43,6 +43,8 @@ namespace zem::workers {
 
 class CInstallBody : public CBaseThread {
  public:
+  // How long each regsvr32 is waited for.
+  static constexpr DWORD kRegisterWaitMs = 60000;
 
   // Stores the configuration; a null string leaves its field as it was.
   // build_ini_path is normally install folder + "\build.ini".
@@ -62,6 +64,8 @@ class CInstallBody : public CBaseThread {
   system::LinkScope linkScope = system::LinkScope::kCurrentUser;
 
   // The three steps; 1 when one of the step's actions failed, else 0.
+  // RegisterDLLs waits for each regsvr32 (up to kRegisterWaitMs): a DLL
+  // counts as registered only when regsvr32 ended with 0.
   [[nodiscard]] int UpdateRegistry();
   [[nodiscard]] int RegisterDLLs();
   [[nodiscard]] int CreateShortCuts();

@@ -232,6 +232,14 @@ void InstallRun::HandleSetupMsg(SetupMsg& msg) {
     FinishSetup();
     if (quitting_) return;
   }
+  if ((msg.code == setup_msgs::kMsgRegistryWritten || msg.code == setup_msgs::kMsgDllRegistered) &&
+      msg.value == 0 && !registration_failed_) {
+    // The product's records or a COM registration are missing: the run
+    // goes on to its end (an install run again repairs it) and ends as
+    // failed.
+    Trace(__func__, L"not registered: " + msg.text + L"; the run will end with 1603");
+    registration_failed_ = true;
+  }
   if (msg.code == setup_msgs::kMsgExtractFile && msg.value == 0) {
     if (plan_.unattended) {
       // Nobody is there to answer a retry prompt (a full drive, a file in
@@ -413,7 +421,12 @@ void InstallRun::DoPostExitApp(bool finished) {
     Trace(__func__, L"stopping the install worker");
     session_.machine().StopWorker(worker_);
   }
-  session_.PostToMainDialog(setup_msgs::kCmdQuit, finished ? setup_msgs::kQuitFinished : setup_msgs::kQuitAbandoned);
+  LPARAM reason = finished ? setup_msgs::kQuitFinished : setup_msgs::kQuitAbandoned;
+  if (finished && registration_failed_) {
+    Trace(__func__, L"the product is installed but not fully registered: ending as failed");
+    reason = setup_msgs::kQuitPlainClose;
+  }
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, reason);
 }
 
 }  // namespace zem::ui::pages

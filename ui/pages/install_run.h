@@ -103,6 +103,7 @@ class InstallRun : public PageRun {
   bool prompt_open() const { return prompt_open_; }
   bool quitting() const { return quitting_; }
   bool copy_failed() const { return copy_failed_; }
+  bool registration_failed() const { return registration_failed_; }
   const std::wstring& folder() const { return folder_; }
   const std::wstring& status_text() const { return status_text_; }
   EndAction end_action() const { return end_action_; }
@@ -137,6 +138,9 @@ class InstallRun : public PageRun {
   bool prompt_open_ = false;
   bool quitting_ = false;
   bool copy_failed_ = false;
+  // A record or COM registration reported as failed: a finished run then
+  // ends as failed (0, exit code 1603).
+  bool registration_failed_ = false;
   EndAction end_action_ = EndAction::kNothing;
   std::wstring status_text_;
   HeldCompletions held_;

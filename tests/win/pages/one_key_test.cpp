@@ -86,6 +86,27 @@ class OneKeyTest : public PagesTest {
     return NewestPage<CEDSetupOneKey>();
   }
 
+  // An unattended run (|call| into |folder|) shown, its extraction
+  // request let go and its main dialog's commands forgotten; then its
+  // extraction of one file ended well when |extracted|.
+  CEDSetupOneKey* StartUnattended(const wchar_t* call, const std::wstring& folder,
+                                  zem::ui::testing::RecordingWindow& main_dialog, bool extracted) {
+    NewRun();
+    CEDSetupOneKey* page = Open(call, folder);
+    if (!page || !CreateAndShowPage(window_, false)) return nullptr;
+    zem::ui::testing::DrainMessages();
+    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) {
+      if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
+    }
+    main_dialog.Clear();
+    if (extracted) {
+      Feed(page, setup_msgs::kMsgExtractStarted);
+      Feed(page, setup_msgs::kMsgExtractFile, 1, L"file1.dat");
+      Feed(page, setup_msgs::kMsgExtractEnded, 1);
+    }
+    return page;
+  }
+
   // Hands the page one record the way its sender would: a posted code on
   // the heap (the page frees it), a sent one owned here. Returns handled.
   int Feed(CEDSetupOneKey* page, int code, int value = 1, const std::wstring& text = L"") {
@@ -113,6 +134,16 @@ void FreeExtractRequests(zem::ui::testing::RecordingWindow& main_dialog) {
     if (m.wparam == setup_msgs::kCmdExtract) delete reinterpret_cast<setup_msgs::ExtractRequest*>(m.lparam);
   }
 }
+
+// The commands the main dialog got, as (command, argument).
+std::vector<std::pair<WPARAM, LPARAM>> CommandsTo(zem::ui::testing::RecordingWindow& main_dialog) {
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back({m.wparam, m.lparam});
+  return commands;
+}
+
+const std::vector<std::pair<WPARAM, LPARAM>> kQuitAsFailed = {
+    {setup_msgs::kCmdQuit, static_cast<LPARAM>(setup_msgs::kQuitPlainClose)}};
 
 // A normal run of 56 files, its display rule, and the finish view at 100.
 TEST_F(OneKeyTest, NormalRunOfFiftySixFiles) {
@@ -517,6 +548,29 @@ TEST_F(OneKeyTest, AFailedExtractionEndsTheRunAsFailed) {
 // A file that cannot be written while the cancel prompt is open is not
 // dropped: the page asks for it again (the paused worker writes it again
 // once the run resumes) and asks nothing while the prompt is open.
+// A record or COM registration that failed (the uninstall key could not be
+// written, regsvr32 failed) does not stop the run, but a finished run then
+// ends as failed (quit reason 0, exit code 1603) instead of 116.
+TEST_F(OneKeyTest, AFailedRegistrationEndsAFinishedRunAsFailed) {
+  zem::ui::testing::RecordingWindow main_dialog;
+  testing::Session().SetMainDialog(main_dialog.hwnd());
+  zem::ui::testing::RecordingWindow owner;
+  Session().tray_icon().SetOwner(owner.hwnd());
+  for (int32_t code : {setup_msgs::kMsgRegistryWritten, setup_msgs::kMsgDllRegistered}) {
+    SCOPED_TRACE(code);
+    CEDSetupOneKey* page = StartUnattended(L"NOSHOW", L"E:\\Phone Apps\\ZEM", main_dialog, true);
+    ASSERT_NE(page, nullptr);
+    Feed(page, code, 0, L"uninstall");
+    EXPECT_TRUE(page->run().registration_failed());
+    Feed(page, setup_msgs::kMsgShortcutCreated, 1, L"desk");
+    ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return page->run().quitting(); }));
+    zem::ui::testing::DrainMessages();
+    EXPECT_EQ(CommandsTo(main_dialog), kQuitAsFailed);
+    main_dialog.Clear();
+    ::DestroyWindow(window_->GetHwnd());
+  }
+}
+
 // The runtime's msiexec is waited for without blocking the page: while it
 // runs the page's thread goes on handling messages, and one that never
 // ends fails the run (1603) once the plan's limit has passed; the install
@@ -527,13 +581,8 @@ TEST_F(OneKeyTest, ARuntimeInstallThatNeverEndsFailsTheRunWithoutBlockingThePage
   zem::ui::testing::RecordingWindow owner;
   Session().tray_icon().SetOwner(owner.hwnd());
   Machine().runtime_never_ends = true;
-  NewRun();
-  CEDSetupOneKey* page = Open(L"NOSHOW", L"E:\\Phone Apps\\ZEM");
+  CEDSetupOneKey* page = StartUnattended(L"NOSHOW", L"E:\\Phone Apps\\ZEM", main_dialog, false);
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(CreateAndShowPage(window_, false));
-  zem::ui::testing::DrainMessages();
-  FreeExtractRequests(main_dialog);
-  main_dialog.Clear();
   InstallPlan plan = page->run().plan();
   plan.runtime_poll_ms = 20;
   plan.runtime_limit_ms = 400;
@@ -549,10 +598,7 @@ TEST_F(OneKeyTest, ARuntimeInstallThatNeverEndsFailsTheRunWithoutBlockingThePage
   EXPECT_GE(::GetTickCount64() - fed, 400u);
   EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"runtime"});  // no worker
   zem::ui::testing::DrainMessages();
-  std::vector<std::pair<WPARAM, LPARAM>> commands;
-  for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back({m.wparam, m.lparam});
-  EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
-                          {setup_msgs::kCmdQuit, static_cast<LPARAM>(setup_msgs::kQuitPlainClose)}}));
+  EXPECT_EQ(CommandsTo(main_dialog), kQuitAsFailed);
   ::DestroyWindow(window_->GetHwnd());
 }
 
@@ -573,10 +619,7 @@ TEST_F(OneKeyTest, ARefusedInstallFolderEndsTheRunBeforeTheExtraction) {
     zem::ui::testing::DrainMessages();
     EXPECT_TRUE(page->run().quitting());
     EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"refuse E:\\Planted\\ZEM"});
-    std::vector<std::pair<WPARAM, LPARAM>> commands;
-    for (const auto& m : main_dialog.Filter(setup_msgs::WM_SETUP_CMD)) commands.push_back({m.wparam, m.lparam});
-    EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
-                            {setup_msgs::kCmdQuit, static_cast<LPARAM>(setup_msgs::kQuitPlainClose)}}));
+    EXPECT_EQ(CommandsTo(main_dialog), kQuitAsFailed);  // no extraction asked for
     main_dialog.Clear();
     ::DestroyWindow(window_->GetHwnd());
   }

@@ -67,6 +67,23 @@ TEST_F(InstallTest, WizardConfigurationReportsEachStepAndNeverTheStartupStep) {
   }));
 }
 
+// A DLL that regsvr32 cannot register (not a library at all) is reported
+// as failed (value 0); the other one still registers.
+TEST_F(InstallTest, ADllThatDoesNotRegisterIsReportedAsFailed) {
+  ASSERT_TRUE(testing::WriteBytes(Dll1(), "not a library"));
+  ReportWindow window;
+  CInstall worker;
+  worker.Init(window.hwnd(), install_.c_str(), (install_ + L"\\build.ini").c_str(), 0, 0);
+  RunToEnd(worker, window);
+  std::vector<Report> dlls;
+  for (const Report& report : window.reports()) {
+    if (report.code == 109) dlls.push_back(report);
+  }
+  EXPECT_EQ(dlls, (std::vector<Report>{Sent(109, 0, Dll1()), Sent(109, 1, Dll2())}))
+      << testing::Describe(window.reports());
+  EXPECT_EQ(worker.RegisterDLLs(), 1);
+}
+
 TEST_F(InstallTest, OneClickConfigurationCreatesEveryKindWithoutTheRunValue) {
   MakeQuickLaunchFolder();
   ReportWindow window;
