@@ -33,18 +33,8 @@ bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$update" "$E2E_SCRATCH/update.
 # The same update damaged as a download cut short or a mirror can damage it:
 # a byte flipped in the middle of its product data (the package's own
 # check finds it).
-python3 - "$E2E_SCRATCH/update.exe" "$ZEM_BUILD_DIR/custom-installer/product.dat" \
-  "$E2E_SCRATCH/damaged-update.exe" <<'PY' || fail "cannot make the damaged update"
-import sys
-exe, data, out = sys.argv[1:4]
-image = bytearray(open(exe, "rb").read())
-piece = open(data, "rb").read()
-at = image.find(piece)
-if at < 0 or image.find(piece, at + 1) >= 0:
-    sys.exit("the product data is not in the update exactly once")
-image[at + len(piece) // 2] ^= 0xFF
-open(out, "wb").write(bytes(image))
-PY
+flip_middle_byte "$E2E_SCRATCH/update.exe" "$ZEM_BUILD_DIR/custom-installer/product.dat" \
+  "$E2E_SCRATCH/damaged-update.exe" || fail "cannot make the damaged update"
 
 # The finished install the update goes over; its client is closed first,
 # as a user would before updating, and the GlyphMotion registration is

@@ -150,3 +150,21 @@ expect_client_running() { client_running || fail "ZEM.exe is not running"; }
 expect_client_not_running() {
   drive "wait-gone ZEM.exe timeout=3000" >/dev/null 2>&1 || fail "ZEM.exe is running"
 }
+
+# flip_middle_byte PROGRAM PIECE OUT: PROGRAM with the middle byte of the
+# package file PIECE (which it holds exactly once) inverted, written to OUT
+# (which may be PROGRAM): damage as a download cut short or a mirror leaves
+# it, which the package's own SHA-256 check finds.
+flip_middle_byte() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import sys
+exe, data, out = sys.argv[1:4]
+image = bytearray(open(exe, "rb").read())
+piece = open(data, "rb").read()
+at = image.find(piece)
+if at < 0 or image.find(piece, at + 1) >= 0:
+    sys.exit("%s is not in %s exactly once" % (data, exe))
+image[at + len(piece) // 2] ^= 0xFF
+open(out, "wb").write(bytes(image))
+PY
+}

@@ -17,17 +17,8 @@ quiet=$(e2e_reg_query "$UNINSTALL_KEY" /v QuietUninstallString | sed -n 's/^ *Qu
 [ "$quiet" = "\"$UNINST\" NOSHOW" ] || fail "QuietUninstallString is '$quiet'"
 uninst_file="$PROGRAM_FILES/ZEM/uninst.exe"
 cp "$uninst_file" "$E2E_SCRATCH/uninst.intact"
-python3 - "$uninst_file" "$ZEM_BUILD_DIR/app/packages/setup_module.dat" <<'PY' || fail "cannot damage uninst.exe"
-import sys
-exe, dat = sys.argv[1:3]
-image = bytearray(open(exe, "rb").read())
-piece = open(dat, "rb").read()
-at = image.find(piece)
-if at < 0 or image.find(piece, at + 1) >= 0:
-    sys.exit("the setup module is not in uninst.exe exactly once")
-image[at + len(piece) // 2] ^= 0xFF
-open(exe, "wb").write(image)
-PY
+flip_middle_byte "$uninst_file" "$ZEM_BUILD_DIR/app/packages/setup_module.dat" "$uninst_file" ||
+  fail "cannot damage uninst.exe"
 drive "timeout 60000" "start $quiet $UNINSTALL_LOG_SWITCH" "exit 1603" "wait-gone Au_.exe timeout=90000" ||
   fail "a damaged uninstaller did not end with 1603"
 expect_log 'package check: setup module: the data does not match its SHA-256: ending with 1603, nothing removed'
