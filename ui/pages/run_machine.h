@@ -50,7 +50,7 @@ class RunMachine {
   [[nodiscard]] virtual bool UnregisterDll(const std::wstring& path);
   // Starts the VC runtime's install from "<folder>\vc_red.msi" when the
   // runtime is missing; |*process| then receives msiexec's process, which
-  // the caller waits for (never on the user-interface thread's own wait).
+  // the caller polls (InstallRun's timer) rather than blocks on.
   virtual RuntimeStart StartVcRuntime(const std::wstring& folder, win::ScopedHandle* process);
 
   // Files and folders.
