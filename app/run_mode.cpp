@@ -24,7 +24,7 @@ std::wstring CallName(ui::dyn_func* call) {
   return L"\"" + text + L"\"";
 }
 
-void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
+void ShowPlugInNotice(ui::pages::RunSession& session, HWND main_window, int32_t& no_show) {
   ComPtr<ui::ISkinWindow> notice =
       ui::OpenPageWindow(L"CEDUpdateInstallAutomatically", ui::kPageUpdateInstallAuto);
   if (!notice || !notice->Create(0, kNoticeStyle, 0, 0)) {
@@ -34,6 +34,7 @@ void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
   Trace(__func__, L"plug-in notice shown");
   notice->ShowModal(main_window, 0);
   no_show = 1;
+  session.mutable_context().plug_in = true;
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ void ShowPlugInNotice(HWND main_window, int32_t& no_show) {
 bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plugs_man, int32_t& no_show,
                    int32_t usb_phone, std::wstring install_mode, std::wstring phone_folder) {
   session.SetMainDialog(main_window);
-  if (plugs_man) ShowPlugInNotice(main_window, no_show);
+  if (plugs_man) ShowPlugInNotice(session, main_window, no_show);
 
   ComPtr<ui::ISkinWindow> welcome = ui::OpenPageWindow(L"CEDSetupIndex", ui::kPageSetupIndex);
   if (!welcome) {
@@ -49,17 +50,23 @@ bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plu
     return false;
   }
 
-  const RunKind kind = ChooseRunKind(no_show, usb_phone, install_mode);
+  // The kind this run was asked for, told to the welcome page as a named
+  // call (a plug-in run whose notice showed is a silent one).
+  const ui::InstallRunKind kind = ui::DecideInstallRunKind(
+      ui::RunRequestOf(no_show, session.context().plug_in, usb_phone, install_mode));
   ComPtr<ui::dyn_func> call;
   switch (kind) {
-    case RunKind::kSilentFull:
-      call = usb_phone ? ui::MakeNamedCall(L"UsbPhone", nullptr, {phone_folder.c_str()})
-                       : ui::MakeNamedCall(L"NOSHOW", nullptr, {L""});
+    case ui::InstallRunKind::kHandset:
+      call = ui::MakeNamedCall(L"UsbPhone", nullptr, {phone_folder.c_str()});
       break;
-    case RunKind::kSilentIncremental:
+    case ui::InstallRunKind::kSilent:
+    case ui::InstallRunKind::kPlugIn:
+      call = ui::MakeNamedCall(L"NOSHOW", nullptr, {L""});
+      break;
+    case ui::InstallRunKind::kIncremental:
       call = ui::MakeNamedCall(L"Incremental", nullptr, {L""});
       break;
-    case RunKind::kNormal:
+    case ui::InstallRunKind::kNormal:
       break;
   }
   if (call) {
@@ -74,7 +81,7 @@ bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plu
     Trace(__func__, L"the welcome page's window could not be created");
     return false;
   }
-  const bool visible = kind == RunKind::kNormal;
+  const bool visible = kind == ui::InstallRunKind::kNormal;
   welcome->Show(1, visible ? SW_SHOWNORMAL : SW_HIDE);
   Trace(__func__, visible ? L"welcome page shown" : L"welcome page hidden");
   return true;

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/run_kind.h"
+#include "ui/install_plan.h"
 #include "ui/pages/run_session.h"
 
 namespace zem::app {

@@ -13,6 +13,7 @@
 #include "base/win/com_ptr.h"
 #include "base/win/system_library.h"
 #include "base/win/trace.h"
+#include "machine/real_run_machine.h"
 #include "system/product_installation.h"
 #include "system/product_names.h"
 #include "system/work_folder.h"
@@ -92,7 +93,7 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
     context.uninstall_folder = install_folder;
     // The pages' state for this run; it outlives them (the engine's unload
     // below releases them).
-    ui::pages::RunSession session(std::move(context));
+    ui::pages::RunSession session(std::move(context), machine::RealRunMachine());
     ui::pages::SetupPages pages(session);
 
     LPARAM reason = kNoQuitReason;

@@ -50,4 +50,20 @@ enum class InstallFolderUse {
 // A short English reason for the log ("holds files others may have put there").
 [[nodiscard]] const wchar_t* DescribeInstallFolderUse(InstallFolderUse use);
 
+// What preparing an install folder did (system/install_folder.h).
+enum class InstallFolderPrep {
+  kLeftToExtraction,  // inside Program Files and missing: the extraction creates it
+  kPlainCreated,      // inside Program Files, created (create_in_program_files)
+  kSecuredCreated,    // outside Program Files, created with the admin-only security
+  kTakenOver,         // outside Program Files, existed empty, now admin-only
+  kExisting,          // already there, and only administrators can change it (or inside Program Files)
+  kRefused,           // a link on the path, a file, or a folder others may have filled
+  kFailed,            // could not be created or secured
+};
+
+// The folder can be installed into.
+[[nodiscard]] inline bool IsUsable(InstallFolderPrep prep) {
+  return prep != InstallFolderPrep::kRefused && prep != InstallFolderPrep::kFailed;
+}
+
 }  // namespace zem

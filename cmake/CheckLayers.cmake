@@ -13,6 +13,7 @@ set(layers
   ui_win         "^ui/win/"
   ui_pages       "^ui/pages/"
   ui             "^ui/[^/]+$"
+  machine        "^machine/"
   base           "^base/"
   package        "^package/"
   config         "^config/"
@@ -32,8 +33,11 @@ set(may_include_skin_api base)
 set(may_include_skin_engine base config skin_api)
 set(may_include_ui base config)
 set(may_include_ui_win base config setup_messages skin_api ui)
-set(may_include_ui_pages base package config setup_messages system workers skin_api ui ui_win)
-set(may_include_app base package config setup_messages system workers skin_api ui ui_win ui_pages)
+# The pages reach the computer through their run's machine only: never
+# system/, workers/ or package/ themselves.
+set(may_include_ui_pages base config setup_messages skin_api ui ui_win)
+set(may_include_machine base package config setup_messages system workers skin_api ui ui_win ui_pages)
+set(may_include_app base package config setup_messages system workers skin_api ui ui_win ui_pages machine)
 
 # layer_of(OUT path): the layer |path| (relative to the source root)
 # belongs to, or "" outside the stack.
@@ -56,7 +60,7 @@ endfunction()
 # The sources of the stack's folders (tests, tools, demo and setup_module
 # link what they need and are not layers).
 set(sources "")
-foreach(folder base package config system workers skin_api skin_engine ui app)
+foreach(folder base package config system workers skin_api skin_engine ui machine app)
   file(GLOB_RECURSE found_here LIST_DIRECTORIES false
        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c
        ${SOURCE_DIR}/${folder}/*.rc)

@@ -22,15 +22,7 @@
 
 namespace zem::system {
 
-enum class InstallFolderPrep {
-  kLeftToExtraction,  // inside Program Files and missing: the extraction creates it
-  kPlainCreated,      // inside Program Files, created (create_in_program_files)
-  kSecuredCreated,    // outside Program Files, created with the admin-only security
-  kTakenOver,         // outside Program Files, existed empty, now admin-only
-  kExisting,          // already there, and only administrators can change it (or inside Program Files)
-  kRefused,           // a link on the path, a file, or a folder others may have filled
-  kFailed,            // could not be created or secured
-};
+using InstallFolderPrep = ::zem::InstallFolderPrep;
 
 // What the disk shows of |folder| (a normalized full path).
 [[nodiscard]] InstallFolderFacts ReadInstallFolderFacts(const std::wstring& folder);
@@ -43,8 +35,6 @@ enum class InstallFolderPrep {
                                                      std::vector<std::wstring>* created = nullptr);
 
 // Whether a run may go on with the folder so prepared.
-[[nodiscard]] inline bool IsUsable(InstallFolderPrep prep) {
-  return prep != InstallFolderPrep::kRefused && prep != InstallFolderPrep::kFailed;
-}
+using ::zem::IsUsable;
 
 }  // namespace zem::system

@@ -16,9 +16,11 @@
 
 #include <string>
 
+#include "base/link_scope.h"
+
 namespace zem::system {
 
-enum class LinkScope { kCurrentUser, kAllUsers };
+using LinkScope = ::zem::LinkScope;
 
 // The uninstall entry's value that records the scope, and its texts.
 inline constexpr wchar_t kLinkScopeValueName[] = L"LinkScope";

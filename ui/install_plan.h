@@ -1,16 +1,21 @@
-// The plan of one install run: what the run does, in which order, and what
-// the progress view shows for each report on the way.
+// The plan of one install run: what the run does, from closing a running
+// client to the last link, in which order, with the data each step needs;
+// and what the progress view shows for each report on the way.
 //
-// BuildInstallPlan decides everything a run's kind and the user's choices
-// change; the run (ui/pages/install_run.h) carries the plan out step by
-// step and the pages only show it. A new step of the install is a new
-// InstallStep, its row in the plan and the one function of the run that
-// does it.
+// A run is detected, planned, then applied. The detect step (through the
+// run's machine, ui/pages/install_detect.h) gathers the facts of this
+// computer (InstallFacts); BuildInstallPlan turns the run's kind, the
+// install configuration, those facts and the user's choices into the whole
+// run; the welcome page applies the steps before the install page, the
+// install run (ui/pages/install_run.h) the rest. A new step is a new
+// InstallStep, its row in BuildInstallPlan and its case in the one switch
+// of the page that applies it (a switch the compiler checks is complete).
 //
-// Portable: numbers and UI string IDs only; no window, no file.
+// Portable: numbers, texts and UI string IDs only; no window, no file.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/setup_codes.h"
@@ -22,31 +27,133 @@ namespace zem::ui {
 // silent one.
 enum class InstallRunKind { kNormal, kSilent, kPlugIn, kHandset, kIncremental };
 
+// What asked for the run: the command line's switches and the install
+// configuration's mode, as the program reads them, or the named calls a
+// page was given ("NOSHOW", "UsbPhone", "Incremental"), which carry the
+// same request from page to page.
+struct RunRequest {
+  bool silent = false;       // NOSHOW, or PlugsMan once its notice showed
+  bool plug_in = false;      // PlugsMan
+  bool handset = false;      // UsbPhone
+  bool incremental = false;  // the configuration's mode "1"
+};
+
+// The one rule of a run's kind: an update first, then a handset, a plug-in
+// and a silent run; anything else is attended.
+[[nodiscard]] InstallRunKind DecideInstallRunKind(const RunRequest& request);
+// The request of a command line: |no_show|, |plug_in|, |handset| switches
+// and the configuration's |mode|. Mode "1" is an update whatever the
+// switches; the switches count only with mode "0" (a full install); any
+// other mode is an attended run.
+[[nodiscard]] RunRequest RunRequestOf(bool no_show, bool plug_in, bool handset, const std::wstring& mode);
+
+// Nobody is there to ask: the client is closed without asking and the
+// earlier installation removed without a prompt.
+[[nodiscard]] bool RunsWithoutAsking(InstallRunKind kind);
+
+// What the detect step found on this computer before the run changed
+// anything.
+struct InstallFacts {
+  // The client runs (its single-instance mutex exists).
+  bool client_running = false;
+  // The earlier installation's uninstaller, when a file exists there; empty:
+  // none found. |earlier_uninstaller_may_run|: it lies where no ordinary
+  // user can change it, so it may run with the installer's rights
+  // (otherwise the installer's own uninstall worker removes the
+  // installation); the start checks it again.
+  std::wstring earlier_uninstaller;
+  bool earlier_uninstaller_may_run = false;
+  // The folder the registered installation records, and the default one.
+  std::wstring recorded_folder;
+  std::wstring default_folder;
+  // The folder "/DIR=" chose; empty without the switch.
+  std::wstring chosen_folder;
+  // The log the earlier uninstaller is asked to write ("/LOG="); empty: none.
+  std::wstring earlier_uninstaller_log;
+
+  [[nodiscard]] bool earlier_found() const { return !earlier_uninstaller.empty(); }
+  // The earlier installation's folder: its uninstaller's, without the name.
+  [[nodiscard]] std::wstring earlier_folder() const;
+};
+
 // The page the run shows in: the one-click page installs every kind of
 // run; the wizard only a normal one, into the folder the user chose.
 enum class InstallPage { kOneClick, kWizard };
 
+// How often a run's waits look, and how long they last at most: the
+// runtime's msiexec (left to finish after its limit, the run failed) and
+// the earlier uninstaller (the run ends, 1603).
+inline constexpr unsigned kRuntimePollMs = 250;
+inline constexpr unsigned kEarlierRemovalPollMs = 1000;
+struct RunLimits {
+  unsigned runtime_ms = 10 * 60 * 1000;
+  unsigned earlier_removal_ms = 10 * 60 * 1000;
+};
+
 struct InstallChoices {
   InstallPage page = InstallPage::kOneClick;
+  // The install folder: the wizard's folder box, or the folder the
+  // one-click page was given.
+  std::wstring folder;
   // The links the install worker makes (the wizard's; the one-click page
   // makes every link).
   bool desktop_shortcut = true;
   bool quick_launch_shortcut = true;
+  RunLimits limits;
 };
 
-// The machine steps, in the order the plan lists them. The steps before
-// kExtract run when the run begins; kExtract asks the main dialog for the
-// extraction; the steps after it run once the extraction has ended well.
+// The steps, in the order a plan lists them, by the page that applies them
+// (StepPhase). Data a step uses is in its PlannedStep, as the comment says.
 enum class InstallStep {
-  kEndGuardProcess,  // "ZEM-Guard.exe" of the installed client ends
-  kUnregisterDlls,   // each DLL of the unregister list; one 110 each
-  kDeleteFiles,      // each file of the delete list; one 113 each
-  kPrepareFolder,    // a missing install folder, admin-only outside Program Files
-  kExtract,          // the product into the install folder (103, 104 per file, 105)
-  kRegisterDlls,     // each DLL of the register list; one 109 each
-  kReportUpdated,    // the update's end (111 with value 1)
-  kVcRuntime,        // the VC runtime, when it is missing; waited for
-  kInstallWorker,    // registry records (107), DLLs (109), links (111)
+  // The welcome page, before the install page opens.
+  kCloseClient,          // a running client ends ("ZEM.exe", then its guard);
+                         //   |ask|: only when the user agrees (else the run
+                         //   ends as abandoned, 117)
+  kAskToRemoveEarlier,   // the user agrees to remove the earlier
+                         //   installation (else 117)
+  kConfirmProduct,       // the installer's own package is intact (else the
+                         //   run ends, 1603)
+  kRemoveEarlier,        // the earlier installation goes: |path| its
+                         //   uninstaller, started with |parameters| when it
+                         //   may run (else the installer's own worker
+                         //   removes |folder|), asked to write |log|; waited for |limit_ms|, by
+                         //   blocking (|block|) or polling every |poll_ms|
+  // The install page, before and with the extraction.
+  kEndGuardProcess,      // "ZEM-Guard.exe" of the installed client ends
+  kUnregisterDlls,       // each of |files|; one 110 each
+  kDeleteFiles,          // each of |files|; one 113 each
+  kPrepareFolder,        // |folder|, admin-only outside Program Files
+  kExtract,              // the product into |folder| (103, 104 per file, 105)
+  // The install page, once the extraction has ended well.
+  kRegisterDlls,         // each of |files|; one 109 each
+  kReportUpdated,        // the update's end (111 with value 1)
+  kVcRuntime,            // the VC runtime from |folder|, when it is missing;
+                         //   looked at every |poll_ms|, failed after |limit_ms|
+  kInstallWorker,        // marks |folder|, then registry records (107), DLLs
+                         //   (109), links (111) by the plan's worker set-up
+};
+
+enum class StepPhase {
+  kBeforeInstallPage,  // the welcome page
+  kInstall,            // the install page's begin, up to the extraction
+  kAfterExtraction,    // the install page, once the extraction ended well
+};
+
+[[nodiscard]] StepPhase PhaseOf(InstallStep step);
+// The step's name in the log ("close client", "extract", ...).
+[[nodiscard]] const wchar_t* StepName(InstallStep step);
+
+struct PlannedStep {
+  InstallStep step = InstallStep::kExtract;
+  std::vector<std::wstring> files;
+  std::wstring folder;
+  std::wstring path;
+  std::wstring parameters;
+  std::wstring log;
+  bool ask = false;
+  bool block = false;
+  unsigned poll_ms = 0;
+  unsigned limit_ms = 0;
 };
 
 // What the end of a finished run does (Finish, the title-bar close on the
@@ -119,7 +226,8 @@ struct InstallWorkerSetup {
 struct InstallPlan {
   InstallRunKind kind = InstallRunKind::kNormal;
   InstallPage page = InstallPage::kOneClick;
-  std::vector<InstallStep> steps;
+  std::wstring folder;  // the install folder
+  std::vector<PlannedStep> steps;
   std::vector<FinishAction> finish;
   std::vector<FinishAction> try_now;
   ProgressRules progress;
@@ -135,16 +243,20 @@ struct InstallPlan {
   // nothing is registered after the extraction. Every attended run; an
   // unattended one fails at the first such file instead.
   bool give_up_ends_run = false;
-  // The runtime package's install (msiexec) is looked at every
-  // |runtime_poll_ms| while the pages go on; one still running after
-  // |runtime_limit_ms| ends the run as failed (it is left to finish).
-  unsigned runtime_poll_ms = 250;
-  unsigned runtime_limit_ms = 10 * 60 * 1000;
 
   [[nodiscard]] bool Has(InstallStep step) const;
+  // The steps' kinds, in order.
+  [[nodiscard]] std::vector<InstallStep> StepKinds() const;
+  // The index of the first step of |phase|; steps.size() when none.
+  [[nodiscard]] size_t FirstStepOf(StepPhase phase) const;
 };
 
-InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallChoices& choices);
+InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
+                             const InstallChoices& choices);
+
+// The plan as log lines: the kind, the page, the folder, then one line a
+// step with its data, and the end actions.
+[[nodiscard]] std::vector<std::wstring> DescribeInstallPlan(const InstallPlan& plan);
 
 // The percent tables.
 // A full install's |k|-th extracted file: k / 28, at least 1, at most 96.

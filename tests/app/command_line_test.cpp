@@ -1,5 +1,4 @@
 #include "app/command_line.h"
-#include "app/run_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -311,29 +310,6 @@ TEST(CommandLineTest, ArgumentsAfterProgramName) {
   };
   for (const auto& [line, expected] : cases) {
     EXPECT_EQ(ArgumentsAfterProgramName(line), expected);
-  }
-}
-
-TEST(RunKindTest, SwitchesAndModeChooseTheRun) {
-  struct {
-    int no_show, usb_phone;
-    const wchar_t* mode;
-    RunKind kind;
-  } const cases[] = {
-      {1, 0, L"0", RunKind::kSilentFull},
-      {0, 1, L"0", RunKind::kSilentFull},
-      {0, 0, L"1", RunKind::kSilentIncremental},
-      {1, 0, L"1", RunKind::kSilentIncremental},  // incremental, not silent full
-      {0, 1, L"1", RunKind::kSilentIncremental},
-      {0, 0, L"0", RunKind::kNormal},
-      {0, 0, L"2", RunKind::kNormal},
-      {1, 0, L"2", RunKind::kNormal},
-      {1, 0, L"", RunKind::kNormal},
-      {1, 0, L"0 ", RunKind::kNormal},  // exact text only
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ChooseRunKind(c.no_show, c.usb_phone, c.mode), c.kind)
-        << c.no_show << c.usb_phone << " mode " << std::wstring(c.mode).size();
   }
 }
 

@@ -65,8 +65,8 @@ TEST(InstallPlan, StepsAndEndsOfEachKindOfRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const InstallPlan plan = BuildInstallPlan(c.kind, full, c.choices);
-    EXPECT_EQ(plan.steps, c.steps);
+    const InstallPlan plan = BuildInstallPlan(c.kind, full, {}, c.choices);
+    EXPECT_EQ(plan.StepKinds(), c.steps);
     EXPECT_EQ(plan.finish, c.finish);
     EXPECT_EQ(plan.try_now, (std::vector<F>{F::kStartupEntryIfTicked, F::kLaunchClient}));
     EXPECT_EQ(plan.unattended, c.unattended);
@@ -86,16 +86,28 @@ TEST(InstallPlan, EveryPlanKeepsTheRulesOfARun) {
     for (InstallPage page : {InstallPage::kOneClick, InstallPage::kWizard}) {
       InstallChoices choices;
       choices.page = page;
-      const InstallPlan plan = BuildInstallPlan(kind, Update(3, 3), choices);
+      InstallFacts facts;
+      facts.client_running = true;
+      facts.earlier_uninstaller = L"C:\\Program Files\\ZEM\\uninst.exe";
+      const InstallPlan plan = BuildInstallPlan(kind, Update(3, 3), facts, choices);
       SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", page " << static_cast<int>(page));
-      const auto at = [&](S step) {
-        return std::find(plan.steps.begin(), plan.steps.end(), step) - plan.steps.begin();
-      };
-      const auto count = [&](S step) { return std::count(plan.steps.begin(), plan.steps.end(), step); };
+      const std::vector<S> all = plan.StepKinds();
+      const std::vector<S> steps(all.begin() + static_cast<std::ptrdiff_t>(plan.FirstStepOf(StepPhase::kInstall)),
+                                 all.end());
+      const auto at = [&](S step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+      const auto count = [&](S step) { return std::count(steps.begin(), steps.end(), step); };
+      // The pages apply their steps in order: the welcome page's first,
+      // then the install page's up to the extraction, then the rest.
+      for (size_t i = 1; i < plan.steps.size(); ++i) {
+        EXPECT_LE(PhaseOf(plan.steps[i - 1].step), PhaseOf(plan.steps[i].step)) << i;
+      }
+      // The client is closed before anything else, and never twice.
+      EXPECT_EQ(all.front(), S::kCloseClient);
+      EXPECT_EQ(std::count(all.begin(), all.end(), S::kCloseClient), 1);
       const bool incremental = kind == InstallRunKind::kIncremental;
       // The guard goes first, and the product is extracted exactly once.
-      ASSERT_FALSE(plan.steps.empty());
-      EXPECT_EQ(plan.steps.front(), S::kEndGuardProcess);
+      ASSERT_FALSE(steps.empty());
+      EXPECT_EQ(steps.front(), S::kEndGuardProcess);
       EXPECT_EQ(count(S::kExtract), 1);
       // Nobody answers an unattended run; an attended one never registers
       // a product with a file given up.
@@ -123,7 +135,7 @@ TEST(InstallPlan, EveryPlanKeepsTheRulesOfARun) {
       EXPECT_EQ(count(S::kInstallWorker), incremental ? 0 : 1);
       EXPECT_EQ(count(S::kVcRuntime), incremental ? 0 : 1);
       if (!incremental) {
-        EXPECT_EQ(plan.steps.back(), S::kInstallWorker);
+        EXPECT_EQ(steps.back(), S::kInstallWorker);
         EXPECT_LT(at(S::kExtract), at(S::kVcRuntime));
         EXPECT_LT(at(S::kVcRuntime), at(S::kInstallWorker));
       }
@@ -132,8 +144,12 @@ TEST(InstallPlan, EveryPlanKeepsTheRulesOfARun) {
       if (!plan.unattended) {
         EXPECT_EQ(std::count(plan.finish.begin(), plan.finish.end(), F::kLaunchClient), 0);
       }
-      EXPECT_GT(plan.runtime_limit_ms, 0u);
-      EXPECT_LT(plan.runtime_poll_ms, plan.runtime_limit_ms);
+      // Every wait is bounded, and looks more often than its limit.
+      for (const PlannedStep& step : plan.steps) {
+        if (step.step != S::kVcRuntime && step.step != S::kRemoveEarlier) continue;
+        EXPECT_GT(step.limit_ms, 0u);
+        EXPECT_LT(step.poll_ms, step.limit_ms);
+      }
     }
   }
 }
@@ -141,13 +157,166 @@ TEST(InstallPlan, EveryPlanKeepsTheRulesOfARun) {
 TEST(InstallPlan, TheWizardsLinkChoicesReachTheWorker) {
   InstallChoices choices = Wizard();
   choices.desktop_shortcut = false;
-  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kNormal, {}, choices);
+  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kNormal, {}, {}, choices);
   EXPECT_FALSE(plan.worker.desktop_shortcut);
   EXPECT_TRUE(plan.worker.quick_launch_shortcut);
   EXPECT_TRUE(plan.worker.program_group_shortcut);
   // The one-click page makes every link whatever was chosen elsewhere.
   choices.page = InstallPage::kOneClick;
-  EXPECT_TRUE(BuildInstallPlan(InstallRunKind::kNormal, {}, choices).worker.desktop_shortcut);
+  EXPECT_TRUE(BuildInstallPlan(InstallRunKind::kNormal, {}, {}, choices).worker.desktop_shortcut);
+}
+
+// The one rule of a run's kind, from the command line and the
+// configuration's mode (the named calls carry the same request).
+TEST(InstallRunKind, SwitchesAndModeChooseTheRun) {
+  using K = InstallRunKind;
+  struct {
+    bool no_show, plug_in, handset;
+    const wchar_t* mode;
+    K kind;
+  } const cases[] = {
+      {true, false, false, L"0", K::kSilent},
+      {false, true, false, L"0", K::kPlugIn},
+      {true, true, false, L"0", K::kPlugIn},
+      {false, false, true, L"0", K::kHandset},
+      {false, false, false, L"1", K::kIncremental},
+      {true, false, false, L"1", K::kIncremental},  // an update, not a silent full install
+      {false, false, true, L"1", K::kIncremental},
+      {false, false, false, L"0", K::kNormal},
+      {false, false, false, L"2", K::kNormal},
+      {true, false, false, L"2", K::kNormal},
+      {true, false, false, L"", K::kNormal},
+      {true, false, false, L"0 ", K::kNormal},  // exact text only
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecideInstallRunKind(RunRequestOf(c.no_show, c.plug_in, c.handset, c.mode)), c.kind)
+        << c.no_show << c.plug_in << c.handset << " mode \"" << testing::PrintToString(std::wstring(c.mode)) << "\"";
+  }
+  // Who is asked: nobody in a silent, plug-in or handset run.
+  EXPECT_FALSE(RunsWithoutAsking(K::kNormal));
+  EXPECT_FALSE(RunsWithoutAsking(K::kIncremental));
+  EXPECT_TRUE(RunsWithoutAsking(K::kSilent));
+  EXPECT_TRUE(RunsWithoutAsking(K::kPlugIn));
+  EXPECT_TRUE(RunsWithoutAsking(K::kHandset));
+}
+
+// What the detect step finds changes the steps before the install page:
+// a running client, an earlier installation (kept by an update), and
+// whether anybody is there to ask.
+TEST(InstallPlan, DetectedFactsShapeTheStepsBeforeTheInstallPage) {
+  const std::wstring earlier = L"C:\\Program Files\\ZEM\\uninst.exe";
+  struct Case {
+    const char* name;
+    InstallRunKind kind;
+    bool client_running;
+    bool earlier_found;
+    std::vector<S> steps;  // before kEndGuardProcess
+    bool ask;              // kCloseClient asks first
+    const wchar_t* parameters;  // kRemoveEarlier's
+    bool block;            // kRemoveEarlier blocks (else polls)
+  } const cases[] = {
+      {"attended, nothing found", InstallRunKind::kNormal, false, false, {}, false, L"", false},
+      {"attended, client running", InstallRunKind::kNormal, true, false, {S::kCloseClient}, true, L"", false},
+      {"attended overwrite", InstallRunKind::kNormal, true, true,
+       {S::kCloseClient, S::kAskToRemoveEarlier, S::kConfirmProduct, S::kRemoveEarlier}, true, L"NODeleteTemp", true},
+      {"silent overwrite", InstallRunKind::kSilent, true, true, {S::kCloseClient, S::kRemoveEarlier}, false, L"NOSHOW",
+       false},
+      {"plug-in overwrite", InstallRunKind::kPlugIn, false, true, {S::kRemoveEarlier}, false, L"NOSHOW", false},
+      {"handset overwrite", InstallRunKind::kHandset, true, true, {S::kCloseClient, S::kRemoveEarlier}, false,
+       L"NOSHOW", false},
+      // An update keeps the installation it updates; its client is closed
+      // as in an attended run.
+      {"update", InstallRunKind::kIncremental, true, true, {S::kCloseClient}, true, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFacts facts;
+    facts.client_running = c.client_running;
+    if (c.earlier_found) facts.earlier_uninstaller = earlier;
+    facts.earlier_uninstaller_log = L"C:\\logs\\earlier.log";
+    InstallChoices choices;
+    choices.limits.earlier_removal_ms = 1234;
+    const InstallPlan plan = BuildInstallPlan(c.kind, {}, facts, choices);
+    const std::vector<S> all = plan.StepKinds();
+    const std::vector<S> before(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(
+                                                              plan.FirstStepOf(StepPhase::kInstall)));
+    EXPECT_EQ(before, c.steps);
+    for (const PlannedStep& step : plan.steps) {
+      if (step.step == S::kCloseClient) {
+        EXPECT_EQ(step.ask, c.ask);
+      }
+      if (step.step != S::kRemoveEarlier) continue;
+      EXPECT_EQ(step.path, earlier);
+      EXPECT_EQ(step.folder, L"C:\\Program Files\\ZEM");
+      EXPECT_EQ(step.parameters, c.parameters);
+      EXPECT_EQ(step.log, L"C:\\logs\\earlier.log");
+      EXPECT_EQ(step.block, c.block);
+      EXPECT_EQ(step.limit_ms, 1234u);
+    }
+  }
+}
+
+// Each step carries what it works on: the install folder, and the
+// configuration's lists as full paths in it.
+TEST(InstallPlan, StepsCarryTheirData) {
+  config::InstallConfig config = Update(1, 2);
+  config.unregister_list = {L"old.dll"};
+  config.register_list = {L"new.dll", L"sub\\x.dll"};
+  InstallChoices choices;
+  choices.folder = L"D:\\Apps\\ZEM";
+  choices.limits.runtime_ms = 5000;
+  const InstallPlan update = BuildInstallPlan(InstallRunKind::kIncremental, config, {}, choices);
+  EXPECT_EQ(update.folder, L"D:\\Apps\\ZEM");
+  for (const PlannedStep& step : update.steps) {
+    if (step.step == S::kUnregisterDlls) {
+      EXPECT_EQ(step.files, std::vector<std::wstring>{L"D:\\Apps\\ZEM\\old.dll"});
+    }
+    if (step.step == S::kDeleteFiles) {
+      EXPECT_EQ(step.files, (std::vector<std::wstring>{L"D:\\Apps\\ZEM\\d0", L"D:\\Apps\\ZEM\\d1"}));
+    }
+    if (step.step == S::kRegisterDlls) {
+      EXPECT_EQ(step.files,
+                (std::vector<std::wstring>{L"D:\\Apps\\ZEM\\new.dll", L"D:\\Apps\\ZEM\\sub\\x.dll"}));
+    }
+    if (step.step == S::kExtract) {
+      EXPECT_EQ(step.folder, L"D:\\Apps\\ZEM");
+    }
+  }
+  choices.folder = L"D:\\Apps\\ZEM\\";  // a trailing backslash is not doubled
+  const InstallPlan full = BuildInstallPlan(InstallRunKind::kSilent, config, {}, choices);
+  for (const PlannedStep& step : full.steps) {
+    if (step.step == S::kPrepareFolder || step.step == S::kExtract || step.step == S::kInstallWorker) {
+      EXPECT_EQ(step.folder, L"D:\\Apps\\ZEM\\");
+    }
+    if (step.step == S::kVcRuntime) {
+      EXPECT_EQ(step.limit_ms, 5000u);
+      EXPECT_EQ(step.poll_ms, kRuntimePollMs);
+    }
+  }
+  choices.folder = L"D:\\Apps\\ZEM\\";
+  config.mode = L"1";
+  const InstallPlan slash = BuildInstallPlan(InstallRunKind::kIncremental, config, {}, choices);
+  EXPECT_EQ(slash.steps[slash.FirstStepOf(StepPhase::kInstall) + 1].files,
+            std::vector<std::wstring>{L"D:\\Apps\\ZEM\\old.dll"});
+}
+
+// The log shows the plan whole: a heading, one line a step, the end.
+TEST(InstallPlan, TheLogShowsEveryStep) {
+  InstallFacts facts;
+  facts.client_running = true;
+  facts.earlier_uninstaller = L"C:\\Program Files\\ZEM\\uninst.exe";
+  InstallChoices choices;
+  choices.folder = L"C:\\Program Files\\ZEM";
+  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kSilent, {}, facts, choices);
+  const std::vector<std::wstring> lines = DescribeInstallPlan(plan);
+  ASSERT_EQ(lines.size(), plan.steps.size() + 3);
+  EXPECT_EQ(lines[0], L"plan: silent run, one-click page, folder \"C:\\Program Files\\ZEM\"");
+  EXPECT_EQ(lines[1], L"  1. close the running client, without asking");
+  EXPECT_EQ(lines[2], L"  2. remove the earlier installation \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW, polled, "
+                      L"at most 600 s");
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    EXPECT_NE(lines[i + 1].find(StepName(plan.steps[i].step)), std::wstring::npos) << i;
+  }
 }
 
 // Each report's status line and percent, per page and kind: the k-th
@@ -185,7 +354,7 @@ TEST(InstallPlan, ReportsToStatusAndPercent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const config::InstallConfig config = c.kind == InstallRunKind::kIncremental ? Update(4, 80) : config::InstallConfig();
-    const InstallPlan plan = BuildInstallPlan(c.kind, config, c.choices);
+    const InstallPlan plan = BuildInstallPlan(c.kind, config, {}, c.choices);
     const ReportRule rule = plan.progress.RuleFor(c.code);
     EXPECT_EQ(rule.status, c.status);
     EXPECT_EQ(rule.ui_string, c.ui_string);
@@ -194,7 +363,7 @@ TEST(InstallPlan, ReportsToStatusAndPercent) {
 }
 
 TEST(InstallPlan, CountersOfTheReports) {
-  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kIncremental, Update(2, 2), {});
+  const InstallPlan plan = BuildInstallPlan(InstallRunKind::kIncremental, Update(2, 2), {}, {});
   EXPECT_EQ(plan.progress.RuleFor(kMsgExtractFile).counter, ReportCounter::kFiles);
   EXPECT_EQ(plan.progress.RuleFor(kMsgFileRemoved).counter, ReportCounter::kDeletions);
   EXPECT_EQ(plan.progress.RuleFor(kMsgDllRegistered).counter, ReportCounter::kNone);

@@ -3,22 +3,12 @@
 #include <utility>
 
 #include "base/win/trace.h"
-#include "system/install_marker.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/tray_icon.h"
 
 namespace zem::ui::pages {
 
 using zem::win::Trace;
-
-namespace {
-
-std::wstring WithTrailingBackslash(const std::wstring& folder) {
-  if (!folder.empty() && folder.back() == L'\\') return folder;
-  return folder + L"\\";
-}
-
-}  // namespace
 
 std::wstring StatusTextOf(const ReportRule& rule, const std::wstring& text) {
   switch (rule.status) {
@@ -37,12 +27,12 @@ InstallRun::~InstallRun() {
   quitting_ = true;
   // A finished run lets the worker complete its last link steps; it must be
   // done before the engine (its texts) goes away.
-  static_cast<void>(worker_.WaitForEnd(INFINITE));  // never times out
+  if (worker_) worker_->WaitForEnd();
 }
 
-void InstallRun::SetPlan(InstallPlan plan, const std::wstring& folder) {
+void InstallRun::SetPlan(InstallPlan plan) {
   plan_ = std::move(plan);
-  folder_ = folder;
+  folder_ = plan_.folder;
   // The tray icon of a run nobody watches tells of an install.
   if (plan_.unattended) session_.tray_icon().SetInstallMode(true);
 }
@@ -52,113 +42,121 @@ void InstallRun::SetPlan(InstallPlan plan, const std::wstring& folder) {
 void InstallRun::Begin(std::vector<std::wstring> created) {
   phase_ = InstallPhase::kProgress;
   view_.ShowPhase(phase_);
-  HWND own = view_.page().WindowHandle();
-  CTrayICon& tray = session_.tray_icon();
-  if (plan_.unattended) tray.SetInstallMode(true);
-  const std::wstring base = WithTrailingBackslash(folder_);
-  const config::InstallConfig& conf = session_.context().install_config;
-  RunMachine& machine = session_.machine();
-  for (InstallStep step : plan_.steps) {
-    switch (step) {
-      case InstallStep::kEndGuardProcess:
-        machine.EndGuardProcess();
-        if (!own) return;
-        if (plan_.unattended) tray.Start();
-        break;
-      case InstallStep::kUnregisterDlls:
-        for (const std::wstring& entry : conf.unregister_list) {
-          const bool ok = machine.UnregisterDll(base + entry);
-          SendSetupMsgToSelf(own, setup_msgs::kMsgDllUnregistered, ok ? 1 : 0, base + entry);
-        }
-        break;
-      case InstallStep::kDeleteFiles:
-        for (const std::wstring& entry : conf.delete_list) {
-          const bool ok = machine.DeleteProductFile(base + entry);
-          SendSetupMsgToSelf(own, setup_msgs::kMsgFileRemoved, ok ? 1 : 0, base + entry);
-        }
-        break;
-      case InstallStep::kPrepareFolder:
-        // A folder outside Program Files is made before the extraction,
-        // writable by administrators only, or an empty one taken over. A
-        // link on the path, or a folder others may have filled, ends the
-        // run before anything is written there.
-        if (!system::IsUsable(machine.PrepareInstallFolder(folder_, false, &created))) {
-          Trace(__func__, folder_ + L": no folder to install into");
-          FailRun();
-          return;
-        }
-        break;
-      case InstallStep::kExtract:
-        if (!RequestProductExtraction(session_, own, folder_, __func__, std::move(created))) {
-          FailRun();
-          return;
-        }
-        if (phase_ == InstallPhase::kProgress) prompt_open_ = false;
-        return;  // the rest once the extraction has ended
-      default:
-        break;
-    }
-  }
+  for (const std::wstring& line : DescribeInstallPlan(plan_)) Trace(__func__, line);
+  created_ = std::move(created);
+  if (plan_.unattended) session_.tray_icon().SetInstallMode(true);
+  RunStepsFrom(plan_.FirstStepOf(StepPhase::kInstall));
 }
 
-void InstallRun::FinishSetup() {
-  size_t first = 0;
-  while (first < plan_.steps.size() && plan_.steps[first] != InstallStep::kExtract) ++first;
-  RunStepsFrom(first + 1);
-}
+void InstallRun::FinishSetup() { RunStepsFrom(plan_.FirstStepOf(StepPhase::kAfterExtraction)); }
 
 void InstallRun::RunStepsFrom(size_t first) {
-  HWND own = view_.page().WindowHandle();
-  if (!own) return;
-  const std::wstring base = WithTrailingBackslash(folder_);
-  RunMachine& machine = session_.machine();
   for (size_t i = first; i < plan_.steps.size(); ++i) {
-    switch (plan_.steps[i]) {
-      case InstallStep::kRegisterDlls:
-        for (const std::wstring& entry : session_.context().install_config.register_list) {
-          const bool ok = machine.RegisterDll(base + entry);
-          SendSetupMsgToSelf(own, setup_msgs::kMsgDllRegistered, ok ? 1 : 0, base + entry);
-        }
+    switch (Apply(plan_.steps[i], i)) {
+      case StepEnd::kNext:
         break;
-      case InstallStep::kReportUpdated:
-        SendSetupMsgToSelf(own, setup_msgs::kMsgShortcutCreated, 1, L"");
-        break;
-      case InstallStep::kVcRuntime:
-        view_.DisableCancel();
-        switch (machine.StartVcRuntime(folder_, &runtime_)) {
-          case RuntimeStart::kPresent:
-            break;
-          case RuntimeStart::kNotStarted:
-            FailRun();
-            return;
-          case RuntimeStart::kStarted:
-            // The pages go on while msiexec runs; the timer looks at it
-            // and goes on with the next step (PollRuntime).
-            runtime_next_step_ = i + 1;
-            runtime_started_ms_ = ::GetTickCount64();
-            view_.StartTimer(plan_.runtime_poll_ms);
-            return;
-        }
-        break;
-      case InstallStep::kInstallWorker:
-        Trace(__func__, L"install worker for " + folder_);
-        if (!StartInstallWorker()) FailRun();
-        break;
-      default:
-        break;
+      case StepEnd::kLater:
+      case StepEnd::kRunEnded:
+        return;
     }
     if (quitting_) return;
   }
 }
 
+InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
+  HWND own = view_.page().WindowHandle();
+  if (!own) return StepEnd::kRunEnded;
+  RunMachine& machine = session_.machine();
+  switch (step.step) {
+    case InstallStep::kCloseClient:
+    case InstallStep::kAskToRemoveEarlier:
+    case InstallStep::kConfirmProduct:
+    case InstallStep::kRemoveEarlier:
+      // The welcome page's; a plan that lists one after the install page's
+      // first step fails the run rather than skip it.
+      Trace(__func__, std::wstring(L"not a step of the install page: ") + StepName(step.step));
+      FailRun();
+      return StepEnd::kRunEnded;
+    case InstallStep::kEndGuardProcess:
+      machine.EndGuardProcess();
+      if (plan_.unattended) session_.tray_icon().Start();
+      return StepEnd::kNext;
+    case InstallStep::kUnregisterDlls:
+      for (const std::wstring& file : step.files) {
+        const bool ok = machine.UnregisterDll(file);
+        SendSetupMsgToSelf(own, setup_msgs::kMsgDllUnregistered, ok ? 1 : 0, file);
+      }
+      return StepEnd::kNext;
+    case InstallStep::kDeleteFiles:
+      for (const std::wstring& file : step.files) {
+        const bool ok = machine.DeleteProductFile(file);
+        SendSetupMsgToSelf(own, setup_msgs::kMsgFileRemoved, ok ? 1 : 0, file);
+      }
+      return StepEnd::kNext;
+    case InstallStep::kPrepareFolder:
+      // A folder outside Program Files is made before the extraction,
+      // writable by administrators only, or an empty one taken over. A
+      // link on the path, or a folder others may have filled, ends the
+      // run before anything is written there.
+      if (!IsUsable(machine.PrepareInstallFolder(step.folder, false, &created_))) {
+        Trace(__func__, step.folder + L": no folder to install into");
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      return StepEnd::kNext;
+    case InstallStep::kExtract:
+      if (!RequestProductExtraction(session_, own, step.folder, __func__, std::move(created_))) {
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      if (phase_ == InstallPhase::kProgress) prompt_open_ = false;
+      return StepEnd::kLater;  // the rest once the extraction has ended (FinishSetup)
+    case InstallStep::kRegisterDlls:
+      for (const std::wstring& file : step.files) {
+        const bool ok = machine.RegisterDll(file);
+        SendSetupMsgToSelf(own, setup_msgs::kMsgDllRegistered, ok ? 1 : 0, file);
+      }
+      return StepEnd::kNext;
+    case InstallStep::kReportUpdated:
+      SendSetupMsgToSelf(own, setup_msgs::kMsgShortcutCreated, 1, L"");
+      return StepEnd::kNext;
+    case InstallStep::kVcRuntime:
+      view_.DisableCancel();
+      switch (machine.StartVcRuntime(step.folder, &runtime_)) {
+        case RuntimeStart::kPresent:
+          return StepEnd::kNext;
+        case RuntimeStart::kNotStarted:
+          FailRun();
+          return StepEnd::kRunEnded;
+        case RuntimeStart::kStarted:
+          // The pages go on while msiexec runs; the timer looks at it and
+          // goes on with the next step (PollRuntime).
+          runtime_step_ = index;
+          runtime_started_ms_ = ::GetTickCount64();
+          view_.StartTimer(step.poll_ms);
+          return StepEnd::kLater;
+      }
+      return StepEnd::kNext;
+    case InstallStep::kInstallWorker:
+      Trace(__func__, L"install worker for " + step.folder);
+      if (!StartInstallWorker(step.folder)) {
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      return StepEnd::kNext;
+  }
+  return StepEnd::kNext;
+}
+
 void InstallRun::PollRuntime() {
   if (quitting_) return;
+  const PlannedStep& step = plan_.steps[runtime_step_];
   if (::WaitForSingleObject(runtime_.Get(), 0) == WAIT_TIMEOUT) {
-    if (::GetTickCount64() - runtime_started_ms_ < plan_.runtime_limit_ms) {
-      view_.StartTimer(plan_.runtime_poll_ms);
+    if (::GetTickCount64() - runtime_started_ms_ < step.limit_ms) {
+      view_.StartTimer(step.poll_ms);
       return;
     }
-    Trace(__func__, L"the runtime's install did not end within " + std::to_wstring(plan_.runtime_limit_ms / 1000) +
+    Trace(__func__, L"the runtime's install did not end within " + std::to_wstring(step.limit_ms / 1000) +
                         L" s; it is left to finish, the run ends as failed");
     runtime_.Reset();
     FailRun();
@@ -169,25 +167,24 @@ void InstallRun::PollRuntime() {
     Trace(__func__, L"the runtime's install ended with " + std::to_wstring(code));
   }
   runtime_.Reset();
-  RunStepsFrom(runtime_next_step_);
+  RunStepsFrom(runtime_step_ + 1);
 }
 
-bool InstallRun::StartInstallWorker() {
+bool InstallRun::StartInstallWorker(const std::wstring& folder) {
   // The product is in place: the folder is marked as an install folder of
   // the product, the only kind besides the registered one an uninstall may
   // empty. Without it the folder can still be removed as the registered
   // one.
-  if (!system::WriteInstallMarker(folder_)) Trace(__func__, L"cannot mark " + folder_);
-  const InstallWorkerSetup& setup = plan_.worker;
-  worker_.Init(view_.page().WindowHandle(), folder_.c_str(), BuildIniPathIn(folder_).c_str(), setup.handset ? 0 : 1,
-               setup.handset ? 1 : 0);
-  worker_.startupShortcut = setup.startup_shortcut ? 1 : 0;
-  worker_.desktopShortcut = setup.desktop_shortcut ? 1 : 0;
-  worker_.quickLaunchShortcut = setup.quick_launch_shortcut ? 1 : 0;
-  worker_.programGroupShortcut = setup.program_group_shortcut ? 1 : 0;
-  worker_.productBytes = session_.context().product_bytes;
-  worker_.linkScope = session_.context().link_scope;
-  return session_.machine().StartWorker(worker_);
+  if (!session_.machine().MarkInstallFolder(folder)) Trace(__func__, L"cannot mark " + folder);
+  InstallWorkerJob job;
+  job.report_to = view_.page().WindowHandle();
+  job.folder = folder;
+  job.build_ini = BuildIniPathIn(folder);
+  job.setup = plan_.worker;
+  job.product_bytes = session_.context().product_bytes;
+  job.link_scope = session_.context().link_scope;
+  worker_ = session_.machine().StartInstallWorker(job);
+  return worker_ != nullptr;
 }
 
 // ---- Reports ----------------------------------------------------------------------------
@@ -302,7 +299,7 @@ void InstallRun::ReplayHeldCompletions() {
 
 void InstallRun::RunActions(const std::vector<FinishAction>& actions) {
   RunMachine& machine = session_.machine();
-  const system::LinkScope scope = session_.context().link_scope;
+  const LinkScope scope = session_.context().link_scope;
   for (FinishAction action : actions) {
     switch (action) {
       case FinishAction::kCreateShortcuts:
@@ -408,7 +405,7 @@ void InstallRun::FailRun() {
   if (plan_.unattended) session_.tray_icon().Stop();
   quitting_ = true;
   held_.Clear();
-  if (session_.machine().WorkerRunning(worker_)) session_.machine().StopWorker(worker_);
+  if (worker_ && worker_->Running()) worker_->Stop();
   EndRunAsFailed(session_, view_.page(), !plan_.unattended, __func__);
   view_.Hide();
 }
@@ -417,9 +414,9 @@ void InstallRun::DoPostExitApp(bool finished) {
   if (plan_.unattended) session_.tray_icon().Stop();
   quitting_ = true;
   held_.Clear();
-  if (!finished && session_.machine().WorkerRunning(worker_)) {
+  if (!finished && worker_ && worker_->Running()) {
     Trace(__func__, L"stopping the install worker");
-    session_.machine().StopWorker(worker_);
+    worker_->Stop();
   }
   LPARAM reason = finished ? setup_msgs::kQuitFinished : setup_msgs::kQuitAbandoned;
   if (finished && registration_failed_) {

@@ -30,11 +30,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/win/critical_section.h"
-#include "workers/install.h"
 #include "ui/install_plan.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/page_run.h"
@@ -75,14 +75,15 @@ class InstallRun : public PageRun {
   InstallRun(const InstallRun&) = delete;
   InstallRun& operator=(const InstallRun&) = delete;
 
-  // What the run will do and where: the plan and the install folder. The
-  // page sets them whenever they change, before the run begins.
-  void SetPlan(InstallPlan plan, const std::wstring& folder);
+  // What the run will do and where (the plan names the install folder).
+  // The page sets it whenever it changes, before the run begins.
+  void SetPlan(InstallPlan plan);
   const InstallPlan& plan() const { return plan_; }
 
-  // The progress view; the plan's steps up to the extraction, into a
-  // folder whose missing folders the page made already (|created|, the
-  // outermost first). Nothing happens without a page window.
+  // The progress view; the plan written to the log; the install page's
+  // steps up to the extraction, into a folder whose missing folders the
+  // page made already (|created|, the outermost first). Nothing happens
+  // without a page window.
   void Begin(std::vector<std::wstring> created = {});
 
   // A WM_SETUP_MSG record (wParam as delivered).
@@ -110,13 +111,20 @@ class InstallRun : public PageRun {
 
  private:
 
+  // What a step did: the next one may follow, the run goes on later (the
+  // extraction's end, the runtime's timer), or the run has ended.
+  enum class StepEnd { kNext, kLater, kRunEnded };
+
   void HandleSetupMsg(SetupMsg& msg);
-  // The steps after a well-ended extraction, from step |first| of the plan
-  // on; the runtime's step returns before the next one while msiexec runs.
+  // The steps after a well-ended extraction.
   void FinishSetup();
+  // The plan's steps from |first| on, one after the other, until one goes
+  // on later or ends the run.
   void RunStepsFrom(size_t first);
+  // The one switch over the steps (|index|: the step's place in the plan).
+  StepEnd Apply(const PlannedStep& step, size_t index);
   // The timer while msiexec runs: the next steps once it has ended, the
-  // failed end once plan_.runtime_limit_ms have passed.
+  // failed end once the runtime step's limit has passed.
   void PollRuntime();
   void GoToFinish();
   void RunActions(const std::vector<FinishAction>& actions);
@@ -126,7 +134,7 @@ class InstallRun : public PageRun {
   // The product could not be installed: the failure notice in an attended
   // run, then 0 (1603); no step runs after it.
   void FailRun();
-  [[nodiscard]] bool StartInstallWorker();
+  [[nodiscard]] bool StartInstallWorker(const std::wstring& folder);
   int CountFor(ReportCounter counter);
 
   RunSession& session_;
@@ -144,9 +152,11 @@ class InstallRun : public PageRun {
   EndAction end_action_ = EndAction::kNothing;
   std::wstring status_text_;
   HeldCompletions held_;
-  workers::CInstall worker_;
+  std::unique_ptr<RunWorker> worker_;
+  // Folders made for the run before its extraction, the outermost first.
+  std::vector<std::wstring> created_;
   win::ScopedHandle runtime_;  // msiexec while it runs
-  size_t runtime_next_step_ = 0;
+  size_t runtime_step_ = 0;
   ULONGLONG runtime_started_ms_ = 0;
 };
 

@@ -6,7 +6,7 @@
 
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
-#include "system/product_names.h"
+#include "base/product_names.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/view_factory.h"
@@ -118,7 +118,7 @@ bool RequestProductExtraction(const RunSession& session, HWND page_window, const
   return true;
 }
 
-std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + system::kBuildIniName; }
+std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + product::kBuildIniName; }
 
 void HidePageWindow(const page_base2& page) {
   if (ComPtr<ISkinWindow> own = page.SkinWindow()) own->Show(0, SW_HIDE);

@@ -1,7 +1,6 @@
 #include "ui/pages/removal_run.h"
 
 #include "base/win/trace.h"
-#include "system/reg_process.h"
 #include "ui/pages/install_run.h"
 #include "ui/pages/running_client.h"
 
@@ -46,13 +45,14 @@ RemovalRun::RemovalRun(RunSession& session, RemovalView& view, win::CriticalSect
 RemovalRun::~RemovalRun() {
   // The worker reports to the page's window and reads the engine's texts:
   // it must be done before either goes away.
-  static_cast<void>(worker_.WaitForEnd(INFINITE));  // never times out
-  if (worker_.FolderRefused()) session_.NoteRemovalRefused();
+  if (!worker_) return;
+  worker_->WaitForEnd();
+  if (worker_->FolderRefused()) session_.NoteRemovalRefused();
 }
 
 void RemovalRun::Begin(RemovalRunKind kind) {
   GoToPhase(RemovalPhase::kConfirm);
-  const std::wstring recorded = system::GetInstalledFolderFromReg();
+  const std::wstring recorded = session_.machine().RecordedInstallFolder();
   module_folder_ = UninstallModuleFolder(session_.context().uninstall_folder);
   outside_install_folder_ = !SameFolder(module_folder_, recorded);
   if (outside_install_folder_) {
@@ -86,15 +86,17 @@ void RemovalRun::OnTimer() {
 
 void RemovalRun::StartUninstallWorker() {
   if (!plan_.profile_from_box) delete_user_info_ = false;
-  worker_.notifyWindow = view_.page().WindowHandle();
-  worker_.installFolder = module_folder_;
-  worker_.removeProfile = delete_user_info_ ? 1 : 0;
-  worker_.removeShortcutsAndRegistry = plan_.remove_shortcuts_and_registry ? 1 : 0;
-  worker_.skipUnregistration = plan_.skip_unregistration ? 1 : 0;
-  Trace(__func__, module_folder_ + L": profile " + std::to_wstring(worker_.removeProfile) + L", shortcuts and registry " +
-                      std::to_wstring(worker_.removeShortcutsAndRegistry) + L", unregistration skipped " +
-                      std::to_wstring(worker_.skipUnregistration));
-  if (!session_.machine().StartWorker(worker_)) {
+  UninstallWorkerJob job;
+  job.report_to = view_.page().WindowHandle();
+  job.folder = module_folder_;
+  job.remove_profile = delete_user_info_;
+  job.remove_shortcuts_and_registry = plan_.remove_shortcuts_and_registry;
+  job.skip_unregistration = plan_.skip_unregistration;
+  Trace(__func__, module_folder_ + L": profile " + std::to_wstring(job.remove_profile ? 1 : 0) +
+                      L", shortcuts and registry " + std::to_wstring(job.remove_shortcuts_and_registry ? 1 : 0) +
+                      L", unregistration skipped " + std::to_wstring(job.skip_unregistration ? 1 : 0));
+  worker_ = session_.machine().StartUninstallWorker(job);
+  if (!worker_) {
     // Nothing would ever report: the progress view refuses to close, so the
     // run ends here as failed.
     Trace(__func__, L"the uninstall worker did not start: the run ends as failed");

@@ -31,10 +31,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "base/win/critical_section.h"
-#include "workers/uninstall.h"
 #include "ui/pages/page_run.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/run_session.h"
@@ -89,7 +89,8 @@ class RemovalRun : public PageRun {
   bool outside_install_folder() const { return outside_install_folder_; }
   const std::wstring& module_folder() const { return module_folder_; }
   const std::wstring& status_text() const { return status_text_; }
-  const workers::CUninstall& worker() const { return worker_; }
+  // The worker found no installation in the folder and removed nothing.
+  bool folder_refused() const { return worker_ && worker_->FolderRefused(); }
 
  private:
   void HandleSetupMsg(const SetupMsg& msg);
@@ -109,7 +110,7 @@ class RemovalRun : public PageRun {
   bool outside_install_folder_ = false;
   std::wstring module_folder_;
   std::wstring status_text_;
-  workers::CUninstall worker_;
+  std::unique_ptr<RunWorker> worker_;
 };
 
 // The folder the removal works on: |uninstall_folder| (the run context's)

@@ -1,13 +1,7 @@
 #include "ui/pages/run_context.h"
 
-#include "system/environment.h"
-
 namespace zem::ui::pages {
 
-RunContext DefaultRunContext() {
-  RunContext context;
-  context.setup_module_folder = system::GetTempSetupModuleFolder();
-  return context;
-}
+RunContext DefaultRunContext() { return RunContext(); }
 
 }  // namespace zem::ui::pages

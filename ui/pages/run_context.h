@@ -16,7 +16,8 @@
 #include <string>
 
 #include "config/install_config.h"
-#include "system/link_scope.h"
+#include "base/link_scope.h"
+#include "ui/install_plan.h"
 
 namespace zem::ui::pages {
 
@@ -56,11 +57,17 @@ struct RunContext {
   std::wstring chosen_install_folder;
   // Whose the links and the start-up value are: every user's when the
   // installer runs as SYSTEM (system/link_scope.h).
-  system::LinkScope link_scope = system::LinkScope::kCurrentUser;
+  LinkScope link_scope = LinkScope::kCurrentUser;
+  // A plug-in asked for the run ("PlugsMan"), and its notice has shown: the
+  // run is silent from then on, and plans as a plug-in run.
+  bool plug_in = false;
+  // How long the run waits for the earlier uninstaller and for the
+  // runtime's install at most.
+  RunLimits limits;
 };
 
-// A context to start from: full-install configuration with
-// empty lists, the system temporary folder + "setupmodule", and no
+// A context to start from: full-install configuration with empty lists,
+// no setup module folder (the program names the one it unpacked), and no
 // uninstall folder.
 RunContext DefaultRunContext();
 

@@ -5,6 +5,8 @@
 //
 //   context        what the program learnt at start-up (run_context.h)
 //   machine        what the run does to the computer (run_machine.h)
+//   install facts  what the welcome page's detect step found
+//                  (install_detect.h), for the plans of the pages after it
 //   tray icon      the run's notification-area icon (tray_icon.h)
 //   counters       the run-wide counters of the progress views: they
 //                  outlive a page, as the percent tables count across
@@ -20,8 +22,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 
 #include "ui/pages/run_context.h"
+#include "ui/install_plan.h"
 #include "ui/pages/run_machine.h"
 
 namespace zem::ui::pages {
@@ -39,7 +43,7 @@ struct ProgressCounters {
 class RunSession {
  public:
   // |machine| must outlive the session.
-  explicit RunSession(RunContext context, RunMachine& machine = RealRunMachine());
+  RunSession(RunContext context, RunMachine& machine);
   ~RunSession();
   RunSession(const RunSession&) = delete;
   RunSession& operator=(const RunSession&) = delete;
@@ -55,6 +59,8 @@ class RunSession {
   RunContext& mutable_context() { return context_; }
   RunMachine& machine() const { return machine_; }
   CTrayICon& tray_icon() { return *tray_icon_; }
+  const InstallFacts& install_facts() const { return install_facts_; }
+  void SetInstallFacts(InstallFacts facts) { install_facts_ = std::move(facts); }
   ProgressCounters& install_counters() { return install_counters_; }
   ProgressCounters& removal_counters() { return removal_counters_; }
   // Set once a removal's worker has ended having refused its folder
@@ -67,6 +73,7 @@ class RunSession {
   RunMachine& machine_;
   HWND main_dialog_ = nullptr;
   std::unique_ptr<CTrayICon> tray_icon_;
+  InstallFacts install_facts_;
   ProgressCounters install_counters_;
   ProgressCounters removal_counters_;
   bool removal_refused_ = false;

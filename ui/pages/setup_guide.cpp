@@ -8,7 +8,6 @@
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
-#include "system/program_files.h"
 #include "ui/install_folder_rules.h"
 #include "ui/pages/install_steps.h"
 #include "ui/pages/running_client.h"
@@ -59,7 +58,7 @@ using ScopedItemIdList = zem::win::ScopedResource<ItemIdListTraits>;
 
 CEDSetupGuide::CEDSetupGuide(RunSession& session)
     : InstallRunPage(session, InstallControls{kStatusText, kProgressBar, kPercentText, kCancelButton}),
-      install_folder_(system::DefaultInstallFolder()) {
+      install_folder_(session.machine().DefaultInstallFolder()) {
   UpdateRun();
 }
 
@@ -68,7 +67,10 @@ void CEDSetupGuide::UpdateRun() {
   choices.page = ui::InstallPage::kWizard;
   choices.desktop_shortcut = want_desktop_shortcut_;
   choices.quick_launch_shortcut = want_quick_launch_;
-  run().SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session().context().install_config, choices), install_folder_);
+  choices.folder = install_folder_;
+  choices.limits = session().context().limits;
+  run().SetPlan(BuildInstallPlan(InstallRunKind::kNormal, session().context().install_config, session().install_facts(),
+                                 choices));
 }
 
 // ---- Page interfaces -----------------------------------------------------------------
@@ -165,10 +167,10 @@ void CEDSetupGuide::OnOptionNext() {
   // 4. Created with its parents; it stays when a later check fails. A
   // link, or a folder others may have filled, is no folder to install into.
   switch (PrepareFolder(install_folder_)) {
-    case system::InstallFolderPrep::kRefused:
+    case InstallFolderPrep::kRefused:
       ShowInputError(kUiInputErrorTitle, kUiFolderRefused);
       return;
-    case system::InstallFolderPrep::kFailed:
+    case InstallFolderPrep::kFailed:
       Trace(__func__, L"cannot create " + install_folder_);
       ShowInputError(kUiInputErrorTitle, kUiBadPath);
       return;
@@ -287,12 +289,12 @@ bool CEDSetupGuide::BrowseForFolder(std::wstring* folder) {
   return true;
 }
 
-system::InstallFolderPrep CEDSetupGuide::PrepareFolder(const std::wstring& folder) {
+InstallFolderPrep CEDSetupGuide::PrepareFolder(const std::wstring& folder) {
   // Outside Program Files the folders made here are writable by
   // administrators only (system/install_folder.h). A file of that name is
   // no folder to install into.
-  const system::InstallFolderPrep prep = session().machine().PrepareInstallFolder(folder, true, &created_folders_);
-  if (system::IsUsable(prep) && !session().machine().FolderExists(folder)) return system::InstallFolderPrep::kFailed;
+  const InstallFolderPrep prep = session().machine().PrepareInstallFolder(folder, true, &created_folders_);
+  if (IsUsable(prep) && !session().machine().FolderExists(folder)) return InstallFolderPrep::kFailed;
   return prep;
 }
 

@@ -95,7 +95,7 @@ class CEDSetupGuide : public InstallRunPage {
   // Creates the folder with its missing parents (outside Program Files each
   // with the admin-only access list), takes over an empty one, or refuses
   // it (system/install_folder.h). kFailed when no folder is there after.
-  system::InstallFolderPrep PrepareFolder(const std::wstring& folder);
+  InstallFolderPrep PrepareFolder(const std::wstring& folder);
   void OnClick(int control_id) override;
   // InstallView: the views and the boxes of this page.
   void ShowPhase(InstallPhase phase) override;

@@ -1,12 +1,8 @@
 #include "ui/pages/setup_index.h"
 
-#include "base/win/scoped_resource.h"
+#include "base/product_names.h"
 #include "base/win/trace.h"
-#include "system/child_process.h"
-#include "system/environment.h"
-#include "system/product_names.h"
-#include "system/program_files.h"
-#include "system/reg_process.h"
+#include "ui/pages/install_detect.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/running_client.h"
 #include "ui/pages/tray_icon.h"
@@ -17,20 +13,20 @@ namespace {
 
 using zem::win::ComPtr;
 
-bool FileExists(const std::wstring& path) {
-  return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void OpenTrayInInstallerWindow(RunSession& session) {
   CTrayICon& tray = session.tray_icon();
   tray.SetOwner(session.main_dialog());
   tray.Start();
 }
 
+void TraceLines(const char* who, const std::vector<std::wstring>& lines) {
+  for (const std::wstring& line : lines) win::Trace(who, line);
+}
+
 }  // namespace
 
 std::wstring WithoutUninstallerName(std::wstring path) {
-  const std::wstring name = std::wstring(L"\\") + system::kUninstallerExeName;
+  const std::wstring name = std::wstring(L"\\") + product::kUninstallerExeName;
   for (size_t at = path.find(name); at != std::wstring::npos; at = path.find(name, at)) {
     path.erase(at, name.size());
   }
@@ -62,11 +58,12 @@ HRESULT STDMETHODCALLTYPE CEDSetupIndex::Invoke(BSTR text) {
   ComPtr<dyn_func> call = ParseNamedCallText(text);
   const std::wstring& name = call->name();
   if (name == L"NOSHOW") {
-    silent_ = true;
+    request_.silent = true;
+    request_.plug_in = session_.context().plug_in;
   } else if (name == L"Incremental") {
-    incremental_ = true;
+    request_.incremental = true;
   } else if (name == L"UsbPhone") {
-    handset_ = true;
+    request_.handset = true;
     handset_folder_ = call->ArgOrEmpty(0);
   }
   return kPageHandled;
@@ -87,75 +84,137 @@ void CEDSetupIndex::UpdateInstallButtons() {
   EnableControl(kGuideButton, ticked);
 }
 
-void CEDSetupIndex::FindEarlierInstallation() {
-  if (handset_) {
-    uninstaller_path_ = handset_folder_ + L"\\" + system::kUninstallerExeName;
-  } else {
-    uninstaller_path_ = system::RegProcess::GetUninstallerPathFromReg();
-    if (!FileExists(uninstaller_path_)) {
-      uninstaller_path_ = system::DefaultInstallFolder() + L"\\" + system::kUninstallerExeName;
-    }
-  }
-  found_ = FileExists(uninstaller_path_);
-  win::Trace(__func__,
-             (found_ ? L"found " : L"none at ") + uninstaller_path_);
+void CEDSetupIndex::InitDecorate() {
+  Detect();
+  InstallChoices choices;
+  choices.limits = session_.context().limits;
+  plan_ = BuildInstallPlan(kind(), session_.context().install_config, session_.install_facts(), choices);
+  TraceLines(__func__, DescribeInstallPlan(plan_));
+  RunStepsFrom(0);
 }
 
-void CEDSetupIndex::InitDecorate() {
-  // 1. A running client.
-  RunMachine& machine = session_.machine();
-  switch (EndRunningClient(*this, machine, machine.ClientRunning(), !SilentRun(), L"Install_Runing", __func__)) {
-    case RunningClient::kNoPrompt:
-      return;
-    case RunningClient::kKept:
-      ClosePage();
-      session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
-      return;
-    case RunningClient::kNotRunning:
-    case RunningClient::kEnded:
-      break;
+void CEDSetupIndex::Detect() {
+  session_.SetInstallFacts(DetectInstallFacts(session_.machine(), session_.context(), kind(), handset_folder_));
+  TraceLines(__func__, DescribeInstallFacts(session_.install_facts()));
+}
+
+void CEDSetupIndex::RunStepsFrom(size_t first) {
+  for (size_t i = first; i < plan_.steps.size(); ++i) {
+    const PlannedStep& step = plan_.steps[i];
+    if (PhaseOf(step.step) != StepPhase::kBeforeInstallPage) break;
+    switch (Apply(step)) {
+      case StepEnd::kNext:
+        continue;
+      case StepEnd::kLater:
+        waiting_step_ = i;
+        return;
+      case StepEnd::kRunEnded:
+        return;
+    }
   }
+  GoOn();
+}
 
-  // 2. An earlier installation.
-  FindEarlierInstallation();
-
-  // 3. Its removal.
-  if (found_ && !incremental_) {
-    if (SilentRun()) {
-      OpenTrayInInstallerWindow(session_);
-      DoUninst();  // goes on from its timer
-    } else {
-      zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
+  switch (step.step) {
+    case InstallStep::kCloseClient:
+      switch (EndRunningClient(*this, session_.machine(), session_.machine().ClientRunning(), step.ask,
+                               L"Install_Runing", __func__)) {
+        case RunningClient::kNoPrompt:
+          // The page stays without a way on: the user closes it.
+          return StepEnd::kRunEnded;
+        case RunningClient::kKept:
+          return EndRun(workers::kQuitAbandoned);
+        case RunningClient::kNotRunning:
+        case RunningClient::kEnded:
+          return StepEnd::kNext;
+      }
+      return StepEnd::kNext;
+    case InstallStep::kAskToRemoveEarlier: {
+      ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
       if (!prompt) {
         win::Trace(__func__, L"removal prompt cannot be opened");
-        return;
+        return StepEnd::kRunEnded;
       }
       InvokePage(prompt.Get(), MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
       prompt->Create(kPageExStyle, kPageStyle, 0, 0);
-      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) {
-        ClosePage();
-        session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
-        return;
-      }
-      // Never removed for an installer whose product is damaged.
-      const auto& confirm_product_intact = session_.context().confirm_product_intact;
-      if (confirm_product_intact && !confirm_product_intact()) {
-        ClosePage();
-        session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
-        return;
-      }
-      if (!DoUninst()) return;
+      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) return EndRun(workers::kQuitAbandoned);
+      return StepEnd::kNext;
     }
+    case InstallStep::kConfirmProduct: {
+      const auto& confirm_product_intact = session_.context().confirm_product_intact;
+      if (confirm_product_intact && !confirm_product_intact()) return EndRun(workers::kQuitPlainClose);
+      return StepEnd::kNext;
+    }
+    case InstallStep::kRemoveEarlier:
+      return RemoveEarlier(step);
+    case InstallStep::kEndGuardProcess:
+    case InstallStep::kUnregisterDlls:
+    case InstallStep::kDeleteFiles:
+    case InstallStep::kPrepareFolder:
+    case InstallStep::kExtract:
+    case InstallStep::kRegisterDlls:
+    case InstallStep::kReportUpdated:
+    case InstallStep::kVcRuntime:
+    case InstallStep::kInstallWorker:
+      break;
   }
+  // The install page's steps never reach here (RunStepsFrom stops at the
+  // first); a plan that put one first ends the run rather than skip it.
+  win::Trace(__func__, std::wstring(L"not a step of the welcome page: ") + StepName(step.step));
+  return EndRun(workers::kQuitPlainClose);
+}
 
-  // 4. What comes next.
-  if (incremental_ || (SilentRun() && !found_)) {
+CEDSetupIndex::StepEnd CEDSetupIndex::RemoveEarlier(const PlannedStep& step) {
+  RunMachine& machine = session_.machine();
+  if (!step.block) OpenTrayInInstallerWindow(session_);
+  const EarlierRemoval removal = machine.StartEarlierRemoval(step.path, step.parameters, step.log, step.folder);
+  if (removal != EarlierRemoval::kStarted) return StepEnd::kNext;  // nothing to wait for
+  if (step.block) {
+    if (!machine.WaitForEarlierRemoval(step.limit_ms)) {
+      win::Trace(__func__, L"the earlier uninstaller did not end in time");
+      return EndRun(workers::kQuitPlainClose);
+    }
+    return StepEnd::kNext;
+  }
+  removal_started_ms_ = ::GetTickCount64();
+  BindTimerWindow(WindowHandle());
+  SetTimer(step.poll_ms);
+  return StepEnd::kLater;
+}
+
+void CEDSetupIndex::OnTimer() {
+  const PlannedStep& step = plan_.steps[waiting_step_];
+  if (session_.machine().EarlierRemovalRunning()) {
+    if (::GetTickCount64() - removal_started_ms_ < step.limit_ms) return;  // still removing
+    KillTimer();
+    win::Trace(__func__, L"the earlier uninstaller did not end in time");
+    EndRun(workers::kQuitPlainClose);
+    return;
+  }
+  KillTimer();
+  RunStepsFrom(waiting_step_ + 1);
+}
+
+CEDSetupIndex::StepEnd CEDSetupIndex::EndRun(LPARAM reason) {
+  ClosePage();
+  session_.PostToMainDialog(workers::kCmdQuit, reason);
+  return StepEnd::kRunEnded;
+}
+
+void CEDSetupIndex::GoOn() {
+  const InstallRunKind run_kind = kind();
+  const bool unasked = RunsWithoutAsking(run_kind);
+  if (run_kind == InstallRunKind::kIncremental || unasked) {
     CTrayICon& tray = session_.tray_icon();
     if (!tray.owner()) tray.SetOwner(session_.main_dialog());
+    if (found() && unasked) {
+      // After the silent removal: the welcome page goes out of sight.
+      if (ComPtr<ISkinWindow> own = SkinWindow()) own->Show(0, SW_HIDE);
+      ::SetForegroundWindow(WindowHandle());
+    }
     OnBtnOneKey();
-  } else if (SilentRun()) {
-    // The removal wait of DoUninst goes on to the one-click page.
-  } else if (found_) {
+  } else if (found()) {
     HWND own = WindowHandle();
     if (!own) return;
     // The one-click window object made here stays unused (released with the
@@ -166,60 +225,6 @@ void CEDSetupIndex::InitDecorate() {
   }
 }
 
-void CEDSetupIndex::StartEarlierRemoval(const std::wstring& parameters) {
-  {
-    // Held from the check to the start: the file that is started is the
-    // one that was judged.
-    const system::PinnedProgram pinned = system::PinProgramFile(uninstaller_path_);
-    if (pinned && session_.machine().EarlierUninstallerMayRun(uninstaller_path_)) {
-      if (!uninstaller_.Start(uninstaller_path_, parameters)) {
-        win::Trace(__func__, L"cannot start " + uninstaller_path_);
-      }
-      return;
-    }
-  }
-  // Nothing a user could have put there runs elevated: the installer's own
-  // worker removes the installation (the file let go first), and there is
-  // nothing to wait for.
-  session_.machine().RemoveEarlierInstallation(WithoutUninstallerName(uninstaller_path_));
-}
-
-bool CEDSetupIndex::DoUninst() {
-  std::wstring parameters = SilentRun() ? L"NOSHOW" : L"NODeleteTemp";
-  const std::wstring& log = session_.context().earlier_uninstaller_log;
-  if (!log.empty()) parameters += L" /LOG=" + system::QuoteCommandLineArgument(log);
-  StartEarlierRemoval(parameters);
-  uninstall_started_ms_ = ::GetTickCount64();
-
-  if (!SilentRun()) {
-    if (!uninstaller_.WaitForEnd(uninstall_limit_ms_)) {
-      win::Trace(__func__, L"the earlier uninstaller did not end in time");
-      ClosePage();
-      session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
-      return false;
-    }
-    return true;
-  }
-  BindTimerWindow(WindowHandle());
-  SetTimer(kUninstallPollMs);
-  return true;
-}
-
-void CEDSetupIndex::OnTimer() {
-  if (uninstaller_.Running()) {
-    if (::GetTickCount64() - uninstall_started_ms_ < uninstall_limit_ms_) return;  // still removing
-    KillTimer();
-    win::Trace(__func__, L"the earlier uninstaller did not end in time");
-    ClosePage();
-    session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
-    return;
-  }
-  KillTimer();
-  if (ComPtr<ISkinWindow> own = SkinWindow()) own->Show(0, SW_HIDE);
-  ::SetForegroundWindow(WindowHandle());
-  OnBtnOneKey();
-}
-
 void CEDSetupIndex::OnBtnOneKey() {
   zem::win::ComPtr<ISkinWindow> one_key = OpenPageWindow(L"CEDSetupOneKey", kPageSetupOneKey);
   if (!one_key) {
@@ -227,7 +232,8 @@ void CEDSetupIndex::OnBtnOneKey() {
     EndRunWithoutPage();
     return;
   }
-  std::wstring folder = found_ ? WithoutUninstallerName(uninstaller_path_) : std::wstring();
+  const InstallFacts& facts = session_.install_facts();
+  std::wstring folder = facts.earlier_found() ? facts.earlier_folder() : std::wstring();
   // A folder chosen with "/DIR=" is the target; an earlier installation
   // elsewhere has been removed as for any overwrite.
   const std::wstring& chosen = session_.context().chosen_install_folder;
@@ -237,16 +243,16 @@ void CEDSetupIndex::OnBtnOneKey() {
   const wchar_t* call_name = nullptr;
   std::wstring argument = folder;
   bool visible = false;
-  if (silent_) {
+  if (request_.silent) {
     call_name = L"NOSHOW";
-  } else if (handset_) {
+  } else if (request_.handset) {
     call_name = L"UsbPhone";
     argument = handset_folder_;
-  } else if (incremental_) {
+  } else if (request_.incremental) {
     call_name = L"Incremental";
   } else {
     visible = true;
-    if (found_) call_name = L"Installed";
+    if (facts.earlier_found()) call_name = L"Installed";
   }
   if (call_name) InvokePage(one_key.Get(), MakeNamedCall(call_name, nullptr, {argument.c_str()}).Get());
   if (!CreateAndShowPage(one_key.Get(), visible)) {
@@ -265,10 +271,10 @@ void CEDSetupIndex::OnBtnGuide() {
     return;
   }
   if (PageTakesNamedCalls(guide.Get())) {
-    uninstaller_path_ = WithoutUninstallerName(uninstaller_path_);
+    const InstallFacts& facts = session_.install_facts();
     // Without an earlier installation the box proposes the default folder
     // (a user expects a folder there, not an empty box to fill in).
-    std::wstring folder = found_ ? uninstaller_path_ : system::DefaultInstallFolder();
+    std::wstring folder = facts.earlier_found() ? facts.earlier_folder() : facts.default_folder;
     // "/DIR=" presets the folder box.
     const std::wstring& chosen = session_.context().chosen_install_folder;
     if (!chosen.empty()) folder = chosen;

@@ -10,35 +10,36 @@
 // "Incremental" incremental update, "UsbPhone" (folder) handset run. A run
 // is "silent" below when the silent or the handset flag is set.
 //
-// The earlier installation: in a handset run "<handset folder>\uninst.exe"
-// only; otherwise the registered uninstaller path, and when no file exists
-// there "C:\Program Files\ZEM\uninst.exe". Found when a file exists at the
-// path chosen.
+// The run: the page detects the facts of this computer (install_detect.h),
+// builds the run's plan (ui/install_plan.h), writes it to the log whole,
+// and applies its steps before the install page, one after the other: the
+// running client, the earlier installation's removal prompt, the product
+// check and the removal itself. The pages after it plan with the same
+// facts (the session keeps them).
 //
 // The earlier uninstaller runs elevated only from a folder no ordinary user
 // can change (inside Program Files, or secured by the installer); from any
 // other folder the installer's own uninstall worker removes the earlier
-// installation instead (RunMachine, workers/earlier_uninstaller.h), and the
-// waits below find nothing to wait for.
+// installation instead (RunMachine::StartEarlierRemoval), and the waits
+// below find nothing to wait for.
 //
 // Waiting for the earlier uninstaller: it is started in a job object of its
-// own (system/process_tree.h), so the wait covers exactly the processes
-// this run started: the uninstaller and the working copy it starts, never
-// another program that bears one of their names. A normal run blocks in
-// DoUninst until they have ended (while still answering messages other
-// threads send to this thread's windows); a silent run polls the job on a
-// 1000 ms timer and then goes on. Both wait at most kUninstallLimitMs: an
-// uninstaller still running then ends the run with 1603 (quit reason 0),
-// since installing over a removal in progress would leave a broken
-// installation. An uninstaller that cannot be started is not waited for.
+// own, so the wait covers exactly the processes this run started: the
+// uninstaller and the working copy it starts, never another program that
+// bears one of their names. A normal run blocks until they have ended
+// (while still answering messages other threads send to this thread's
+// windows); a silent run polls the job on a timer and then goes on. Both
+// wait at most the run's limit: an uninstaller still running then ends the
+// run with 1603 (quit reason 0), since installing over a removal in
+// progress would leave a broken installation. An uninstaller that cannot be
+// started is not waited for.
 //
 // Threads: user-interface thread only.
 #pragma once
 
 #include <string>
 
-#include "base/win/scoped_resource.h"
-#include "system/process_tree.h"
+#include "ui/install_plan.h"
 #include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/page_mixins.h"
@@ -57,28 +58,21 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   static constexpr int kAgreementLink = 5011;
   static constexpr int kCloseButton = 5056;
 
-  static constexpr UINT kUninstallPollMs = 1000;
-  static constexpr DWORD kUninstallLimitMs = 10 * 60 * 1000;
-
   explicit CEDSetupIndex(RunSession& session) : session_(session) {}
 
   HRESULT STDMETHODCALLTYPE OnEvent(int control_id, int event_code, void* param) override;
   HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override;
   void OnAttach() override;
+  // Detects, plans and applies the steps before the install page.
   void InitDecorate() override;
+  // The detect step: the session's install facts for this run.
+  void Detect();
   // The silent run's wait for the earlier uninstaller.
   void OnTimer() override;
 
   // Enables both install buttons when the agreement box is ticked, else
   // disables them.
   void UpdateInstallButtons();
-  // Step 2 of the decoration: sets the uninstaller path and the found flag.
-  void FindEarlierInstallation();
-  // Runs the earlier uninstaller ("NOSHOW" in a silent run, else
-  // "NODeleteTemp"; "/LOG=" when the run context names a log) and waits for
-  // it (see the header comment). False when the run ends here (the
-  // uninstaller outlived the limit).
-  bool DoUninst();
   void OnBtnOneKey();
   void OnBtnGuide();
   // Closes this page and ends the run as failed (1603): the next page could
@@ -87,37 +81,37 @@ class CEDSetupIndex : public page_base2, public CTimerHelper {
   void ShowAgreement();
   void OnInstallCancel();
 
-  // Tests shorten the wait for the earlier uninstaller.
-  void set_uninstall_limit_ms(DWORD limit_ms) { uninstall_limit_ms_ = limit_ms; }
-
-  bool silent() const { return silent_; }
-  bool incremental() const { return incremental_; }
-  bool handset() const { return handset_; }
-  bool found() const { return found_; }
-  const std::wstring& uninstaller_path() const { return uninstaller_path_; }
+  InstallRunKind kind() const { return DecideInstallRunKind(request_); }
+  bool silent() const { return request_.silent; }
+  bool incremental() const { return request_.incremental; }
+  bool handset() const { return request_.handset; }
+  bool found() const { return session_.install_facts().earlier_found(); }
+  const std::wstring& uninstaller_path() const { return session_.install_facts().earlier_uninstaller; }
   const std::wstring& handset_folder() const { return handset_folder_; }
-
- protected:
-  // Silent or handset.
-  bool SilentRun() const { return silent_ || handset_; }
+  const InstallPlan& plan() const { return plan_; }
 
  private:
-  // Starts the removal of the earlier installation: its uninstaller with
-  // |parameters|, in the job |uninstaller_|, when it may run elevated;
-  // otherwise the installer's own uninstall worker (done on return, so the
-  // job is empty and the waits find nothing).
-  void StartEarlierRemoval(const std::wstring& parameters);
+  // What a step did: the next one may follow, it goes on from a timer, or
+  // the run has ended here.
+  enum class StepEnd { kNext, kLater, kRunEnded };
+
+  // The plan's steps before the install page from |first| on, then what
+  // comes next.
+  void RunStepsFrom(size_t first);
+  StepEnd Apply(const PlannedStep& step);
+  StepEnd RemoveEarlier(const PlannedStep& step);
+  // After the steps: the install page by itself, or the user's choice.
+  void GoOn();
+  // Ends the run with quit reason |reason|.
+  StepEnd EndRun(LPARAM reason);
 
   RunSession& session_;
-  bool silent_ = false;
-  bool incremental_ = false;
-  bool found_ = false;
-  bool handset_ = false;
-  std::wstring uninstaller_path_;
+  RunRequest request_;
   std::wstring handset_folder_;
-  system::ProcessTree uninstaller_;  // the earlier uninstaller and its copy
-  DWORD uninstall_limit_ms_ = kUninstallLimitMs;
-  ULONGLONG uninstall_started_ms_ = 0;
+  InstallPlan plan_;
+  // The removal step waited for from the timer, and when it began.
+  size_t waiting_step_ = 0;
+  ULONGLONG removal_started_ms_ = 0;
 };
 
 // |path| with every occurrence of "\uninst.exe" removed.

@@ -1,7 +1,5 @@
 #include "ui/pages/setup_one_key.h"
 
-#include "system/program_files.h"
-#include "system/reg_process.h"
 
 namespace zem::ui::pages {
 
@@ -9,13 +7,16 @@ CEDSetupOneKey::CEDSetupOneKey(RunSession& session)
     : InstallRunPage(session, InstallControls{kStatusText, kProgressBar, kPercentText, kCancelButton}) {
   // A folder chosen with "/DIR=" first; then the registered installation's.
   install_folder_ = session.context().chosen_install_folder;
-  if (install_folder_.empty()) install_folder_ = system::GetInstalledFolderFromReg();
-  if (install_folder_.empty()) install_folder_ = system::DefaultInstallFolder();
+  if (install_folder_.empty()) install_folder_ = session.machine().RecordedInstallFolder();
+  if (install_folder_.empty()) install_folder_ = session.machine().DefaultInstallFolder();
   UpdateRun();
 }
 
 void CEDSetupOneKey::UpdateRun() {
-  run().SetPlan(BuildInstallPlan(Kind(), session().context().install_config, InstallChoices()), install_folder_);
+  InstallChoices choices;
+  choices.folder = install_folder_;
+  choices.limits = session().context().limits;
+  run().SetPlan(BuildInstallPlan(Kind(), session().context().install_config, session().install_facts(), choices));
 }
 
 void CEDSetupOneKey::OnClick(int control_id) {
@@ -29,24 +30,20 @@ HRESULT STDMETHODCALLTYPE CEDSetupOneKey::Invoke(BSTR text) {
   if (!folder.empty()) install_folder_ = folder;
   const std::wstring& name = call->name();
   if (name == L"NOSHOW") {
-    silent_ = true;
+    request_.silent = true;
+    request_.plug_in = session().context().plug_in;
   } else if (name == L"Incremental") {
-    incremental_ = true;
+    request_.incremental = true;
   } else if (name == L"Installed") {
     installed_ = true;
   } else if (name == L"UsbPhone") {
-    handset_ = true;
+    request_.handset = true;
   }
   UpdateRun();
   return kPageHandled;
 }
 
-InstallRunKind CEDSetupOneKey::Kind() const {
-  if (incremental_) return InstallRunKind::kIncremental;
-  if (handset_) return InstallRunKind::kHandset;
-  if (silent_) return InstallRunKind::kSilent;
-  return InstallRunKind::kNormal;
-}
+InstallRunKind CEDSetupOneKey::Kind() const { return DecideInstallRunKind(request_); }
 
 void CEDSetupOneKey::OnAttach() {
   ListenTo(kCancelButton);

@@ -48,10 +48,10 @@ class CEDSetupOneKey : public InstallRunPage {
 
   // 1 progress view, 2 finish view.
   int step() const { return run().phase() == InstallPhase::kFinish ? 2 : 1; }
-  bool silent() const { return silent_; }
-  bool incremental() const { return incremental_; }
+  bool silent() const { return request_.silent; }
+  bool incremental() const { return request_.incremental; }
   bool installed() const { return installed_; }
-  bool handset() const { return handset_; }
+  bool handset() const { return request_.handset; }
   const std::wstring& install_folder() const { return install_folder_; }
 
  private:
@@ -64,10 +64,8 @@ class CEDSetupOneKey : public InstallRunPage {
   bool Ticked(InstallBox box) override;
 
   std::wstring install_folder_;
-  bool silent_ = false;
-  bool incremental_ = false;
+  RunRequest request_;
   bool installed_ = false;
-  bool handset_ = false;
 };
 
 }  // namespace zem::ui::pages

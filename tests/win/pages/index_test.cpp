@@ -21,6 +21,7 @@
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
+#include "ui/pages/install_detect.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/setup_guide.h"
 #include "ui/pages/setup_index.h"
@@ -72,7 +73,7 @@ TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
   ScratchFolder registered(L"zem index registered");
   ScratchFolder phone(L"zem index phone folder");
   ASSERT_TRUE(zem::test::WriteBytes(registered.Join(L"uninst.exe"), "x"));
-  const std::wstring default_path = system::DefaultInstallFolder() + L"\\uninst.exe";
+  const std::wstring default_path = machine.DefaultInstallFolder() + L"\\uninst.exe";
   const bool default_exists = zem::test::Exists(default_path);
 
   struct Case {
@@ -103,18 +104,17 @@ TEST(SetupIndexSearch, RegisteredPathThenDefaultFolderHandsetPathOnly) {
       ::DeleteFileW(phone.Join(L"uninst.exe").c_str());
     }
     auto page = NewIndex(session, c.calls);
-    page->FindEarlierInstallation();
-    EXPECT_EQ(page->uninstaller_path(), c.expected_path);
-    EXPECT_EQ(page->found(), c.expected_found);
+    const InstallFacts facts = DetectInstallFacts(machine, session.context(), page->kind(), page->handset_folder());
+    EXPECT_EQ(facts.earlier_uninstaller, c.expected_found ? c.expected_path : L"");
+    EXPECT_EQ(facts.earlier_found(), c.expected_found);
   }
 }
 
 // The welcome page with the wait for an earlier uninstaller that the test
 // chooses.
-DWORD g_uninstall_limit_ms = CEDSetupIndex::kUninstallLimitMs;
 class TestIndex : public CEDSetupIndex {
  public:
-  explicit TestIndex(RunSession& session) : CEDSetupIndex(session) { set_uninstall_limit_ms(g_uninstall_limit_ms); }
+  using CEDSetupIndex::CEDSetupIndex;
 };
 
 class SetupIndexTest : public PagesTest {
@@ -233,7 +233,7 @@ TEST_F(SetupIndexTest, OneKeyGetsTheCallOfTheRunAndItsFolder) {
     SCOPED_TRACE(c.expected_call);
     if (!c.registered) ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE");
     auto page = NewIndex(testing::Session(), c.calls);
-    page->FindEarlierInstallation();
+    page->Detect();
     size_t before = OneKeyPages().size();
     page->OnBtnOneKey();
     auto pages = OneKeyPages();
@@ -507,9 +507,8 @@ TEST_F(SetupIndexTest, AnUninstallerThatOutlivesTheLimitEndsTheRun) {
         << zem::WideToUtf8(uninstaller) << ": error " << ::GetLastError();
     SetRegisteredUninstaller(L"\"" + uninstaller + L"\"");
     AnsweringRetry::Answer() = kPromptConfirm;
-    g_uninstall_limit_ms = 1500;
+    testing::Context().limits.earlier_removal_ms = 1500;
     zem::win::ComPtr<ISkinWindow> window_ref = OpenPageWindow(CEDSetupIndex::kLayout, CEDSetupIndex::kPageId);
-    g_uninstall_limit_ms = CEDSetupIndex::kUninstallLimitMs;
     ASSERT_NE(window_ref.Get(), nullptr);
     if (call) InvokePage(window_ref.Get(), MakeNamedCall(call, nullptr, {L""}).Get());
     const ULONGLONG start = ::GetTickCount64();
@@ -576,7 +575,7 @@ TEST_F(SetupIndexTest, APageThatCannotBeOpenedEndsTheRun) {
         std::vector<std::pair<std::wstring, std::wstring>> calls;
         if (path == Path::kOneKeySilent) calls.push_back({L"NOSHOW", L""});
         auto page = NewIndex(testing::Session(), calls);
-        page->FindEarlierInstallation();
+        page->Detect();
         if (path == Path::kWizard) {
           page->OnBtnGuide();
         } else {

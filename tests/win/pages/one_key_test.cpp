@@ -584,9 +584,12 @@ TEST_F(OneKeyTest, ARuntimeInstallThatNeverEndsFailsTheRunWithoutBlockingThePage
   CEDSetupOneKey* page = StartUnattended(L"NOSHOW", L"E:\\Phone Apps\\ZEM", main_dialog, false);
   ASSERT_NE(page, nullptr);
   InstallPlan plan = page->run().plan();
-  plan.runtime_poll_ms = 20;
-  plan.runtime_limit_ms = 400;
-  page->run().SetPlan(plan, L"E:\\Phone Apps\\ZEM");
+  for (PlannedStep& step : plan.steps) {
+    if (step.step != InstallStep::kVcRuntime) continue;
+    step.poll_ms = 20;
+    step.limit_ms = 400;
+  }
+  page->run().SetPlan(plan);
   Feed(page, setup_msgs::kMsgExtractStarted);
   Feed(page, setup_msgs::kMsgExtractFile, 1, File(1));
   const ULONGLONG fed = ::GetTickCount64();

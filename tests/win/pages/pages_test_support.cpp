@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/win/com_ptr.h"
-#include "system/product_names.h"
+#include "base/product_names.h"
 #include "tests/win/common/setup_module_files.h"
 #include "ui/pages/run_context.h"
 #include "ui/pages/setup_pages.h"
@@ -18,6 +18,51 @@ using zem::win::ComPtr;
 
 // ---- The machine -------------------------------------------------------------------
 
+namespace {
+
+RunMachine& Real() { return machine::RealRunMachine(); }
+
+// A worker that never runs; stopping it is recorded.
+class RecordedWorker : public RunWorker {
+ public:
+  explicit RecordedWorker(std::vector<std::wstring>* actions) : actions_(actions) {}
+  bool Running() override { return false; }
+  void Stop() override { actions_->push_back(L"stop worker"); }
+  void WaitForEnd() override {}
+  bool FolderRefused() const override { return false; }
+
+ private:
+  std::vector<std::wstring>* actions_;
+};
+
+// A real worker whose stop is recorded too.
+class LoggedWorker : public RunWorker {
+ public:
+  LoggedWorker(std::unique_ptr<RunWorker> real, std::vector<std::wstring>* actions)
+      : real_(std::move(real)), actions_(actions) {}
+  bool Running() override { return real_->Running(); }
+  void Stop() override {
+    actions_->push_back(L"stop worker");
+    real_->Stop();
+  }
+  void WaitForEnd() override { real_->WaitForEnd(); }
+  bool FolderRefused() const override { return real_->FolderRefused(); }
+
+ private:
+  std::unique_ptr<RunWorker> real_;
+  std::vector<std::wstring>* actions_;
+};
+
+}  // namespace
+
+std::wstring RecordingMachine::RegisteredUninstaller() { return Real().RegisteredUninstaller(); }
+std::wstring RecordingMachine::RecordedInstallFolder() { return Real().RecordedInstallFolder(); }
+std::wstring RecordingMachine::DefaultInstallFolder() { return Real().DefaultInstallFolder(); }
+bool RecordingMachine::FileExists(const std::wstring& path) { return Real().FileExists(path); }
+bool RecordingMachine::EarlierUninstallerMayRun(const std::wstring& path) {
+  return Real().EarlierUninstallerMayRun(path);
+}
+
 void RecordingMachine::EndClientProcesses() {
   Log(L"end client");
   ++client_ended;
@@ -25,7 +70,20 @@ void RecordingMachine::EndClientProcesses() {
 }
 
 void RecordingMachine::LaunchClient(const std::wstring& folder) {
-  Log(L"launch " + folder + L"\\" + system::ClientExeName());
+  Log(L"launch " + folder + L"\\" + product::ClientExeName());
+}
+
+EarlierRemoval RecordingMachine::StartEarlierRemoval(const std::wstring& uninstaller, const std::wstring& parameters,
+                                                     const std::wstring& log, const std::wstring& folder) {
+  Log(L"remove earlier " + uninstaller + L" " + parameters);
+  if (!real_earlier_removal) return EarlierRemoval::kDoneByOwnWorker;
+  return Real().StartEarlierRemoval(uninstaller, parameters, log, folder);
+}
+
+bool RecordingMachine::EarlierRemovalRunning() { return real_earlier_removal && Real().EarlierRemovalRunning(); }
+
+bool RecordingMachine::WaitForEarlierRemoval(DWORD limit_ms) {
+  return !real_earlier_removal || Real().WaitForEarlierRemoval(limit_ms);
 }
 
 RuntimeStart RecordingMachine::StartVcRuntime(const std::wstring&, win::ScopedHandle* process) {
@@ -36,26 +94,31 @@ RuntimeStart RecordingMachine::StartVcRuntime(const std::wstring&, win::ScopedHa
 }
 
 bool RecordingMachine::FolderExists(const std::wstring& folder) {
-  if (real_folders) return RunMachine::FolderExists(folder);
+  if (real_folders) return Real().FolderExists(folder);
   return std::find(made_folders_.begin(), made_folders_.end(), folder) != made_folders_.end();
 }
 
-system::InstallFolderPrep RecordingMachine::PrepareInstallFolder(const std::wstring& folder,
-                                                                 bool create_in_program_files,
-                                                                 std::vector<std::wstring>* created) {
-  if (real_folders) return RunMachine::PrepareInstallFolder(folder, create_in_program_files, created);
+InstallFolderPrep RecordingMachine::PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
+                                                         std::vector<std::wstring>* created) {
+  if (real_folders) return Real().PrepareInstallFolder(folder, create_in_program_files, created);
   if (refuse_folders) {
     Log(L"refuse " + folder);
-    return system::InstallFolderPrep::kRefused;
+    return InstallFolderPrep::kRefused;
   }
-  if (FolderExists(folder)) return system::InstallFolderPrep::kExisting;
+  if (FolderExists(folder)) return InstallFolderPrep::kExisting;
   // As inside Program Files: the extraction makes it.
-  if (!create_in_program_files) return system::InstallFolderPrep::kLeftToExtraction;
+  if (!create_in_program_files) return InstallFolderPrep::kLeftToExtraction;
   Log(L"create " + folder);
-  if (create_fails) return system::InstallFolderPrep::kFailed;
+  if (create_fails) return InstallFolderPrep::kFailed;
   made_folders_.push_back(folder);
   if (created) created->push_back(folder);
-  return system::InstallFolderPrep::kPlainCreated;
+  return InstallFolderPrep::kPlainCreated;
+}
+
+bool RecordingMachine::MarkInstallFolder(const std::wstring& folder) {
+  // Fake folders are not marked (nor recorded: the mark is the worker
+  // step's own first act).
+  return real_folders ? Real().MarkInstallFolder(folder) : true;
 }
 
 bool RecordingMachine::ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) {
@@ -66,19 +129,21 @@ bool RecordingMachine::ReadFreeBytes(const std::wstring& drive, uint64_t* bytes)
   return true;
 }
 
-bool RecordingMachine::StartWorker(workers::CBaseThread& worker) {
+std::unique_ptr<RunWorker> RecordingMachine::StartInstallWorker(const InstallWorkerJob& job) {
   Log(L"worker");
-  if (worker_fails) return false;
-  return real_workers ? RunMachine::StartWorker(worker) : true;
+  if (worker_fails) return nullptr;
+  if (!real_workers) return std::make_unique<RecordedWorker>(&actions);
+  std::unique_ptr<RunWorker> real = Real().StartInstallWorker(job);
+  return real ? std::make_unique<LoggedWorker>(std::move(real), &actions) : nullptr;
 }
 
-bool RecordingMachine::WorkerRunning(workers::CBaseThread& worker) {
-  return real_workers && RunMachine::WorkerRunning(worker);
-}
-
-void RecordingMachine::StopWorker(workers::CBaseThread& worker) {
-  Log(L"stop worker");
-  if (real_workers) RunMachine::StopWorker(worker);
+std::unique_ptr<RunWorker> RecordingMachine::StartUninstallWorker(const UninstallWorkerJob& job) {
+  Log(L"worker");
+  uninstall_job = job;
+  if (worker_fails) return nullptr;
+  if (!real_workers) return std::make_unique<RecordedWorker>(&actions);
+  std::unique_ptr<RunWorker> real = Real().StartUninstallWorker(job);
+  return real ? std::make_unique<LoggedWorker>(std::move(real), &actions) : nullptr;
 }
 
 BOOL RecordingMachine::NotifyIcon(DWORD message, NOTIFYICONDATAW* data) {

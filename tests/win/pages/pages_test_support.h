@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <type_traits>
 #include <string>
@@ -19,6 +20,7 @@
 #include "base/win/scoped_resource.h"
 #include "skin_api/skin_interfaces.h"
 #include "ui/pages/page_support.h"
+#include "machine/real_run_machine.h"
 #include "ui/pages/run_machine.h"
 #include "ui/pages/run_session.h"
 #include "ui/pages/setup_retry.h"
@@ -36,8 +38,12 @@ struct ShellCall {
 // The run's machine in the page tests: it records what a run does instead
 // of doing it. Actions, in order: "end client", "launch <client path>",
 // "register <path>", "unregister <path>", "runtime", "delete <path>",
-// "create <folder>" (fake folders only), "shortcuts", "startup", "worker",
-// "stop worker".
+// "create <folder>" (fake folders only), "shortcuts",
+// "startup", "worker" (either worker), "stop worker", "remove earlier
+// <uninstaller> <parameters>".
+// What the detect step reads comes from the real registry and file system
+// (tests redirect HKLM), and the earlier installation's removal runs for
+// real (real_earlier_removal), both through the real machine.
 class RecordingMachine : public RunMachine {
  public:
   std::vector<std::wstring> actions;
@@ -49,13 +55,18 @@ class RecordingMachine : public RunMachine {
   // Workers: a start that fails; the real thread instead of a record.
   bool worker_fails = false;
   bool real_workers = false;
+  // The uninstall worker's last job.
+  UninstallWorkerJob uninstall_job;
+  // The earlier installation: removed for real (else recorded, and nothing
+  // to wait for).
+  bool real_earlier_removal = true;
   // Folders: the real file system, or folders that exist once "created"
   // (and creation that fails); free bytes per drive ("C:") and the drives
   // read.
   bool real_folders = true;
   bool create_fails = false;
-  bool refuse_folders = false;
-  bool runtime_never_ends = false;  // PrepareInstallFolder refuses every folder (a link, a filled folder)
+  bool refuse_folders = false;  // PrepareInstallFolder refuses every folder (a link, a filled folder)
+  bool runtime_never_ends = false;
   std::map<std::wstring, uint64_t> free_bytes;
   std::vector<std::wstring> drives_read;
 
@@ -71,9 +82,18 @@ class RecordingMachine : public RunMachine {
 
   bool ClientRunning() override { return client_running; }
   bool ClientProcessRunning() override { return client_running; }
+  std::wstring RegisteredUninstaller() override;
+  std::wstring RecordedInstallFolder() override;
+  std::wstring DefaultInstallFolder() override;
+  bool FileExists(const std::wstring& path) override;
+  bool EarlierUninstallerMayRun(const std::wstring& path) override;
   void EndClientProcesses() override;
   void EndGuardProcess() override {}
   void LaunchClient(const std::wstring& folder) override;
+  EarlierRemoval StartEarlierRemoval(const std::wstring& uninstaller, const std::wstring& parameters,
+                                     const std::wstring& log, const std::wstring& folder) override;
+  bool EarlierRemovalRunning() override;
+  bool WaitForEarlierRemoval(DWORD limit_ms) override;
   bool RegisterDll(const std::wstring& path) override { return Log(L"register " + path), true; }
   bool UnregisterDll(const std::wstring& path) override { return Log(L"unregister " + path), true; }
   // Logs "runtime"; with runtime_never_ends the install "runs" for ever (an
@@ -81,14 +101,14 @@ class RecordingMachine : public RunMachine {
   RuntimeStart StartVcRuntime(const std::wstring&, win::ScopedHandle* process) override;
   bool DeleteProductFile(const std::wstring& path) override { return Log(L"delete " + path), true; }
   bool FolderExists(const std::wstring& folder) override;
-  system::InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
-                                                 std::vector<std::wstring>* created) override;
+  InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
+                                         std::vector<std::wstring>* created) override;
+  bool MarkInstallFolder(const std::wstring& folder) override;
   bool ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) override;
-  void CreateShortcuts(const std::wstring&, system::LinkScope) override { Log(L"shortcuts"); }
-  void CreateStartupEntry(const std::wstring&, system::LinkScope) override { Log(L"startup"); }
-  bool StartWorker(workers::CBaseThread& worker) override;
-  bool WorkerRunning(workers::CBaseThread& worker) override;
-  void StopWorker(workers::CBaseThread& worker) override;
+  void CreateShortcuts(const std::wstring&, LinkScope) override { Log(L"shortcuts"); }
+  void CreateStartupEntry(const std::wstring&, LinkScope) override { Log(L"startup"); }
+  std::unique_ptr<RunWorker> StartInstallWorker(const InstallWorkerJob& job) override;
+  std::unique_ptr<RunWorker> StartUninstallWorker(const UninstallWorkerJob& job) override;
   BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override;
 
  private:

@@ -124,10 +124,10 @@ struct ShellResult {
 };
 
 // The real machine's shell calls, with their results kept.
-class RealShell : public RunMachine {
+class RealShell : public testing::RecordingMachine {
  public:
   BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override {
-    const BOOL ok = RunMachine::NotifyIcon(message, data);
+    const BOOL ok = machine::RealRunMachine().NotifyIcon(message, data);
     results.push_back({message, ok});
     return ok;
   }

@@ -265,12 +265,12 @@ TEST_F(UninstallPageTest, ConfirmedRemovalWithTheUserInformation) {
     EXPECT_EQ(CloseFlag(page), 0);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
     EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"worker"});
-    const workers::CUninstall& worker = page->run().worker();
-    EXPECT_EQ(worker.notifyWindow, Hwnd());
-    EXPECT_EQ(worker.installFolder, install_.path());
-    EXPECT_EQ(worker.removeProfile, 1);
-    EXPECT_EQ(worker.removeShortcutsAndRegistry, 1);
-    EXPECT_EQ(worker.skipUnregistration, 0);
+    const UninstallWorkerJob& job = Machine().uninstall_job;
+    EXPECT_EQ(job.report_to, Hwnd());
+    EXPECT_EQ(job.folder, install_.path());
+    EXPECT_TRUE(job.remove_profile);
+    EXPECT_TRUE(job.remove_shortcuts_and_registry);
+    EXPECT_FALSE(job.skip_unregistration);
     EXPECT_EQ(CloseFlag(page), 0);
 
     for (int k = 1; k <= 5; ++k) Feed(page, setup_msgs::kMsgFileRemoved, 0, L"f" + std::to_wstring(k));
@@ -363,11 +363,11 @@ TEST_F(UninstallPageTest, UnattendedRunsConfigureTheWorkerAndQuitByThemselves) {
     EXPECT_EQ(page->run().outside_install_folder(), c.outside);
     EXPECT_EQ(page->step(), 2);
     ASSERT_TRUE(zem::ui::testing::PumpUntil([&] { return !Machine().actions.empty(); }));
-    const workers::CUninstall& worker = page->run().worker();
-    EXPECT_EQ(worker.installFolder, UninstallModuleFolder(c.folder));
-    EXPECT_EQ(worker.removeProfile, 0);
-    EXPECT_EQ(worker.removeShortcutsAndRegistry, c.shortcuts_and_registry);
-    EXPECT_EQ(worker.skipUnregistration, c.skip_unregistration);
+    const UninstallWorkerJob& job = Machine().uninstall_job;
+    EXPECT_EQ(job.folder, UninstallModuleFolder(c.folder));
+    EXPECT_FALSE(job.remove_profile);
+    EXPECT_EQ(job.remove_shortcuts_and_registry ? 1 : 0, c.shortcuts_and_registry);
+    EXPECT_EQ(job.skip_unregistration ? 1 : 0, c.skip_unregistration);
     EXPECT_FALSE(page->run().delete_user_info());
 
     ASSERT_TRUE(setup_msgs::PostSetupMsg(Hwnd(), setup_msgs::kMsgRegistryRemoved, 1, L"x"));
@@ -487,7 +487,7 @@ TEST_F(UninstallPageTest, RealWorkerOutsideTheRecordedFolder) {
     EXPECT_EQ(page->step(), 3);
     // A refused folder is known once the last report is in; the program
     // turns it into 1603.
-    EXPECT_EQ(page->run().worker().FolderRefused(), !c.emptied);
+    EXPECT_EQ(page->run().folder_refused(), !c.emptied);
     for (const wchar_t* file : c.files) {
       bool kept = !c.emptied || std::wstring(file) == L"uninst.exe";
       EXPECT_EQ(Exists(folder.Join(file)), kept) << file;

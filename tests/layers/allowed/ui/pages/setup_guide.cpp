@@ -1,4 +1,3 @@
 #include "ui/pages/setup_guide.h"
 #include "ui/win/page_base2.h"
-#include "workers/install.h"
-#include "system/shortcut.h"
+#include "workers/setup_messages.h"
