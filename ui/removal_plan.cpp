@@ -11,15 +11,27 @@ constexpr int kUiDeletingLogFile = 721;   // "正在删除日志文件：%s"
 
 }  // namespace
 
-RemovalPlan BuildRemovalPlan(RemovalRunKind kind, bool outside_install_folder) {
+RemovalPlan BuildRemovalPlan(RemovalRunKind kind, const RemovalFacts& facts) {
   RemovalPlan plan;
-  if (outside_install_folder && kind == RemovalRunKind::kAttended) kind = RemovalRunKind::kUnattended;
+  const bool outside = facts.outside_install_folder;
+  if (outside && kind == RemovalRunKind::kAttended) kind = RemovalRunKind::kUnattended;
   plan.kind = kind;
+  plan.folder = facts.folder;
   plan.starts_by_itself = kind != RemovalRunKind::kAttended;
-  plan.close_client_without_asking = kind == RemovalRunKind::kSilent;
-  plan.profile_from_box = kind == RemovalRunKind::kAttended;
-  plan.remove_shortcuts_and_registry = !outside_install_folder;
-  plan.skip_unregistration = outside_install_folder;
+
+  PlannedRemovalStep close;
+  close.step = RemovalStep::kCloseClient;
+  close.ask = kind != RemovalRunKind::kSilent;
+  plan.steps.push_back(close);
+
+  PlannedRemovalStep worker;
+  worker.step = RemovalStep::kUninstallWorker;
+  worker.folder = facts.folder;
+  worker.start_delay_ms = 500;
+  worker.profile_from_box = kind == RemovalRunKind::kAttended;
+  worker.remove_shortcuts_and_registry = !outside;
+  worker.skip_unregistration = outside;
+  plan.steps.push_back(worker);
 
   ProgressRules& progress = plan.progress;
   progress.display_counter = ReportCounter::kDeletions;
@@ -31,6 +43,30 @@ RemovalPlan BuildRemovalPlan(RemovalRunKind kind, bool outside_install_folder) {
       FixedReport(kMsgFileRemovedAlt, StatusForm::kUiTextWithText, kUiDeletingLogFile, 99),
   };
   return plan;
+}
+
+std::vector<std::wstring> DescribeRemovalPlan(const RemovalPlan& plan) {
+  static const wchar_t* const kKinds[] = {L"attended", L"silent", L"unattended"};
+  std::vector<std::wstring> lines;
+  lines.push_back(std::wstring(L"plan: ") + kKinds[static_cast<int>(plan.kind)] + L" removal of \"" + plan.folder +
+                  L"\"" + (plan.starts_by_itself ? L", starts by itself" : L", confirmed by the user"));
+  int number = 0;
+  for (const PlannedRemovalStep& step : plan.steps) {
+    std::wstring line = L"  " + std::to_wstring(++number) + L". ";
+    switch (step.step) {
+      case RemovalStep::kCloseClient:
+        line += std::wstring(L"close the running client") + (step.ask ? L", asked first" : L", without asking");
+        break;
+      case RemovalStep::kUninstallWorker:
+        line += L"uninstall worker after " + std::to_wstring(step.start_delay_ms) + L" ms: profile " +
+                (step.profile_from_box ? L"as ticked" : L"kept") + L", links and registry " +
+                (step.remove_shortcuts_and_registry ? L"removed" : L"kept") + L", unregistration " +
+                (step.skip_unregistration ? L"skipped" : L"done");
+        break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace zem::ui

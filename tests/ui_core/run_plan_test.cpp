@@ -401,32 +401,41 @@ TEST(RemovalPlan, EachKindOfRun) {
     RemovalRunKind kind;
     bool outside;
     RemovalRunKind planned;
-    bool by_itself, close_without_asking, profile_from_box, links_and_registry, skip_unregistration;
+    bool by_itself, ask_about_client, profile_from_box, links_and_registry, skip_unregistration;
   } cases[] = {
-      {"confirmed", RemovalRunKind::kAttended, false, RemovalRunKind::kAttended, false, false, true, true, false},
-      {"silent", RemovalRunKind::kSilent, false, RemovalRunKind::kSilent, true, true, false, true, false},
-      {"unattended", RemovalRunKind::kUnattended, false, RemovalRunKind::kUnattended, true, false, false, true, false},
-      {"another folder", RemovalRunKind::kAttended, true, RemovalRunKind::kUnattended, true, false, false, false,
-       true},
-      {"silent, another folder", RemovalRunKind::kSilent, true, RemovalRunKind::kSilent, true, true, false, false,
+      {"confirmed", RemovalRunKind::kAttended, false, RemovalRunKind::kAttended, false, true, true, true, false},
+      {"silent", RemovalRunKind::kSilent, false, RemovalRunKind::kSilent, true, false, false, true, false},
+      {"unattended", RemovalRunKind::kUnattended, false, RemovalRunKind::kUnattended, true, true, false, true, false},
+      {"another folder", RemovalRunKind::kAttended, true, RemovalRunKind::kUnattended, true, true, false, false, true},
+      {"silent, another folder", RemovalRunKind::kSilent, true, RemovalRunKind::kSilent, true, false, false, false,
        true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RemovalPlan plan = BuildRemovalPlan(c.kind, c.outside);
+    RemovalFacts facts;
+    facts.folder = L"D:\\ZEM";
+    facts.outside_install_folder = c.outside;
+    const RemovalPlan plan = BuildRemovalPlan(c.kind, facts);
     EXPECT_EQ(plan.kind, c.planned);
     EXPECT_EQ(plan.starts_by_itself, c.by_itself);
-    EXPECT_EQ(plan.close_client_without_asking, c.close_without_asking);
-    EXPECT_EQ(plan.profile_from_box, c.profile_from_box);
-    EXPECT_EQ(plan.remove_shortcuts_and_registry, c.links_and_registry);
-    EXPECT_EQ(plan.skip_unregistration, c.skip_unregistration);
     EXPECT_EQ(plan.auto_end_ms, 100u);
-    EXPECT_EQ(plan.worker_start_ms, 500u);
+    // The client first, then the worker.
+    ASSERT_EQ(plan.steps.size(), 2u);
+    EXPECT_EQ(plan.steps[0].step, RemovalStep::kCloseClient);
+    EXPECT_EQ(plan.steps[0].ask, c.ask_about_client);
+    const PlannedRemovalStep& worker = plan.steps[1];
+    EXPECT_EQ(worker.step, RemovalStep::kUninstallWorker);
+    EXPECT_EQ(worker.folder, L"D:\\ZEM");
+    EXPECT_EQ(worker.profile_from_box, c.profile_from_box);
+    EXPECT_EQ(worker.remove_shortcuts_and_registry, c.links_and_registry);
+    EXPECT_EQ(worker.skip_unregistration, c.skip_unregistration);
+    EXPECT_EQ(worker.start_delay_ms, 500u);
+    EXPECT_EQ(DescribeRemovalPlan(plan).size(), plan.steps.size() + 1);
   }
 }
 
 TEST(RemovalPlan, ReportsToStatusAndPercent) {
-  const RemovalPlan plan = BuildRemovalPlan(RemovalRunKind::kAttended, false);
+  const RemovalPlan plan = BuildRemovalPlan(RemovalRunKind::kAttended, {});
   struct Case {
     int32_t code;
     int count;

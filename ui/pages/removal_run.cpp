@@ -40,7 +40,7 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 }
 
 RemovalRun::RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock)
-    : session_(session), view_(view), lock_(lock), plan_(BuildRemovalPlan(RemovalRunKind::kAttended, false)) {}
+    : session_(session), view_(view), lock_(lock), plan_(BuildRemovalPlan(RemovalRunKind::kAttended, {})) {}
 
 RemovalRun::~RemovalRun() {
   // The worker reports to the page's window and reads the engine's texts:
@@ -52,47 +52,70 @@ RemovalRun::~RemovalRun() {
 
 void RemovalRun::Begin(RemovalRunKind kind) {
   GoToPhase(RemovalPhase::kConfirm);
-  const std::wstring recorded = session_.machine().RecordedInstallFolder();
-  module_folder_ = UninstallModuleFolder(session_.context().uninstall_folder);
-  outside_install_folder_ = !SameFolder(module_folder_, recorded);
-  if (outside_install_folder_) {
-    Trace(__func__, module_folder_ + L" is not the recorded install folder (" + recorded + L"): unattended");
+  RemovalFacts& facts = facts_;
+  facts.folder = UninstallModuleFolder(session_.context().uninstall_folder);
+  facts.recorded_folder = session_.machine().RecordedInstallFolder();
+  facts.outside_install_folder = !SameFolder(facts.folder, facts.recorded_folder);
+  if (facts.outside_install_folder) {
+    Trace(__func__, facts.folder + L" is not the recorded install folder (" + facts.recorded_folder + L"): unattended");
   }
-  plan_ = BuildRemovalPlan(kind, outside_install_folder_);
+  plan_ = BuildRemovalPlan(kind, facts);
+  for (const std::wstring& line : DescribeRemovalPlan(plan_)) Trace(__func__, line);
   if (plan_.starts_by_itself) OnBtnStartUninstall();
 }
 
 void RemovalRun::OnBtnStartUninstall() {
-  RunMachine& machine = session_.machine();
-  const RunningClient client = EndRunningClient(view_.page(), machine, machine.ClientRunning(),
-                                                !plan_.close_client_without_asking, L"Uninstall_Runing", __func__);
-  if (client == RunningClient::kNoPrompt) return;
-  if (client == RunningClient::kKept) {
-    QuitAndHide(setup_msgs::kQuitAbandoned);
-    return;
+  for (const PlannedRemovalStep& step : plan_.steps) {
+    if (!Apply(step)) return;
   }
-  delete_user_info_ = view_.DeleteUserInfoTicked();
-  GoToPhase(RemovalPhase::kProgress);
-  view_.StartTimer(plan_.worker_start_ms);
+}
+
+bool RemovalRun::Apply(const PlannedRemovalStep& step) {
+  RunMachine& machine = session_.machine();
+  switch (step.step) {
+    case RemovalStep::kCloseClient:
+      switch (EndRunningClient(view_.page(), machine, machine.ClientRunning(), step.ask, L"Uninstall_Runing",
+                               __func__)) {
+        case RunningClient::kNoPrompt:
+          return false;
+        case RunningClient::kKept:
+          QuitAndHide(setup_msgs::kQuitAbandoned);
+          return false;
+        case RunningClient::kNotRunning:
+        case RunningClient::kEnded:
+          return true;
+      }
+      return true;
+    case RemovalStep::kUninstallWorker:
+      delete_user_info_ = step.profile_from_box && view_.DeleteUserInfoTicked();
+      worker_step_ = &step;
+      GoToPhase(RemovalPhase::kProgress);
+      view_.StartTimer(step.start_delay_ms);
+      return false;  // the worker starts from the timer
+  }
+  return false;
 }
 
 void RemovalRun::OnTimer() {
-  if (phase_ == RemovalPhase::kProgress) StartUninstallWorker();
+  if (phase_ == RemovalPhase::kProgress && worker_step_) {
+    const PlannedRemovalStep& step = *worker_step_;
+    worker_step_ = nullptr;
+    StartUninstallWorker(step);
+  }
   if (auto_finish_) {
     Trace(__func__, L"unattended end");
     QuitAndHide(DoneReason());
   }
 }
 
-void RemovalRun::StartUninstallWorker() {
-  if (!plan_.profile_from_box) delete_user_info_ = false;
+void RemovalRun::StartUninstallWorker(const PlannedRemovalStep& step) {
   UninstallWorkerJob job;
   job.report_to = view_.page().WindowHandle();
-  job.folder = module_folder_;
+  job.folder = step.folder;
   job.remove_profile = delete_user_info_;
-  job.remove_shortcuts_and_registry = plan_.remove_shortcuts_and_registry;
-  job.skip_unregistration = plan_.skip_unregistration;
-  Trace(__func__, module_folder_ + L": profile " + std::to_wstring(job.remove_profile ? 1 : 0) +
+  job.remove_shortcuts_and_registry = step.remove_shortcuts_and_registry;
+  job.skip_unregistration = step.skip_unregistration;
+  Trace(__func__, step.folder + L": profile " + std::to_wstring(job.remove_profile ? 1 : 0) +
                       L", shortcuts and registry " + std::to_wstring(job.remove_shortcuts_and_registry ? 1 : 0) +
                       L", unregistration skipped " + std::to_wstring(job.skip_unregistration ? 1 : 0));
   worker_ = session_.machine().StartUninstallWorker(job);

@@ -66,8 +66,8 @@ class RemovalRun : public PageRun {
   // recorded install folder, makes the plan, and starts at once when the
   // plan says so.
   void Begin(RemovalRunKind kind);
-  // OK, or the start by itself: the running client, the user's choice,
-  // the progress view and the worker's start timer.
+  // OK, or the start by itself: the plan's steps (the running client, the
+  // user's choice, the progress view and the worker's start timer).
   void OnBtnStartUninstall();
   // Starts the worker (progress view) and ends an unattended run (done
   // view).
@@ -86,15 +86,18 @@ class RemovalRun : public PageRun {
   RemovalPhase phase() const { return phase_; }
   bool auto_finish() const { return auto_finish_; }
   bool delete_user_info() const { return delete_user_info_; }
-  bool outside_install_folder() const { return outside_install_folder_; }
-  const std::wstring& module_folder() const { return module_folder_; }
+  bool outside_install_folder() const { return facts_.outside_install_folder; }
+  const std::wstring& module_folder() const { return facts_.folder; }
   const std::wstring& status_text() const { return status_text_; }
   // The worker found no installation in the folder and removed nothing.
   bool folder_refused() const { return worker_ && worker_->FolderRefused(); }
 
  private:
   void HandleSetupMsg(const SetupMsg& msg);
-  void StartUninstallWorker();
+  // One step of the plan; false when the run goes on later (the worker's
+  // timer) or has ended.
+  bool Apply(const PlannedRemovalStep& step);
+  void StartUninstallWorker(const PlannedRemovalStep& step);
   void GoToPhase(RemovalPhase phase);
   // 120 with the user information deleted, else 116.
   LPARAM DoneReason() const;
@@ -107,8 +110,9 @@ class RemovalRun : public PageRun {
   RemovalPhase phase_ = RemovalPhase::kConfirm;
   bool auto_finish_ = false;
   bool delete_user_info_ = false;
-  bool outside_install_folder_ = false;
-  std::wstring module_folder_;
+  RemovalFacts facts_;
+  // The worker's step, waiting for the start timer.
+  const PlannedRemovalStep* worker_step_ = nullptr;
   std::wstring status_text_;
   std::unique_ptr<RunWorker> worker_;
 };
