@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/product_names.h"
+
 namespace zem::ui {
 namespace {
 
@@ -299,6 +301,8 @@ InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& c
   }
   return plan;
 }
+
+std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + product::kBuildIniName; }
 
 std::vector<std::wstring> DescribeInstallPlan(const InstallPlan& plan) {
   std::vector<std::wstring> lines;

@@ -254,6 +254,9 @@ struct InstallPlan {
 InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
                              const InstallChoices& choices);
 
+// "<folder>\build.ini", the install's set-up file.
+[[nodiscard]] std::wstring BuildIniPathIn(const std::wstring& folder);
+
 // The plan as log lines: the kind, the page, the folder, then one line a
 // step with its data, and the end actions.
 [[nodiscard]] std::vector<std::wstring> DescribeInstallPlan(const InstallPlan& plan);

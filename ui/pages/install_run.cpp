@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/win/trace.h"
-#include "ui/pages/install_steps.h"
 #include "ui/pages/tray_icon.h"
 
 namespace zem::ui::pages {
@@ -64,7 +63,7 @@ void InstallRun::RunStepsFrom(size_t first) {
 }
 
 InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
-  HWND own = view_.page().WindowHandle();
+  HWND own = view_.ReportWindow();
   if (!own) return StepEnd::kRunEnded;
   RunMachine& machine = session_.machine();
   switch (step.step) {
@@ -105,7 +104,7 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
       }
       return StepEnd::kNext;
     case InstallStep::kExtract:
-      if (!RequestProductExtraction(session_, own, step.folder, __func__, std::move(created_))) {
+      if (!session_.RequestExtraction(own, step.folder, std::move(created_))) {
         FailRun();
         return StepEnd::kRunEnded;
       }
@@ -177,7 +176,7 @@ bool InstallRun::StartInstallWorker(const std::wstring& folder) {
   // one.
   if (!session_.machine().MarkInstallFolder(folder)) Trace(__func__, L"cannot mark " + folder);
   InstallWorkerJob job;
-  job.report_to = view_.page().WindowHandle();
+  job.report_to = view_.ReportWindow();
   job.folder = folder;
   job.build_ini = BuildIniPathIn(folder);
   job.setup = plan_.worker;
@@ -248,7 +247,7 @@ void InstallRun::HandleSetupMsg(SetupMsg& msg) {
     // The user gave up on a file and the run is ending: later files that
     // fail (a full drive fails them all) are not asked about again.
     if (copy_failed_ && plan_.give_up_ends_run) return;
-    const CopyRetryAnswer answer = AskToRetryCopy(view_.page(), msg.text, __func__);
+    const CopyRetryAnswer answer = view_.AskToRetryCopy(msg.text);
     if (answer == CopyRetryAnswer::kNoPrompt) return;  // the worker skips the file
     if (answer == CopyRetryAnswer::kRetry) {
       msg.handled = 1;  // the worker writes the file again
@@ -357,7 +356,7 @@ bool InstallRun::DoCloseQuery() {
     return true;
   }
   Trace(__func__, L"asking");
-  const CancelAnswer answer = AskToCancel(session_, view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
+  const CancelAnswer answer = view_.AskToCancel(phase_ == InstallPhase::kProgress, &prompt_open_);
   if (answer == CancelAnswer::kNoPrompt) {
     // The window closes: without a quit the hidden main dialog would keep
     // the run alive for ever.
@@ -377,7 +376,7 @@ bool InstallRun::DoCloseQuery() {
 
 void InstallRun::OnInstallCancel() {
   if (phase_ == InstallPhase::kFinish) return;
-  const CancelAnswer answer = AskToCancel(session_, view_.page(), phase_ == InstallPhase::kProgress, &prompt_open_, __func__);
+  const CancelAnswer answer = view_.AskToCancel(phase_ == InstallPhase::kProgress, &prompt_open_);
   if (answer == CancelAnswer::kNoPrompt) return;
   if (answer == CancelAnswer::kConfirmed) {
     Trace(__func__, L"cancelled by the user");
@@ -406,7 +405,12 @@ void InstallRun::FailRun() {
   quitting_ = true;
   held_.Clear();
   if (worker_ && worker_->Running()) worker_->Stop();
-  EndRunAsFailed(session_, view_.page(), !plan_.unattended, __func__);
+  // An attended run tells the user; the notice's OK posts the same quit (a
+  // second one is never read: the first ends the main dialog's loop). The
+  // main dialog removes what the extraction made, and the exit code is 1603.
+  if (!plan_.unattended) view_.ShowFailureNotice();
+  Trace(__func__, L"the run ends as failed");
+  session_.PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
   view_.Hide();
 }
 

@@ -36,11 +36,9 @@
 
 #include "base/win/critical_section.h"
 #include "ui/install_plan.h"
-#include "ui/pages/install_steps.h"
 #include "ui/pages/page_run.h"
-#include "ui/pages/page_support.h"
+#include "ui/pages/run_reports.h"
 #include "ui/pages/run_session.h"
-#include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
 
@@ -58,6 +56,15 @@ class InstallView : public RunView {
   // The progress view's Cancel, once the install worker is about to start.
   virtual void DisableCancel() = 0;
   virtual bool Ticked(InstallBox box) = 0;
+  // The cancel prompt. When |in_progress| (the progress view shows),
+  // |*prompt_open| is set before the prompt runs and the extraction is
+  // paused meanwhile, resumed afterwards; the caller resets |*prompt_open|.
+  virtual CancelAnswer AskToCancel(bool in_progress, bool* prompt_open) = 0;
+  // The retry prompt for |file|, which could not be written.
+  virtual CopyRetryAnswer AskToRetryCopy(const std::wstring& file) = 0;
+  // The failure notice of an attended run (its OK ends the run as failed
+  // too).
+  virtual void ShowFailureNotice() = 0;
 
  protected:
   ~InstallView() = default;

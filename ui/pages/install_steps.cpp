@@ -1,12 +1,10 @@
 #include "ui/pages/install_steps.h"
 
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "base/win/com_ptr.h"
 #include "base/win/trace.h"
-#include "base/product_names.h"
 #include "ui/pages/page_support.h"
 #include "ui/win/skin_engine_loader.h"
 #include "ui/win/view_factory.h"
@@ -71,54 +69,25 @@ CancelAnswer AskToCancel(const RunSession& session, const page_base2& page, bool
   return result == kPromptConfirm ? CancelAnswer::kConfirmed : CancelAnswer::kGoOn;
 }
 
-bool KeepFailedFileForLater(SetupMsg* msg) {
-  if (!msg || msg->code != setup_msgs::kMsgExtractFile || msg->value != 0) return false;
-  Trace(__func__, msg->text + L": written again once the prompt closes");
-  msg->handled = 1;
-  return true;
-}
-
-void HeldCompletions::KeepIfCompletion(const SetupMsg& msg) {
-  if (msg.code == setup_msgs::kMsgExtractEnded || msg.code == setup_msgs::kMsgShortcutCreated) held_.push_back(msg);
-}
-
-std::vector<SetupMsg> HeldCompletions::Take() {
-  std::vector<SetupMsg> held = std::move(held_);
-  held_.clear();
-  return held;
-}
-
-void EndRunAsFailed(const RunSession& session, const page_base2& page, bool attended, const char* who) {
-  if (attended) {
-    zem::win::ComPtr<ISkinWindow> notice = OpenPageWindow(L"CEDSetupFailure", kPageSetupFailure);
-    if (notice) {
-      Trace(who, L"failure notice");
-      page.ShowPromptModal(notice.Get());
-    } else {
-      Trace(who, L"failure notice cannot be opened");
-    }
+ClientPrompt AskToCloseClient(const page_base2& page, const wchar_t* prompt_call, const char* who) {
+  zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupRetry", kPageSetupRetry);
+  if (!prompt) {
+    Trace(who, L"running-client prompt cannot be opened");
+    return ClientPrompt::kNoPrompt;
   }
-  // The notice's OK posts the same quit; a second one is never read, since
-  // the first ends the main dialog's loop.
-  Trace(who, L"the run ends as failed");
-  session.PostToMainDialog(setup_msgs::kCmdQuit, setup_msgs::kQuitPlainClose);
+  InvokePage(prompt.Get(), MakeNamedCall(prompt_call, nullptr, {L""}).Get());
+  return page.ShowPromptModal(prompt.Get()) == kPromptConfirm ? ClientPrompt::kClose : ClientPrompt::kKeep;
 }
 
-bool RequestProductExtraction(const RunSession& session, HWND page_window, const std::wstring& folder, const char* who,
-                              std::vector<std::wstring> created_folders) {
-  if (!page_window || !session.main_dialog()) return false;
-  std::unique_ptr<setup_msgs::ExtractRequest> request(new (std::nothrow) setup_msgs::ExtractRequest());
-  if (!request) return false;
-  request->folder = folder;
-  request->window = page_window;
-  request->created_folders = std::move(created_folders);
-  Trace(who, L"extract into " + folder);
-  if (!session.PostToMainDialog(setup_msgs::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
-  request.release();  // the main dialog frees it
-  return true;
+void ShowFailureNotice(const page_base2& page, const char* who) {
+  zem::win::ComPtr<ISkinWindow> notice = OpenPageWindow(L"CEDSetupFailure", kPageSetupFailure);
+  if (!notice) {
+    Trace(who, L"failure notice cannot be opened");
+    return;
+  }
+  Trace(who, L"failure notice");
+  page.ShowPromptModal(notice.Get());
 }
-
-std::wstring BuildIniPathIn(const std::wstring& folder) { return folder + L"\\" + product::kBuildIniName; }
 
 void HidePageWindow(const page_base2& page) {
   if (ComPtr<ISkinWindow> own = page.SkinWindow()) own->Show(0, SW_HIDE);

@@ -9,15 +9,20 @@
 
 #include <string>
 
-#include "ui/win/page_base2.h"
-
 namespace zem::ui::pages {
 
-// What both runs ask of the page that shows them.
+// The answers of the prompts a run asks through its view.
+enum class CopyRetryAnswer { kRetry, kGiveUp, kNoPrompt };
+enum class CancelAnswer { kConfirmed, kGoOn, kNoPrompt };
+enum class ClientPrompt { kClose, kKeep, kNoPrompt };
+
+// What both runs ask of the page that shows them. Prompts are modal over
+// the view; kNoPrompt when the prompt could not be opened.
 class RunView {
  public:
-  // The page: prompts open over it, its window gets the reports.
-  virtual page_base2& page() = 0;
+  // The window that gets the run's reports (the workers', and the ones the
+  // run sends itself); null once it is gone.
+  virtual HWND ReportWindow() = 0;
   // The bar, the percent label and the status line.
   virtual void ShowProgress(int percent, const std::wstring& status) = 0;
   // Runs the page's timer once, |ms| from now; the page then calls the

@@ -74,7 +74,9 @@ bool RemovalRun::Apply(const PlannedRemovalStep& step) {
   RunMachine& machine = session_.machine();
   switch (step.step) {
     case RemovalStep::kCloseClient:
-      switch (EndRunningClient(view_.page(), machine, machine.ClientRunning(), step.ask, L"Uninstall_Runing",
+      switch (EndRunningClient(machine, machine.ClientRunning(),
+                               step.ask ? std::function<ClientPrompt()>([this] { return view_.AskToCloseClient(); })
+                                        : nullptr,
                                __func__)) {
         case RunningClient::kNoPrompt:
           return false;
@@ -110,7 +112,7 @@ void RemovalRun::OnTimer() {
 
 void RemovalRun::StartUninstallWorker(const PlannedRemovalStep& step) {
   UninstallWorkerJob job;
-  job.report_to = view_.page().WindowHandle();
+  job.report_to = view_.ReportWindow();
   job.folder = step.folder;
   job.remove_profile = delete_user_info_;
   job.remove_shortcuts_and_registry = step.remove_shortcuts_and_registry;

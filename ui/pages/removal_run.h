@@ -36,10 +36,9 @@
 
 #include "base/win/critical_section.h"
 #include "ui/pages/page_run.h"
-#include "ui/pages/page_support.h"
+#include "ui/pages/run_reports.h"
 #include "ui/pages/run_session.h"
 #include "ui/removal_plan.h"
-#include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
 
@@ -49,6 +48,8 @@ class RemovalView : public RunView {
  public:
   virtual void ShowPhase(RemovalPhase phase) = 0;
   virtual bool DeleteUserInfoTicked() = 0;
+  // The running-client prompt ("Uninstall_Runing").
+  virtual ClientPrompt AskToCloseClient() = 0;
 
  protected:
   ~RemovalView() = default;

@@ -51,4 +51,14 @@ void InstallRunPage::ShowProgress(int percent, const std::wstring& status) {
   ShowRunProgress(controls_.bar, controls_.percent, controls_.status, percent, status);
 }
 
+CancelAnswer InstallRunPage::AskToCancel(bool in_progress, bool* prompt_open) {
+  return pages::AskToCancel(session_, *this, in_progress, prompt_open, "InstallRun");
+}
+
+CopyRetryAnswer InstallRunPage::AskToRetryCopy(const std::wstring& file) {
+  return pages::AskToRetryCopy(*this, file, "InstallRun");
+}
+
+void InstallRunPage::ShowFailureNotice() { pages::ShowFailureNotice(*this, "InstallRun"); }
+
 }  // namespace zem::ui::pages

@@ -11,6 +11,7 @@
 
 #include "base/win/com_ptr.h"
 #include "ui/pages/install_run.h"
+#include "ui/pages/install_steps.h"
 #include "ui/pages/page_run.h"
 #include "ui/pages/run_session.h"
 #include "ui/win/page_base2.h"
@@ -57,11 +58,14 @@ class InstallRunPage : public RunPage, protected InstallView {
   RunSession& session() const { return session_; }
 
   // InstallView, the parts both pages show alike.
-  page_base2& page() override { return *this; }
+  HWND ReportWindow() override { return WindowHandle(); }
   void ShowProgress(int percent, const std::wstring& status) override;
   void DisableCancel() override { EnableControl(controls_.cancel, false); }
   void StartTimer(unsigned ms) override { StartTimerOnce(ms); }
   void Hide() override { HidePageWindow(*this); }
+  CancelAnswer AskToCancel(bool in_progress, bool* prompt_open) override;
+  CopyRetryAnswer AskToRetryCopy(const std::wstring& file) override;
+  void ShowFailureNotice() override;
 
  private:
   PageRun& page_run() override { return run_; }

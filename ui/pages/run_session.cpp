@@ -1,6 +1,10 @@
 #include "ui/pages/run_session.h"
 
+#include <memory>
+#include <new>
 #include <utility>
+
+#include "base/win/trace.h"
 
 #include "ui/pages/tray_icon.h"
 #include "workers/setup_messages.h"
@@ -18,6 +22,20 @@ RunSession::~RunSession() = default;
 bool RunSession::PostToMainDialog(WPARAM command, LPARAM argument) const {
   return main_dialog_ && ::IsWindow(main_dialog_) &&
          ::PostMessageW(main_dialog_, workers::WM_SETUP_CMD, command, argument) != FALSE;
+}
+
+bool RunSession::RequestExtraction(HWND report_to, const std::wstring& folder,
+                                   std::vector<std::wstring> created_folders) const {
+  if (!report_to || !main_dialog_) return false;
+  std::unique_ptr<workers::ExtractRequest> request(new (std::nothrow) workers::ExtractRequest());
+  if (!request) return false;
+  request->folder = folder;
+  request->window = report_to;
+  request->created_folders = std::move(created_folders);
+  win::Trace(__func__, L"extract into " + folder);
+  if (!PostToMainDialog(workers::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
+  request.release();  // the main dialog frees it
+  return true;
 }
 
 }  // namespace zem::ui::pages

@@ -22,7 +22,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/pages/run_context.h"
 #include "ui/install_plan.h"
@@ -54,6 +56,13 @@ class RunSession {
   // Posts WM_SETUP_CMD |command| with |argument| to the main dialog when
   // its window exists. True when posted.
   bool PostToMainDialog(WPARAM command, LPARAM argument) const;
+  // Asks the main dialog to extract the product into |folder| with reports
+  // to |report_to| (WM_SETUP_CMD 114; the main dialog frees the request).
+  // |created_folders|: what the run made for it, the outermost first (a
+  // run that ends early removes them again when empty). Nothing without a
+  // report window or main dialog. True when posted.
+  [[nodiscard]] bool RequestExtraction(HWND report_to, const std::wstring& folder,
+                                       std::vector<std::wstring> created_folders) const;
 
   const RunContext& context() const { return context_; }
   RunContext& mutable_context() { return context_; }

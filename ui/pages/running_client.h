@@ -1,13 +1,16 @@
 // The running client before an install or a removal: ended at once in a
 // run nobody watches, otherwise only when the user agrees in the
 // running-client prompt (CEDSetupRetry, mode "Install_Runing" or
-// "Uninstall_Runing") shown modally over the page.
+// "Uninstall_Runing", AskToCloseClient in ui/pages/install_steps.h) shown
+// modally over the page.
 //
 // Threads: user-interface thread only.
 #pragma once
 
+#include <functional>
+
+#include "ui/pages/page_run.h"
 #include "ui/pages/run_machine.h"
-#include "ui/win/page_base2.h"
 
 namespace zem::ui::pages {
 
@@ -18,9 +21,10 @@ enum class RunningClient {
   kNoPrompt,    // the prompt could not be opened: the step is given up
 };
 
-// |running|: whether the client runs, as the caller checks it.
-// |prompt_call|: the prompt's named call. |who|: the caller, for the trace.
-RunningClient EndRunningClient(const page_base2& page, RunMachine& machine, bool running, bool ask,
-                               const wchar_t* prompt_call, const char* who);
+// |running|: whether the client runs, as the caller checks it. |ask|: the
+// prompt; empty in a run nobody watches (the client is closed without
+// asking). |who|: the caller, for the trace.
+RunningClient EndRunningClient(RunMachine& machine, bool running, const std::function<ClientPrompt()>& ask,
+                               const char* who);
 
 }  // namespace zem::ui::pages

@@ -183,8 +183,9 @@ void CEDSetupGuide::OnOptionNext() {
     return;
   }
   // 6. A running client.
-  const RunningClient client = EndRunningClient(*this, session().machine(), session().machine().ClientProcessRunning(),
-                                                true, L"Install_Runing", __func__);
+  const RunningClient client =
+      EndRunningClient(session().machine(), session().machine().ClientProcessRunning(),
+                       [this] { return AskToCloseClient(*this, L"Install_Runing", "OnBtnNext"); }, __func__);
   if (client == RunningClient::kNoPrompt) return;
   if (client == RunningClient::kKept) {
     run().DoPostExitApp(false);

@@ -3,6 +3,7 @@
 #include "base/product_names.h"
 #include "base/win/trace.h"
 #include "ui/pages/install_detect.h"
+#include "ui/pages/install_steps.h"
 #include "ui/pages/page_support.h"
 #include "ui/pages/running_client.h"
 #include "ui/pages/tray_icon.h"
@@ -118,8 +119,11 @@ void CEDSetupIndex::RunStepsFrom(size_t first) {
 CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
   switch (step.step) {
     case InstallStep::kCloseClient:
-      switch (EndRunningClient(*this, session_.machine(), session_.machine().ClientRunning(), step.ask,
-                               L"Install_Runing", __func__)) {
+      switch (EndRunningClient(session_.machine(), session_.machine().ClientRunning(),
+                               step.ask ? std::function<ClientPrompt()>(
+                                              [this] { return AskToCloseClient(*this, L"Install_Runing", __func__); })
+                                        : nullptr,
+                               __func__)) {
         case RunningClient::kNoPrompt:
           // The page stays without a way on: the user closes it.
           return StepEnd::kRunEnded;

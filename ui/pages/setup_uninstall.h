@@ -67,12 +67,13 @@ class CEDSetupUninstall : public RunPage, private RemovalView {
   PageRun& page_run() override { return run_; }
   void OnClick(int control_id) override;
   // RemovalView.
-  page_base2& page() override { return *this; }
+  HWND ReportWindow() override { return WindowHandle(); }
   void ShowPhase(RemovalPhase phase) override;
   void ShowProgress(int percent, const std::wstring& status) override;
   bool DeleteUserInfoTicked() override { return IsControlTicked(window(), kDeleteUserInfoBox); }
   void StartTimer(unsigned ms) override { StartTimerOnce(ms); }
   void Hide() override { HidePageWindow(*this); }
+  ClientPrompt AskToCloseClient() override { return pages::AskToCloseClient(*this, L"Uninstall_Runing", "RemovalRun"); }
 
   bool silent_ = false;
   bool unattended_ = false;

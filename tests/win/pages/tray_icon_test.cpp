@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pages_test_support.h"
+#include "machine/real_run_machine.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
@@ -127,7 +128,7 @@ struct ShellResult {
 class RealShell : public testing::RecordingMachine {
  public:
   BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override {
-    const BOOL ok = machine::RealRunMachine().NotifyIcon(message, data);
+    const BOOL ok = zem::machine::RealRunMachine().NotifyIcon(message, data);
     results.push_back({message, ok});
     return ok;
   }
