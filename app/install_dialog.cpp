@@ -37,6 +37,7 @@ CinstallDlg::CinstallDlg(HINSTANCE resources, InitHook on_init)
 CinstallDlg::~CinstallDlg() = default;  // the worker stops itself
 
 LPARAM CinstallDlg::RunModal() {
+  ZEM_CHECK_THREAD(ui_thread_);
   INT_PTR result = ::DialogBoxParamW(resources_, MAKEINTRESOURCEW(ZEM_IDD_MAIN), nullptr,
                                      &CinstallDlg::DialogProc, reinterpret_cast<LPARAM>(this));
   if (result == -1) {
@@ -59,6 +60,7 @@ INT_PTR CALLBACK CinstallDlg::DialogProc(HWND window, UINT message, WPARAM wpara
 }
 
 INT_PTR CinstallDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  ZEM_CHECK_THREAD(ui_thread_);
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();

@@ -39,6 +39,7 @@
 
 #include "app/embedded_package.h"
 #include "app/exit_codes.h"
+#include "base/win/thread_checker.h"
 #include "workers/compress_dir.h"
 
 namespace zem::app {
@@ -79,6 +80,7 @@ class CinstallDlg {
   void AbandonExtraction();
   void RemoveAbandonedExtraction();
 
+  win::ThreadChecker ui_thread_;
   HINSTANCE resources_;
   InitHook on_init_;
   std::function<bool()> product_gate_;

@@ -30,6 +30,7 @@ InstallRun::~InstallRun() {
 }
 
 void InstallRun::SetPlan(InstallPlan plan) {
+  ZEM_CHECK_THREAD(ui_thread_);
   plan_ = std::move(plan);
   folder_ = plan_.folder;
   // The tray icon of a run nobody watches tells of an install.
@@ -39,6 +40,7 @@ void InstallRun::SetPlan(InstallPlan plan) {
 // ---- The steps ------------------------------------------------------------------------
 
 void InstallRun::Begin(std::vector<std::wstring> created) {
+  ZEM_CHECK_THREAD(ui_thread_);
   phase_ = InstallPhase::kProgress;
   view_.ShowPhase(phase_);
   for (const std::wstring& line : DescribeInstallPlan(plan_)) Trace(__func__, line);
@@ -189,6 +191,7 @@ bool InstallRun::StartInstallWorker(const std::wstring& folder) {
 // ---- Reports ----------------------------------------------------------------------------
 
 void InstallRun::OnProcessSetupMsg(WPARAM wparam) {
+  ZEM_CHECK_THREAD(ui_thread_);
   win::AutoLock guard(lock_);
   IncomingSetupMsg record(wparam);
   if (!record || quitting_) return;
@@ -329,6 +332,7 @@ void InstallRun::RunActions(const std::vector<FinishAction>& actions) {
 }
 
 void InstallRun::OnBtnFinish() {
+  ZEM_CHECK_THREAD(ui_thread_);
   RunActions(plan_.finish);
   Trace(__func__, L"finished");
   DoPostExitApp(true);
@@ -336,12 +340,14 @@ void InstallRun::OnBtnFinish() {
 }
 
 void InstallRun::OnBtnTryNow() {
+  ZEM_CHECK_THREAD(ui_thread_);
   RunActions(plan_.try_now);
   DoPostExitApp(true);
   view_.Hide();
 }
 
 void InstallRun::OnTimer() {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (runtime_) {
     PollRuntime();
     return;
@@ -351,6 +357,7 @@ void InstallRun::OnTimer() {
 }
 
 bool InstallRun::DoCloseQuery() {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (phase_ == InstallPhase::kFinish) {
     OnBtnFinish();
     return true;
@@ -375,6 +382,7 @@ bool InstallRun::DoCloseQuery() {
 }
 
 void InstallRun::OnInstallCancel() {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (phase_ == InstallPhase::kFinish) return;
   const CancelAnswer answer = view_.AskToCancel(phase_ == InstallPhase::kProgress, &prompt_open_);
   if (answer == CancelAnswer::kNoPrompt) return;
@@ -415,6 +423,7 @@ void InstallRun::FailRun() {
 }
 
 void InstallRun::DoPostExitApp(bool finished) {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (plan_.unattended) session_.tray_icon().Stop();
   quitting_ = true;
   held_.Clear();

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/win/critical_section.h"
+#include "base/win/thread_checker.h"
 #include "ui/install_plan.h"
 #include "ui/pages/page_run.h"
 #include "ui/pages/run_reports.h"
@@ -144,6 +145,7 @@ class InstallRun : public PageRun {
   [[nodiscard]] bool StartInstallWorker(const std::wstring& folder);
   int CountFor(ReportCounter counter);
 
+  win::ThreadChecker ui_thread_;
   RunSession& session_;
   InstallView& view_;
   win::CriticalSection& lock_;

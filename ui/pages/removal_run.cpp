@@ -51,6 +51,7 @@ RemovalRun::~RemovalRun() {
 }
 
 void RemovalRun::Begin(RemovalRunKind kind) {
+  ZEM_CHECK_THREAD(ui_thread_);
   GoToPhase(RemovalPhase::kConfirm);
   RemovalFacts& facts = facts_;
   facts.folder = UninstallModuleFolder(session_.context().uninstall_folder);
@@ -65,6 +66,7 @@ void RemovalRun::Begin(RemovalRunKind kind) {
 }
 
 void RemovalRun::OnBtnStartUninstall() {
+  ZEM_CHECK_THREAD(ui_thread_);
   for (const PlannedRemovalStep& step : plan_.steps) {
     if (!Apply(step)) return;
   }
@@ -99,6 +101,7 @@ bool RemovalRun::Apply(const PlannedRemovalStep& step) {
 }
 
 void RemovalRun::OnTimer() {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (phase_ == RemovalPhase::kProgress && worker_step_) {
     const PlannedRemovalStep& step = *worker_step_;
     worker_step_ = nullptr;
@@ -130,6 +133,7 @@ void RemovalRun::StartUninstallWorker(const PlannedRemovalStep& step) {
 }
 
 void RemovalRun::OnProcessSetupMsg(WPARAM wparam) {
+  ZEM_CHECK_THREAD(ui_thread_);
   win::AutoLock guard(lock_);
   IncomingSetupMsg record(wparam);
   if (!record) return;
@@ -162,6 +166,7 @@ void RemovalRun::GoToPhase(RemovalPhase phase) {
 }
 
 void RemovalRun::OnCancelClicked() {
+  ZEM_CHECK_THREAD(ui_thread_);
   Trace(__func__, L"cancelled by the user");
   QuitAndHide(setup_msgs::kQuitAbandoned);
 }
@@ -169,6 +174,8 @@ void RemovalRun::OnCancelClicked() {
 void RemovalRun::OnBtnFinish() { QuitAndHide(DoneReason()); }
 
 bool RemovalRun::DoCloseQuery() {
+  ZEM_CHECK_THREAD(ui_thread_);
+  ZEM_CHECK_THREAD(ui_thread_);
   if (phase_ == RemovalPhase::kProgress) return false;
   session_.PostToMainDialog(setup_msgs::kCmdQuit, phase_ == RemovalPhase::kConfirm ? setup_msgs::kQuitAbandoned : DoneReason());
   return true;

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "base/win/critical_section.h"
+#include "base/win/thread_checker.h"
 #include "ui/pages/page_run.h"
 #include "ui/pages/run_reports.h"
 #include "ui/pages/run_session.h"
@@ -104,6 +105,7 @@ class RemovalRun : public PageRun {
   LPARAM DoneReason() const;
   void QuitAndHide(LPARAM reason);
 
+  win::ThreadChecker ui_thread_;
   RunSession& session_;
   RemovalView& view_;
   win::CriticalSection& lock_;

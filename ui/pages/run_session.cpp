@@ -20,12 +20,14 @@ RunSession::RunSession(RunContext context, RunMachine& machine)
 RunSession::~RunSession() = default;
 
 bool RunSession::PostToMainDialog(WPARAM command, LPARAM argument) const {
+  ZEM_CHECK_THREAD(ui_thread_);
   return main_dialog_ && ::IsWindow(main_dialog_) &&
          ::PostMessageW(main_dialog_, workers::WM_SETUP_CMD, command, argument) != FALSE;
 }
 
 bool RunSession::RequestExtraction(HWND report_to, const std::wstring& folder,
                                    std::vector<std::wstring> created_folders) const {
+  ZEM_CHECK_THREAD(ui_thread_);
   if (!report_to || !main_dialog_) return false;
   std::unique_ptr<workers::ExtractRequest> request(new (std::nothrow) workers::ExtractRequest());
   if (!request) return false;

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/win/thread_checker.h"
 #include "ui/pages/run_context.h"
 #include "ui/install_plan.h"
 #include "ui/pages/run_machine.h"
@@ -78,6 +79,7 @@ class RunSession {
   bool removal_refused() const { return removal_refused_; }
 
  private:
+  win::ThreadChecker ui_thread_;
   RunContext context_;
   RunMachine& machine_;
   HWND main_dialog_ = nullptr;

@@ -55,6 +55,7 @@ NOTIFYICONDATAW CTrayICon::BaseData(UINT flags) const {
 }
 
 void CTrayICon::Start() {
+  ZEM_CHECK_THREAD(ui_thread_);
   for (int number = 1; number <= kFrameCount; ++number) {
     std::wstring path = FramePath(number);
     frames_.emplace_back(static_cast<HICON>(
@@ -78,6 +79,7 @@ void CTrayICon::Start() {
 }
 
 void CTrayICon::OnTimer() {
+  ZEM_CHECK_THREAD(ui_thread_);
   NOTIFYICONDATAW data = BaseData(NIF_TIP | NIF_ICON | NIF_MESSAGE);
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = frame(current_);
@@ -87,6 +89,7 @@ void CTrayICon::OnTimer() {
 }
 
 void CTrayICon::Stop() {
+  ZEM_CHECK_THREAD(ui_thread_);
   KillTimer();
   frames_.clear();  // destroys every frame's icon
   current_ = 0;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/win/scoped_resource.h"
+#include "base/win/thread_checker.h"
 #include "ui/pages/run_machine.h"
 #include "ui/win/page_mixins.h"
 
@@ -79,6 +80,7 @@ class CTrayICon : public CTimerHelper {
   NOTIFYICONDATAW BaseData(UINT flags) const;
   BOOL Notify(DWORD message, NOTIFYICONDATAW* data);
 
+  win::ThreadChecker ui_thread_;
   RunMachine& machine_;
   std::wstring setup_module_folder_;
   HWND owner_ = nullptr;
