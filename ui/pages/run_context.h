@@ -11,6 +11,8 @@
 // Threads: user-interface thread only.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +63,9 @@ struct RunContext {
   // A plug-in asked for the run ("PlugsMan"), and its notice has shown: the
   // run is silent from then on, and plans as a plug-in run.
   bool plug_in = false;
+  // The wizard's folder dialog (its Browse): true with the folder chosen
+  // over |owner|; empty: the shell's folder dialog.
+  std::function<bool(HWND owner, std::wstring* folder)> folder_dialog;
   // How long the run waits for the earlier uninstaller and for the
   // runtime's install at most.
   RunLimits limits;

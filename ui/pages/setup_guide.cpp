@@ -271,6 +271,7 @@ void CEDSetupGuide::OnBtnBack() {
 // ---- The folder dialog and the folder --------------------------------------------------------
 
 bool CEDSetupGuide::BrowseForFolder(std::wstring* folder) {
+  if (const auto& dialog = session().context().folder_dialog) return dialog(WindowHandle(), folder);
   // The new dialog style needs COM on this thread for the dialog's life.
   zem::win::ScopedComInit com;
   std::vector<wchar_t> own_path(MAX_PATH + 1, L'\0');

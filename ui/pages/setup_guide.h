@@ -80,15 +80,14 @@ class CEDSetupGuide : public InstallRunPage {
   // The folder box's text.
   std::wstring FolderBoxText() const;
 
- protected:
-  // The shell's folder dialog over the page's window, the installer's own
-  // path pre-selected; false when the user cancels.
-  virtual bool BrowseForFolder(std::wstring* folder);
-  // Pops up the error balloon at the folder box with UI strings |title_id|
-  // and |text_id|; returns when it has closed.
-  virtual void ShowInputError(int title_id, int text_id);
-
  private:
+  // The run context's folder dialog, or else the shell's over the page's
+  // window, the installer's own path pre-selected; false when the user
+  // cancels.
+  bool BrowseForFolder(std::wstring* folder);
+  // Pops up the error balloon (CEDToolTips) at the folder box with UI
+  // strings |title_id| and |text_id|; returns when it has closed.
+  void ShowInputError(int title_id, int text_id);
   void SetFolderBoxText(const std::wstring& text);
   // Hands the run the wizard's plan and the install folder.
   void UpdateRun();

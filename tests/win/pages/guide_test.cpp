@@ -36,45 +36,53 @@ using testing::RunWithActionInside;
 
 constexpr uint64_t kSeventyMiB = 70ull * 1024 * 1024;
 
-// The wizard with the user's own doings recorded: the folder dialog's
-// answer, the input errors and the keys.
+// The wizard with the keys it is handed recorded.
 class RecordingGuide : public CEDSetupGuide {
  public:
   using CEDSetupGuide::CEDSetupGuide;
-  static bool& RealBalloon() {
-    static bool real = false;
-    return real;
-  }
 
-  std::vector<std::pair<int, int>> errors;
   std::vector<std::pair<HWND, WPARAM>> keys;
-  std::wstring browse_result;
 
   bool STDMETHODCALLTYPE PreTranslateKey(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD time,
                                          LONG x, LONG y) override {
     keys.push_back({hwnd, wparam});
     return CEDSetupGuide::PreTranslateKey(hwnd, message, wparam, lparam, time, x, y);
   }
+};
 
- protected:
-  bool BrowseForFolder(std::wstring* folder) override {
-    if (browse_result.empty()) return false;
-    *folder = browse_result;
-    return true;
+// The error balloon: records the title and text it is bound to, and shows
+// itself only when the test asks for the real one.
+class RecordingTips : public CEDToolTips {
+ public:
+  static bool& RealBalloon() {
+    static bool real = false;
+    return real;
   }
-  void ShowInputError(int title_id, int text_id) override {
-    errors.push_back({title_id, text_id});
-    if (RealBalloon()) CEDSetupGuide::ShowInputError(title_id, text_id);
+  static std::vector<std::pair<std::wstring, std::wstring>>& Errors() {
+    static std::vector<std::pair<std::wstring, std::wstring>> errors;
+    return errors;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(BSTR text) override {
+    zem::win::ComPtr<dyn_func> call = ParseNamedCallText(text);
+    if (call->name() == L"Bind") Errors().push_back({call->ArgOrEmpty(0), call->ArgOrEmpty(1)});
+    return RealBalloon() ? CEDToolTips::Invoke(text) : kPageHandled;
   }
 };
+
+// The balloon's title and text for UI strings |title_id| and |text_id|.
+std::vector<std::pair<std::wstring, std::wstring>> InputError(int title_id, int text_id) {
+  return {{UiText(title_id), UiText(text_id)}};
+}
 
 class GuideTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
     testing::OverridePageWith<RecordingGuide>(CEDSetupGuide::kPageId);
+    testing::OverridePageWith<RecordingTips>(CEDToolTips::kPageId);
+    RecordingTips::Errors().clear();
     testing::OverridePageWith<AnsweringRetry>(CEDSetupRetry::kPageId);
-    RecordingGuide::RealBalloon() = false;
+    RecordingTips::RealBalloon() = false;
     Machine().real_folders = false;
     testing::Session().SetMainDialog(main_dialog_.hwnd());
   }
@@ -88,6 +96,7 @@ class GuideTest : public PagesTest {
   // Opens the wizard as the welcome page does: window created, decorated,
   // then the folder; shown when |visible|.
   RecordingGuide* Open(const std::wstring& folder, bool visible = false) {
+    RecordingTips::Errors().clear();  // the errors of this page only
     window_ref_ = OpenPageWindow(CEDSetupGuide::kLayout, CEDSetupGuide::kPageId);
     window_ = window_ref_.Get();
     if (!window_ || !window_->Create(kPageExStyle, kPageStyle, 0, 0)) return nullptr;
@@ -180,7 +189,8 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
     Machine().refuse_folders = c.refuse;
     page->OnEvent(CEDSetupGuide::kInstallButton, kSkinEventClick, nullptr);
     if (c.folder.empty()) {
-      EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{c.refuse ? refused : bad_path}));
+      EXPECT_EQ(RecordingTips::Errors(), c.refuse ? InputError(refused.first, refused.second)
+                                                  : InputError(bad_path.first, bad_path.second));
       EXPECT_EQ(page->step(), 1);
       EXPECT_TRUE(Commands().empty());
       if (c.create_fails) {
@@ -190,7 +200,7 @@ TEST_F(GuideTest, InstallChecksTheFolderTextInOrder) {
         EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"refuse C:\\Planted\\ZEM"});
       }
     } else {
-      EXPECT_TRUE(page->errors.empty());
+      EXPECT_TRUE(RecordingTips::Errors().empty());
       EXPECT_EQ(page->install_folder(), c.folder);
       EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create " + c.folder});
       EXPECT_EQ(page->step(), 2);
@@ -221,11 +231,11 @@ TEST_F(GuideTest, SeventyMiBFreeIsRefusedOneByteMoreGoesOn) {
     // The folder is created before the space check and stays.
     EXPECT_EQ(Machine().actions, std::vector<std::wstring>{L"create E:\\Apps\\ZEM"});
     if (c.goes_on) {
-      EXPECT_TRUE(page->errors.empty());
+      EXPECT_TRUE(RecordingTips::Errors().empty());
       EXPECT_EQ(page->step(), 2);
       EXPECT_EQ(Commands().size(), 1u);
     } else {
-      EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{{716, 757}}));
+      EXPECT_EQ(RecordingTips::Errors(), InputError(716, 757));
       EXPECT_EQ(page->step(), 1);
       EXPECT_TRUE(Commands().empty());
     }
@@ -245,7 +255,7 @@ TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
   EXPECT_EQ(Machine().drives_read, std::vector<std::wstring>{L"C:"});
   EXPECT_DOUBLE_EQ(page->free_space_mib(), 210.0);
   page->OnOptionNext();  // F: typed, C: read
-  EXPECT_TRUE(page->errors.empty());
+  EXPECT_TRUE(RecordingTips::Errors().empty());
   EXPECT_EQ(page->install_folder(), L"F:\\Small\\ZEM");
   ::DestroyWindow(window_->GetHwnd());
 
@@ -255,15 +265,17 @@ TEST_F(GuideTest, FreeSpaceIsReadWhenDecoratedClickedOrBrowsedNotWhenTyping) {
   page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);
   EXPECT_EQ(Machine().drives_read, (std::vector<std::wstring>{L"C:", L"F:"}));
   page->OnOptionNext();
-  EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{{716, 757}}));
+  EXPECT_EQ(RecordingTips::Errors(), InputError(716, 757));
 
-  page->browse_result = L"G:\\Picked";
+  testing::Context().folder_dialog = [](HWND, std::wstring* folder) {
+    *folder = L"G:\\Picked";
+    return true;
+  };
   page->OnEvent(CEDSetupGuide::kBrowseButton, kSkinEventClick, nullptr);
   EXPECT_EQ(EditText(root(), CEDSetupGuide::kFolderBox), L"G:\\Picked");
   EXPECT_EQ(Machine().drives_read.back(), L"G:");
   EXPECT_DOUBLE_EQ(page->free_space_mib(), 280.0);
   // A cancelled dialog changes nothing; an unreadable drive keeps the value.
-  page->browse_result.clear();
   page->OnEvent(CEDSetupGuide::kBrowseButton, kSkinEventClick, nullptr);
   SetBoxText(L"Q:\\Nowhere");
   page->OnEvent(CEDSetupGuide::kFolderBox, kSkinEventClick, nullptr);
@@ -472,7 +484,7 @@ TEST_F(GuideTest, BackOpensANewWelcomePage) {
 // Install button while it is up closes it (no click, no second balloon)
 // and reaches the wizard's window, where it clicks nothing either.
 TEST_F(GuideTest, EnterOnTheFocusedInstallButtonWhileTheBalloonIsUp) {
-  RecordingGuide::RealBalloon() = true;
+  RecordingTips::RealBalloon() = true;
   RecordingGuide* page = Open(L"", true);
   ASSERT_NE(page, nullptr);
   HWND wizard = window_->GetHwnd();
@@ -494,7 +506,7 @@ TEST_F(GuideTest, EnterOnTheFocusedInstallButtonWhileTheBalloonIsUp) {
                       150);
   EXPECT_LT(::GetTickCount64() - start, 1800u);  // closed by the key, not the timer
   EXPECT_TRUE(balloon_visible);
-  EXPECT_EQ(page->errors, (std::vector<std::pair<int, int>>{{397, 739}}));
+  EXPECT_EQ(RecordingTips::Errors(), InputError(397, 739));
   EXPECT_EQ(PageCount(), pages_before + 1);  // one balloon
   auto* tip = NewestPage<CEDToolTips>();
   ASSERT_NE(tip, nullptr);
@@ -512,7 +524,7 @@ TEST_F(GuideTest, EnterOnTheFocusedInstallButtonWhileTheBalloonIsUp) {
   bool reached = false;
   for (const auto& key : page->keys) reached = reached || (key.first == wizard && key.second == VK_RETURN);
   EXPECT_TRUE(reached);
-  EXPECT_EQ(page->errors.size(), 1u);
+  EXPECT_EQ(RecordingTips::Errors().size(), 1u);
   EXPECT_EQ(PageCount(), pages_before + 1);
   ::DestroyWindow(wizard);
 }
