@@ -7,20 +7,20 @@
 #include "app/product_check.h"
 #include "app/program_startup.h"
 #include "app/resource_ids.h"
-#include "ui/install_plan.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
 #include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
 #include "machine/real_run_machine.h"
+#include "pages/setup_pages.h"
+#include "run/install_plan.h"
+#include "run/win/run_context.h"
+#include "run/win/run_session.h"
 #include "system/environment.h"
 #include "system/product_names.h"
 #include "system/protected_folders.h"
 #include "system/work_folder.h"
-#include "ui/pages/run_context.h"
-#include "ui/pages/run_session.h"
-#include "ui/pages/setup_pages.h"
 
 namespace zem::app {
 
@@ -134,13 +134,13 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   product_gate.set_show_notice(install_config.mode != L"1");  // an update shows no windows
   // "/DIR=": the folder of a full install. A handset's folder is its "-p "
   // folder and an incremental update goes where the product is.
-  const ui::InstallRunKind kind =
-      ui::DecideInstallRunKind(ui::RunRequestOf(flags.no_show, flags.plugs_man, flags.usb_phone, install_config.mode));
+  const run::InstallRunKind kind =
+      run::DecideInstallRunKind(run::RunRequestOf(flags.no_show, flags.plugs_man, flags.usb_phone, install_config.mode));
   std::vector<std::wstring> chosen_folder_created;
-  if (!chosen_folder.empty() && (flags.usb_phone || kind == ui::InstallRunKind::kIncremental)) {
+  if (!chosen_folder.empty() && (flags.usb_phone || kind == run::InstallRunKind::kIncremental)) {
     Trace(__func__, L"/DIR does not apply to a handset or incremental run; ignored");
     chosen_folder.clear();
-  } else if (!chosen_folder.empty() && ui::RunsWithoutAsking(kind)) {
+  } else if (!chosen_folder.empty() && run::RunsWithoutAsking(kind)) {
     // Nobody can correct the folder of a silent run: it is checked before
     // anything changes, as the wizard checks a typed one.
     const InstallDirVerdict verdict = CheckInstallDirOnMachine(chosen_folder, &chosen_folder_created);
@@ -156,12 +156,12 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // unregistered, listed files deleted), and a run with windows checks the
   // product on a thread of its own: an update waits for that check first,
   // so that a damaged one changes nothing.
-  if (!silent && kind == ui::InstallRunKind::kIncremental && !product_gate.ConfirmProductIntact()) {
+  if (!silent && kind == run::InstallRunKind::kIncremental && !product_gate.ConfirmProductIntact()) {
     Trace(__func__, L"the update is damaged: ending with 1603 before anything changes");
     ShutDownSkinAndSetupModule(setup_module);
     return kExitFailed;
   }
-  ui::pages::RunContext context = ui::pages::DefaultRunContext();
+  run::RunContext context = run::DefaultRunContext();
   context.install_config = install_config;
   context.setup_module_folder = setup_module;
   context.earlier_uninstaller_log = EarlierUninstallerLog(log);
@@ -172,7 +172,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   context.link_scope = link_scope;
   // The pages' state for this run; it outlives them (the engine's unload
   // below releases them).
-  ui::pages::RunSession session(std::move(context), machine::RealRunMachine());
+  run::RunSession session(std::move(context), machine::RealRunMachine());
   ui::pages::SetupPages pages(session);
 
   LPARAM reason = kNoQuitReason;

@@ -1,6 +1,6 @@
 // The checks of the machine that a folder chosen with "/DIR=" passes
 // before a silent install goes into it: the ones the wizard makes when its
-// Install button is pressed (ui/pages/setup_guide.h), in its order:
+// Install button is pressed (pages/setup_guide.h), in its order:
 //   1. the folder is made when it is missing, with each missing folder
 //      above it (inside Program Files plainly, elsewhere writable by
 //      administrators only: system/install_folder.h); a link on the

@@ -24,7 +24,7 @@ std::wstring CallName(ui::dyn_func* call) {
   return L"\"" + text + L"\"";
 }
 
-void ShowPlugInNotice(ui::pages::RunSession& session, HWND main_window, int32_t& no_show) {
+void ShowPlugInNotice(run::RunSession& session, HWND main_window, int32_t& no_show) {
   ComPtr<ui::ISkinWindow> notice =
       ui::OpenPageWindow(L"CEDUpdateInstallAutomatically", ui::kPageUpdateInstallAuto);
   if (!notice || !notice->Create(0, kNoticeStyle, 0, 0)) {
@@ -39,7 +39,7 @@ void ShowPlugInNotice(ui::pages::RunSession& session, HWND main_window, int32_t&
 
 }  // namespace
 
-bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plugs_man, int32_t& no_show,
+bool SelectRunMode(run::RunSession& session, HWND main_window, int32_t plugs_man, int32_t& no_show,
                    int32_t usb_phone, std::wstring install_mode, std::wstring phone_folder) {
   session.SetMainDialog(main_window);
   if (plugs_man) ShowPlugInNotice(session, main_window, no_show);
@@ -52,21 +52,21 @@ bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plu
 
   // The kind this run was asked for, told to the welcome page as a named
   // call (a plug-in run whose notice showed is a silent one).
-  const ui::InstallRunKind kind = ui::DecideInstallRunKind(
-      ui::RunRequestOf(no_show, session.context().plug_in, usb_phone, install_mode));
+  const run::InstallRunKind kind = run::DecideInstallRunKind(
+      run::RunRequestOf(no_show, session.context().plug_in, usb_phone, install_mode));
   ComPtr<ui::dyn_func> call;
   switch (kind) {
-    case ui::InstallRunKind::kHandset:
+    case run::InstallRunKind::kHandset:
       call = ui::MakeNamedCall(L"UsbPhone", nullptr, {phone_folder.c_str()});
       break;
-    case ui::InstallRunKind::kSilent:
-    case ui::InstallRunKind::kPlugIn:
+    case run::InstallRunKind::kSilent:
+    case run::InstallRunKind::kPlugIn:
       call = ui::MakeNamedCall(L"NOSHOW", nullptr, {L""});
       break;
-    case ui::InstallRunKind::kIncremental:
+    case run::InstallRunKind::kIncremental:
       call = ui::MakeNamedCall(L"Incremental", nullptr, {L""});
       break;
-    case ui::InstallRunKind::kNormal:
+    case run::InstallRunKind::kNormal:
       break;
   }
   if (call) {
@@ -81,7 +81,7 @@ bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plu
     Trace(__func__, L"the welcome page's window could not be created");
     return false;
   }
-  const bool visible = kind == ui::InstallRunKind::kNormal;
+  const bool visible = kind == run::InstallRunKind::kNormal;
   welcome->Show(1, visible ? SW_SHOWNORMAL : SW_HIDE);
   Trace(__func__, visible ? L"welcome page shown" : L"welcome page hidden");
   return true;

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/install_plan.h"
-#include "ui/pages/run_session.h"
+#include "run/install_plan.h"
+#include "run/win/run_session.h"
 
 namespace zem::app {
 
@@ -29,7 +29,7 @@ namespace zem::app {
 // False when the welcome page's window object could not be opened: the run
 // then has no page and the caller ends it.
 // |session|: the run's, which keeps |main_window| as its main dialog.
-[[nodiscard]] bool SelectRunMode(ui::pages::RunSession& session, HWND main_window, int32_t plugs_man,
+[[nodiscard]] bool SelectRunMode(run::RunSession& session, HWND main_window, int32_t plugs_man,
                                  int32_t& no_show, int32_t usb_phone, std::wstring install_mode,
                                  std::wstring phone_folder);
 

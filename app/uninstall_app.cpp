@@ -14,12 +14,12 @@
 #include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "machine/real_run_machine.h"
+#include "pages/setup_pages.h"
+#include "run/win/run_context.h"
+#include "run/win/run_session.h"
 #include "system/product_installation.h"
 #include "system/product_names.h"
 #include "system/work_folder.h"
-#include "ui/pages/run_context.h"
-#include "ui/pages/run_session.h"
-#include "ui/pages/setup_pages.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
 
@@ -33,7 +33,7 @@ constexpr DWORD kWaitForOriginalMs = 60000;
 
 }  // namespace
 
-bool OpenUninstallPage(ui::pages::RunSession& session, HWND main_window, const UninstallFlags& flags) {
+bool OpenUninstallPage(run::RunSession& session, HWND main_window, const UninstallFlags& flags) {
   session.SetMainDialog(main_window);
   ComPtr<ui::ISkinWindow> page = ui::OpenPageWindow(L"CEDSetupUninstall", ui::kPageSetupUninstall);
   if (!page) {
@@ -88,12 +88,12 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
   const std::wstring decode_file = work ? work.Join(kDecodeFileName) : std::wstring();
   int exit_code = kExitFailed;
   if (UnpackSetupModule(resources, setup_module, decode_file) && LoadSkinEngineFrom(setup_module)) {
-    ui::pages::RunContext context = ui::pages::DefaultRunContext();
+    run::RunContext context = run::DefaultRunContext();
     context.setup_module_folder = setup_module;
     context.uninstall_folder = install_folder;
     // The pages' state for this run; it outlives them (the engine's unload
     // below releases them).
-    ui::pages::RunSession session(std::move(context), machine::RealRunMachine());
+    run::RunSession session(std::move(context), machine::RealRunMachine());
     ui::pages::SetupPages pages(session);
 
     LPARAM reason = kNoQuitReason;

@@ -31,7 +31,7 @@
 #include <string>
 
 #include "app/uninstall_command_line.h"
-#include "ui/pages/run_session.h"
+#include "run/win/run_session.h"
 
 namespace zem::app {
 
@@ -43,6 +43,6 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line);
 // main dialog): the named call of |flags| first, then the window, hidden in
 // a silent run. False when the page or its window cannot be made, so that
 // the run ends instead of waiting behind the hidden dialog.
-[[nodiscard]] bool OpenUninstallPage(ui::pages::RunSession& session, HWND main_window, const UninstallFlags& flags);
+[[nodiscard]] bool OpenUninstallPage(run::RunSession& session, HWND main_window, const UninstallFlags& flags);
 
 }  // namespace zem::app

@@ -1,5 +1,5 @@
 // The codes of the workers' reports (WM_SETUP_MSG, workers/setup_messages.h).
-// Portable, so that the run plans (ui/install_plan.h, ui/removal_plan.h)
+// Portable, so that the run plans (run/install_plan.h, run/removal_plan.h)
 // can name them in every build.
 #pragma once
 

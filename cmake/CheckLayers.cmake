@@ -11,9 +11,10 @@ cmake_minimum_required(VERSION 3.20)
 set(layers
   setup_messages "^workers/setup_messages\\.(h|cpp)$"
   ui_win         "^ui/win/"
-  ui_pages       "^ui/pages/"
   ui             "^ui/[^/]+$"
+  run            "^run/"
   machine        "^machine/"
+  pages          "^pages/"
   base           "^base/"
   package        "^package/"
   config         "^config/"
@@ -31,13 +32,14 @@ set(may_include_system base config setup_messages)
 set(may_include_workers base package config setup_messages system)
 set(may_include_skin_api base)
 set(may_include_skin_engine base config skin_api)
+# The runs and the pages reach the computer through the run's machine only
+# (run/win/run_machine.h): never system/, workers/ or package/ themselves.
+set(may_include_run base config setup_messages)
+set(may_include_machine base package config setup_messages system workers run)
 set(may_include_ui base config)
 set(may_include_ui_win base config setup_messages skin_api ui)
-# The pages reach the computer through their run's machine only: never
-# system/, workers/ or package/ themselves.
-set(may_include_ui_pages base config setup_messages skin_api ui ui_win)
-set(may_include_machine base package config setup_messages system workers skin_api ui ui_win ui_pages)
-set(may_include_app base package config setup_messages system workers skin_api ui ui_win ui_pages machine)
+set(may_include_pages base config setup_messages skin_api run ui ui_win)
+set(may_include_app base package config setup_messages system workers skin_api run machine ui ui_win pages)
 
 # layer_of(OUT path): the layer |path| (relative to the source root)
 # belongs to, or "" outside the stack.
@@ -60,7 +62,7 @@ endfunction()
 # The sources of the stack's folders (tests, tools, demo and setup_module
 # link what they need and are not layers).
 set(sources "")
-foreach(folder base package config system workers skin_api skin_engine ui machine app)
+foreach(folder base package config system workers skin_api skin_engine run machine ui pages app)
   file(GLOB_RECURSE found_here LIST_DIRECTORIES false
        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c
        ${SOURCE_DIR}/${folder}/*.rc)

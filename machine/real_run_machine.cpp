@@ -18,11 +18,11 @@
 namespace zem::machine {
 namespace {
 
-using ui::pages::EarlierRemoval;
-using ui::pages::InstallWorkerJob;
-using ui::pages::RunWorker;
-using ui::pages::RuntimeStart;
-using ui::pages::UninstallWorkerJob;
+using run::EarlierRemoval;
+using run::InstallWorkerJob;
+using run::RunWorker;
+using run::RuntimeStart;
+using run::UninstallWorkerJob;
 using zem::win::Trace;
 
 // A worker thread of either kind behind RunWorker.
@@ -55,7 +55,7 @@ std::unique_ptr<RunWorker> Started(std::unique_ptr<ThreadWorker<Worker>> thread,
   return thread;
 }
 
-class SystemRunMachine : public ui::pages::RunMachine {
+class SystemRunMachine : public run::RunMachine {
  public:
   bool ClientRunning() override {
     DWORD client_process = 0;
@@ -162,7 +162,7 @@ class SystemRunMachine : public ui::pages::RunMachine {
   std::unique_ptr<RunWorker> StartInstallWorker(const InstallWorkerJob& job) override {
     auto thread = std::make_unique<ThreadWorker<workers::CInstall>>();
     workers::CInstall& worker = thread->worker();
-    const ui::InstallWorkerSetup& setup = job.setup;
+    const run::InstallWorkerSetup& setup = job.setup;
     worker.Init(job.report_to, job.folder.c_str(), job.build_ini.c_str(), setup.handset ? 0 : 1,
                 setup.handset ? 1 : 0);
     worker.startupShortcut = setup.startup_shortcut ? 1 : 0;
@@ -193,7 +193,7 @@ class SystemRunMachine : public ui::pages::RunMachine {
 
 }  // namespace
 
-ui::pages::RunMachine& RealRunMachine() {
+run::RunMachine& RealRunMachine() {
   static SystemRunMachine machine;
   return machine;
 }

@@ -1,4 +1,4 @@
-// The real machine of a run: the RunMachine (ui/pages/run_machine.h) the
+// The real machine of a run: the RunMachine (run/win/run_machine.h) the
 // installer and the uninstaller hand their sessions. The one part of the
 // user interface's stack that links system/ and workers/: everything the
 // pages and the runs do to the computer goes through here.
@@ -6,11 +6,11 @@
 // Threads: user-interface thread only.
 #pragma once
 
-#include "ui/pages/run_machine.h"
+#include "run/win/run_machine.h"
 
 namespace zem::machine {
 
 // The machine itself; it lives as long as the process.
-ui::pages::RunMachine& RealRunMachine();
+run::RunMachine& RealRunMachine();
 
 }  // namespace zem::machine

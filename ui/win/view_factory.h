@@ -2,7 +2,7 @@
 //
 // The engine calls PageFactoryCallback(page ID, out IViewDecorate) for
 // every window it opens with a page. The callback asks the page source
-// (the program's page table, ui/pages/setup_pages.h, which hands every
+// (the program's page table, pages/setup_pages.h, which hands every
 // page the run's session) for a page of that ID; when it makes one, the
 // callback appends it to the page list (the list's reference), stores its
 // IViewDecorate in |out| (a second reference, the engine's) and returns

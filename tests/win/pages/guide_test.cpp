@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "pages/page_support.h"
+#include "pages/setup_cancel.h"
+#include "pages/setup_guide.h"
+#include "pages/setup_index.h"
+#include "pages/setup_retry.h"
+#include "pages/tool_tips.h"
 #include "pages_test_support.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/page_support.h"
-#include "ui/pages/setup_cancel.h"
-#include "ui/pages/setup_guide.h"
-#include "ui/pages/setup_index.h"
-#include "ui/pages/setup_retry.h"
-#include "ui/pages/tool_tips.h"
 
 namespace zem::ui::pages {
 namespace {

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "pages_test_support.h"
 #include "app/run_mode.h"
 #include "base/utf.h"
+#include "pages/page_support.h"
+#include "pages/setup_guide.h"
+#include "pages/setup_index.h"
+#include "pages_test_support.h"
+#include "run/win/install_detect.h"
+#include "run/win/tray_icon.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
-#include "tests/win/ui/test_window.h"
-#include "ui/pages/install_detect.h"
-#include "ui/pages/page_support.h"
-#include "ui/pages/setup_guide.h"
-#include "ui/pages/setup_index.h"
-#include "ui/pages/tray_icon.h"
 #include "tests/win/ui/stand_in_pages.h"
+#include "tests/win/ui/test_window.h"
 
 namespace zem::ui::pages {
 namespace {

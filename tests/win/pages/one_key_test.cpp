@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "pages_test_support.h"
 #include "base/utf.h"
+#include "pages/page_support.h"
+#include "pages/setup_cancel.h"
+#include "pages/setup_failure.h"
+#include "pages/setup_one_key.h"
+#include "pages/setup_retry.h"
+#include "pages_test_support.h"
+#include "run/win/run_context.h"
+#include "run/win/run_session.h"
+#include "run/win/tray_icon.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/page_support.h"
-#include "ui/pages/run_context.h"
-#include "ui/pages/run_session.h"
-#include "ui/pages/setup_cancel.h"
-#include "ui/pages/setup_failure.h"
-#include "ui/pages/setup_one_key.h"
-#include "ui/pages/setup_retry.h"
-#include "ui/pages/tray_icon.h"
 
 namespace zem::ui::pages {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <typeinfo>
 
+#include "pages/setup_pages.h"
 #include "pages_test_support.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/setup_pages.h"
 #include "ui/win/page_mixins.h"
 
 namespace zem::ui::pages {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
-#include "base/win/com_ptr.h"
 #include "base/product_names.h"
+#include "base/win/com_ptr.h"
+#include "pages/setup_pages.h"
+#include "run/win/run_context.h"
+#include "run/win/tray_icon.h"
 #include "tests/win/common/setup_module_files.h"
-#include "ui/pages/run_context.h"
-#include "ui/pages/setup_pages.h"
-#include "ui/pages/tray_icon.h"
 #include "ui/win/skin_engine_loader.h"
 
 namespace zem::ui::pages::testing {

@@ -18,17 +18,22 @@
 #include <gtest/gtest.h>
 
 #include "base/win/scoped_resource.h"
+#include "pages/page_support.h"
+#include "pages/run_names.h"
+#include "pages/setup_retry.h"
+#include "run/win/run_machine.h"
+#include "run/win/run_session.h"
 #include "skin_api/skin_interfaces.h"
-#include "ui/pages/page_support.h"
-#include "recording_machine.h"
-#include "run_test_support.h"
-#include "ui/pages/run_machine.h"
-#include "ui/pages/run_session.h"
-#include "ui/pages/setup_retry.h"
+#include "tests/win/run/recording_machine.h"
+#include "tests/win/run/run_test_support.h"
 #include "ui/win/page_base2.h"
 #include "ui/win/view_factory.h"
 
 namespace zem::ui::pages::testing {
+
+using ::zem::run::testing::FeedSetupMsg;
+using ::zem::run::testing::RecordingMachine;
+using ::zem::run::testing::ShellCall;
 
 // The test's machine and session (fresh for each test), and the shell
 // calls its tray icon made.

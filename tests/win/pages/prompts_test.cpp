@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "pages/page_support.h"
+#include "pages/setup_cancel.h"
+#include "pages/setup_failure.h"
+#include "pages/setup_protocol.h"
+#include "pages/setup_retry.h"
+#include "pages/update_install_automatically.h"
 #include "pages_test_support.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/page_support.h"
-#include "ui/pages/setup_cancel.h"
-#include "ui/pages/setup_failure.h"
-#include "ui/pages/setup_protocol.h"
-#include "ui/pages/setup_retry.h"
-#include "ui/pages/update_install_automatically.h"
 
 namespace zem::ui::pages {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "pages/tool_tips.h"
 #include "pages_test_support.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/tool_tips.h"
 
 namespace zem::ui::pages {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "pages_test_support.h"
 #include "machine/real_run_machine.h"
+#include "pages_test_support.h"
+#include "run/win/run_machine.h"
+#include "run/win/tray_icon.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/run_machine.h"
-#include "ui/pages/tray_icon.h"
 
 namespace zem::ui::pages {
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "pages_test_support.h"
 #include "app/uninstall_app.h"
+#include "pages/page_support.h"
+#include "pages/setup_retry.h"
+#include "pages/setup_uninstall.h"
+#include "pages_test_support.h"
+#include "run/win/run_context.h"
 #include "system/install_marker.h"
 #include "tests/win/common/scratch_folder.h"
 #include "tests/win/ui/test_window.h"
-#include "ui/pages/page_support.h"
-#include "ui/pages/run_context.h"
-#include "ui/pages/setup_retry.h"
-#include "ui/pages/setup_uninstall.h"
 
 namespace zem::ui::pages {
 namespace {

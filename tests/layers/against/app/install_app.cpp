@@ -1,2 +1,2 @@
-#include "ui/pages/setup_pages.h"
+#include "pages/setup_pages.h"
 #include "tests/win/common/wait_for.h"

@@ -1,2 +1,2 @@
 #include "ui/win/page_base2.h"
-#include "ui/pages/setup_guide.h"
+#include "pages/setup_guide.h"

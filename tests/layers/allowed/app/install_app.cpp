@@ -1,5 +1,5 @@
 #include "app/install_app.h"
-#include "ui/pages/setup_pages.h"
+#include "pages/setup_pages.h"
 #include "ui/win/view_factory.h"
 #include "workers/compress_dir.h"
 #include "system/work_folder.h"

@@ -1,4 +1,4 @@
 #include "ui/named_call.h"
-#include "ui/pages/page_support.h"
+#include "pages/page_support.h"
 #include "system/shortcut.h"
 #include "workers/base_thread.h"

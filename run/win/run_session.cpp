@@ -1,0 +1,43 @@
+#include "run/win/run_session.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "base/win/trace.h"
+
+#include "run/win/tray_icon.h"
+#include "workers/setup_messages.h"
+
+namespace zem::run {
+
+RunSession::RunSession(RunContext context, RunMachine& machine)
+    : context_(std::move(context)),
+      machine_(machine),
+      tray_icon_(std::make_unique<CTrayICon>(machine_, context_.setup_module_folder)) {}
+
+// A started icon is removed with the session at the latest.
+RunSession::~RunSession() = default;
+
+bool RunSession::PostToMainDialog(WPARAM command, LPARAM argument) const {
+  ZEM_CHECK_THREAD(ui_thread_);
+  return main_dialog_ && ::IsWindow(main_dialog_) &&
+         ::PostMessageW(main_dialog_, workers::WM_SETUP_CMD, command, argument) != FALSE;
+}
+
+bool RunSession::RequestExtraction(HWND report_to, const std::wstring& folder,
+                                   std::vector<std::wstring> created_folders) const {
+  ZEM_CHECK_THREAD(ui_thread_);
+  if (!report_to || !main_dialog_) return false;
+  std::unique_ptr<workers::ExtractRequest> request(new (std::nothrow) workers::ExtractRequest());
+  if (!request) return false;
+  request->folder = folder;
+  request->window = report_to;
+  request->created_folders = std::move(created_folders);
+  win::Trace(__func__, L"extract into " + folder);
+  if (!PostToMainDialog(workers::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
+  request.release();  // the main dialog frees it
+  return true;
+}
+
+}  // namespace zem::run

@@ -1,0 +1,6 @@
+#include "pages/setup_one_key.h"
+#include "run/win/install_run.h"
+#include "system/reg_process.h"
+#include "workers/install.h"
+#include "package/package_catalog.h"
+#include "machine/real_run_machine.h"

@@ -1,0 +1,6 @@
+#include "run/win/install_run.h"
+#include "run/install_plan.h"
+#include "ui/win/page_base2.h"
+#include "pages/install_steps.h"
+#include "system/install_marker.h"
+#include "machine/real_run_machine.h"

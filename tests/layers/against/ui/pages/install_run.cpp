@@ -1,6 +1,0 @@
-#include "ui/pages/install_run.h"
-#include "ui/install_plan.h"
-#include "system/install_marker.h"
-#include "workers/install.h"
-#include "package/package_catalog.h"
-#include "machine/real_run_machine.h"

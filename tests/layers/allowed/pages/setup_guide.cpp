@@ -1,0 +1,4 @@
+#include "pages/setup_guide.h"
+#include "run/win/install_run.h"
+#include "ui/win/page_base2.h"
+#include "workers/setup_messages.h"

@@ -1,3 +1,0 @@
-#include "ui/pages/setup_guide.h"
-#include "ui/win/page_base2.h"
-#include "workers/setup_messages.h"

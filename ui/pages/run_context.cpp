@@ -1,7 +1,0 @@
-#include "ui/pages/run_context.h"
-
-namespace zem::ui::pages {
-
-RunContext DefaultRunContext() { return RunContext(); }
-
-}  // namespace zem::ui::pages
