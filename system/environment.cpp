@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/path_compare.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/child_process.h"
@@ -15,15 +16,6 @@
 
 namespace zem::system {
 namespace {
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
-
-bool EqualsIgnoringAsciiCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 std::wstring TrimSpaces(const wchar_t* text) {
   std::wstring s(text);
@@ -97,7 +89,7 @@ bool FindProcessByName(const wchar_t* name, DWORD* process_id) {
   if (!name) return false;
   bool found = false;
   WalkProcesses([&](const PROCESSENTRY32W& entry) {
-    if (!EqualsIgnoringAsciiCase(entry.szExeFile, name)) return true;
+    if (!PathsEqual(entry.szExeFile, name)) return true;
     found = true;
     if (process_id) *process_id = entry.th32ProcessID;
     return false;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/path_compare.h"
 #include "base/protected_folders.h"
 #include "base/win/trace.h"
 
@@ -66,8 +67,7 @@ DWORD ListedAttributes(HANDLE parent, const std::wstring& name) {
     for (const BYTE* at = buffer;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
-      if (::CompareStringOrdinal(entry->FileName, length, name.c_str(), static_cast<int>(name.size()), TRUE) ==
-          CSTR_EQUAL) {
+      if (PathsEqual(std::wstring_view(entry->FileName, length), name)) {
         return entry->FileAttributes;
       }
       if (entry->NextEntryOffset == 0) break;
