@@ -103,10 +103,12 @@ void KillProcessesByName(const wchar_t* name) {
     if (TrimSpaces(entry.szExeFile) != name) return true;
     win::ScopedHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
     if (process.IsValid()) {
-      BOOL ok = ::TerminateProcess(process.Get(), 0);
-      win::Trace(__func__, std::wstring(name) + L" " +
-                                             std::to_wstring(entry.th32ProcessID) +
-                                             (ok ? L": terminated" : L": not terminated"));
+      const std::wstring what = std::wstring(name) + L" " + std::to_wstring(entry.th32ProcessID);
+      if (::TerminateProcess(process.Get(), 0)) {
+        win::Trace(__func__, what + L": terminated");
+      } else {
+        win::TraceLastError(__func__, what + L": not terminated");
+      }
     }
     return true;
   });
@@ -117,9 +119,12 @@ bool KillGuardProcess() {
   if (!FindProcessByName(kGuardExeName, &pid)) return false;
   win::ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process.IsValid()) return false;
-  BOOL ok = ::TerminateProcess(process.Get(), static_cast<UINT>(-1));
-  win::Trace(__func__, std::to_wstring(pid) + (ok ? L": terminated" : L": not terminated"));
-  return ok != FALSE;
+  if (!::TerminateProcess(process.Get(), static_cast<UINT>(-1))) {
+    win::TraceLastError(__func__, std::to_wstring(pid) + L": not terminated");
+    return false;
+  }
+  win::Trace(__func__, std::to_wstring(pid) + L": terminated");
+  return true;
 }
 
 bool IsVcRuntimeInstalled() {

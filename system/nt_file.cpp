@@ -100,7 +100,11 @@ NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle) {
   HANDLE opened = nullptr;
   const NTSTATUS status = ::NtCreateFile(&opened, request.access, &object, &io, nullptr, request.attributes,
                                          request.share, request.disposition, request.options, nullptr, 0);
-  if (status >= 0) *handle = opened;
+  if (status >= 0) {
+    *handle = opened;
+  } else {
+    ::SetLastError(::RtlNtStatusToDosError(status));
+  }
   return status;
 }
 
@@ -154,7 +158,7 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
   if (listed == INVALID_FILE_ATTRIBUTES) return false;  // not there
   win::ScopedHandle entry = OpenPart(parent.Get(), name, DELETE, kShareAll);
   if (!entry) {
-    win::Trace(__func__, normalized + L": cannot be opened");
+    win::TraceLastError(__func__, normalized + L": cannot be opened");
     return false;
   }
   const bool listed_folder = (listed & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -171,7 +175,7 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
   }
   FILE_DISPOSITION_INFO disposition = {TRUE};
   if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
-    win::Trace(__func__, normalized + L": not deleted, error " + std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, normalized + L": not deleted");
     return false;
   }
   return true;
