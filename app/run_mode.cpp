@@ -1,6 +1,7 @@
 #include "app/run_mode.h"
 
 #include "base/win/com_ptr.h"
+#include "base/win/scoped_com_memory.h"
 #include "base/win/trace.h"
 #include "skin_api/skin_interfaces.h"
 #include "ui/win/page_base2.h"
@@ -17,10 +18,9 @@ constexpr DWORD kNoticeStyle = 0x80C80000;
 constexpr DWORD kWelcomeStyle = 0x80CA0000;
 
 std::wstring CallName(ui::dyn_func* call) {
-  BSTR name = nullptr;
+  zem::win::ScopedBstr name;
   std::wstring text;
-  if (SUCCEEDED(call->GetName(&name)) && name) text = name;
-  ::SysFreeString(name);
+  if (SUCCEEDED(call->GetName(name.Receive())) && name) text = name.Get();
   return L"\"" + text + L"\"";
 }
 

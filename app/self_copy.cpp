@@ -15,6 +15,7 @@ namespace zem::app {
 namespace {
 
 using zem::win::Trace;
+using zem::win::TraceLastError;
 
 // The write end of the clean-up's pipe: held until the process ends, which
 // is the clean-up's signal.
@@ -77,7 +78,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   const std::wstring copy = folder.Join(kUninstallerCopyName);
   // The folder is new and private: a file of that name cannot be there.
   if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
-    Trace(__func__, L"cannot copy to " + copy + L": " + std::to_wstring(::GetLastError()));
+    TraceLastError(__func__, L"cannot copy to " + copy);
     return false;
   }
   // The copy waits on this handle, not on a process ID that could be
@@ -90,7 +91,7 @@ bool StartTemporaryCopy(const std::wstring& arguments, const std::wstring& insta
   zem::win::ScopedHandle read_end;
   zem::win::ScopedHandle write_end;
   if (!::CreatePipe(read_end.Receive(), write_end.Receive(), nullptr, 0)) {
-    Trace(__func__, L"cannot make the verdict pipe: " + std::to_wstring(::GetLastError()));
+    TraceLastError(__func__, L"cannot make the verdict pipe");
     return false;
   }
   zem::win::ScopedHandle write_for_copy = system::DuplicateForChild(write_end.Get(), 0);
@@ -121,7 +122,7 @@ int ReceiveCopyVerdict(const zem::win::ScopedHandle& verdict, int fallback) {
   auto* bytes = reinterpret_cast<char*>(&code);
   while (total < sizeof(code)) {
     if (!::ReadFile(verdict.Get(), bytes + total, sizeof(code) - total, &read, nullptr) || read == 0) {
-      Trace(__func__, L"the copy ended without a verdict: " + std::to_wstring(::GetLastError()));
+      TraceLastError(__func__, L"the copy ended without a verdict");
       return fallback;
     }
     total += read;
@@ -141,7 +142,7 @@ void SendVerdictToOriginal(uint32_t pipe_value, int exit_code) {
   const int32_t code = exit_code;
   DWORD written = 0;
   if (!::WriteFile(owned.Get(), &code, sizeof(code), &written, nullptr) || written != sizeof(code)) {
-    Trace(__func__, L"the verdict could not be sent: " + std::to_wstring(::GetLastError()));
+    TraceLastError(__func__, L"the verdict could not be sent");
     return;
   }
   Trace(__func__, L"verdict sent: " + std::to_wstring(exit_code));

@@ -1,15 +1,9 @@
 #include "base/protected_folders.h"
 
+#include "base/path_compare.h"
+
 namespace zem {
 namespace {
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-std::wstring Folded(const std::wstring& text) {
-  std::wstring out = text;
-  for (wchar_t& c : out) c = AsciiLower(c);
-  return out;
-}
 
 bool IsDriveLetterPath(const std::wstring& path) {
   return path.size() >= 2 && path[1] == L':' &&
@@ -45,22 +39,7 @@ std::vector<std::wstring> ComponentsAfterRoot(const std::wstring& path, bool* ab
   return parts;
 }
 
-// |folder| is |base| or lies below it (both normalized and folded).
-bool IsSameOrBelow(const std::wstring& folder, const std::wstring& base) {
-  if (base.empty()) return false;
-  if (folder == base) return true;
-  return folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 && folder[base.size()] == L'\\';
-}
-
 }  // namespace
-
-bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 std::wstring NormalizeFolderPath(const std::wstring& path) {
   std::wstring text = path;
@@ -105,20 +84,16 @@ bool IsProtectedFolder(const std::wstring& folder, const ProtectedFolderSet& set
     // "", ".", "..", and what Windows folds into them ("...", ". .").
     if (part.find_first_not_of(L". ") == std::wstring::npos) return true;
   }
-  const std::wstring folded = Folded(text);
   for (const std::wstring& tree : set.trees) {
-    if (IsSameOrBelow(folded, Folded(NormalizeFolderPath(tree)))) return true;
+    if (IsPathInFolder(text, NormalizeFolderPath(tree))) return true;
   }
   for (const std::wstring& protected_folder : set.folders) {
-    if (IsSameOrBelow(Folded(NormalizeFolderPath(protected_folder)), folded)) return true;
+    if (IsPathInFolder(NormalizeFolderPath(protected_folder), text)) return true;
   }
   for (const std::wstring& parent : set.parents_of_protected) {
-    std::wstring base = Folded(NormalizeFolderPath(parent));
-    if (base.empty()) continue;
-    if (folded.size() > base.size() + 1 && IsSameOrBelow(folded, base) &&
-        folded.find(L'\\', base.size() + 1) == std::wstring::npos) {
-      return true;
-    }
+    const std::wstring base = NormalizeFolderPath(parent);
+    // Directly inside: below it, with no backslash after the one that ends it.
+    if (IsPathBelowFolder(text, base) && text.find(L'\\', base.size() + 1) == std::wstring::npos) return true;
   }
   return false;
 }

@@ -6,7 +6,7 @@
 // gathers them), so the rule is the same everywhere and testable anywhere.
 //
 // Paths are Windows paths. The text is compared after NormalizeFolderPath,
-// ignoring the case of ASCII letters. The caller makes the path absolute
+// as Windows compares file names (base/path_compare.h). The caller makes the path absolute
 // first (GetFullPathNameW); a path with a component made only of dots and
 // spaces (".", "..", "..."), or one that is not absolute, is refused rather
 // than guessed at.
@@ -34,10 +34,6 @@ struct ProtectedFolderSet {
 // removed: "C:/Apps//ZEM\" -> "C:\Apps\ZEM", "C:\" -> "C:",
 // "\\?\UNC\srv\share\x" -> "\\srv\share\x".
 std::wstring NormalizeFolderPath(const std::wstring& path);
-
-// Whether |a| and |b| are the same text but for the case of ASCII letters:
-// how Windows paths are compared here.
-[[nodiscard]] bool EqualIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);
 
 // True for a path that names the root of a volume, or less: "", "\",
 // "C:", "C:\", "\\server", "\\server\share", "\\?\C:\" (after

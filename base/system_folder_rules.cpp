@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "base/path_compare.h"
 #include "base/protected_folders.h"
 
 namespace zem {
@@ -44,7 +45,7 @@ std::vector<std::wstring> ProgramFilesRoots(const SystemFolderReport& report) {
     const std::wstring folder = NormalizeFolderPath(text);
     if (!IsUsableRoot(folder)) return;  // never "everything on C: is Program Files"
     for (const std::wstring& known : roots) {
-      if (EqualIgnoringAsciiCase(known, folder)) return;
+      if (PathsEqual(known, folder)) return;
     }
     roots.push_back(folder);
   };

@@ -1,8 +1,7 @@
 #include "package/catalog_walk.h"
 
-#include <cwctype>
-
 #include "base/file_system.h"
+#include "base/path_compare.h"
 
 namespace zem::package {
 namespace {
@@ -58,8 +57,7 @@ bool IsDeviceComponent(const std::wstring& component) {
 }
 
 // |path| with "/" as "\\", runs of separators as one and no trailing one
-// (but the one of a drive root "C:\\" or of "\\" alone), letters folded to
-// one case.
+// (but the one of a drive root "C:\\" or of "\\" alone).
 std::wstring CanonicalForm(const std::wstring& path) {
   std::wstring out;
   for (wchar_t c : path) {
@@ -67,7 +65,7 @@ std::wstring CanonicalForm(const std::wstring& path) {
       if (!out.empty() && out.back() == L'\\') continue;
       out += L'\\';
     } else {
-      out += static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+      out += c;
     }
   }
   while (out.size() > 1 && out.back() == L'\\' && out[out.size() - 2] != L':') out.pop_back();
@@ -77,11 +75,7 @@ std::wstring CanonicalForm(const std::wstring& path) {
 }  // namespace
 
 bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path) {
-  const std::wstring base = CanonicalForm(folder);
-  const std::wstring full = CanonicalForm(path);
-  if (base.empty() || full.compare(0, base.size(), base) != 0) return false;
-  if (full.size() == base.size()) return true;
-  return base.back() == L'\\' || full[base.size()] == L'\\';
+  return IsPathInFolder(CanonicalForm(path), CanonicalForm(folder));
 }
 
 bool WalkCatalog(PackageCatalog& catalog, const WalkSteps& steps) {

@@ -56,7 +56,7 @@ std::wstring FileRelativePath(const CatalogFolder& parent, const CatalogFile& fi
 // True when |path| is |folder| itself or lies below it, compared on their
 // canonical forms: both slashes are separators, doubled and trailing
 // separators collapse, letters compare without case (as Windows file names
-// do). The second check of every extracted entry, after
+// do: base/path_compare.h). The second check of every extracted entry, after
 // IsContainedRelativePath, on the joined path itself.
 [[nodiscard]] bool IsPathInsideFolder(const std::wstring& folder, const std::wstring& path);
 

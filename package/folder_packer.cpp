@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/scoped_scratch_file.h"
 #include "base/utf.h"
 #include "package/catalog_walk.h"
 #include "package/chunked_lzma_stream.h"
@@ -103,6 +104,8 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   }
   File contents = File::Create(temp_file, File::Share::kExclusive);
   bool contents_ok = contents.IsOpen();
+  // The contents only feed the encoder: the file goes on every way out.
+  ScopedScratchFile scratch(temp_file, &contents);
 
   WalkSteps steps;
   steps.should_stop = hooks.should_stop;
@@ -135,22 +138,18 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   if (!WalkCatalog(catalog, steps)) {
     outcome.stopped = true;
     outcome.error = "stopped";
-    contents.Abandon();
-    DiscardScratchFile(temp_file);
     return outcome;
   }
   if (!contents.Close()) contents_ok = false;
   if (hooks.on_contents_written) hooks.on_contents_written(contents_ok);
   if (!SaveCatalog(catalog, catalog_path)) {
     outcome.error = "cannot write the catalog file";
-    DiscardScratchFile(temp_file);
     return outcome;
   }
   if (!contents_ok) {
     // A data stream made from incomplete contents would not match the
     // catalog; fail instead of writing a package that extracts wrongly.
     if (outcome.error.empty()) outcome.error = "cannot write the temporary contents file";
-    DiscardScratchFile(temp_file);
     return outcome;
   }
   EncodeOptions encode;
@@ -162,7 +161,6 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   std::string encode_error;
   outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);
   if (!outcome.ok) outcome.error = "encoding the data stream failed: " + encode_error;
-  DiscardScratchFile(temp_file);
   return outcome;
 }
 

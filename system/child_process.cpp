@@ -91,7 +91,7 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
     // Without the list every inheritable handle of the process would go
     // along; a system without it gets none rather than all.
     if (!attribute.list()) {
-      win::Trace(__func__, L"no inheritance list: " + std::to_wstring(::GetLastError()));
+      win::TraceLastError(__func__, L"no inheritance list");
       return false;
     }
     startup.lpAttributeList = attribute.list();
@@ -103,8 +103,7 @@ bool StartChildProcess(const ChildProcessStart& start, zem::win::ScopedHandle* p
                         flags, environment.empty() ? nullptr : &environment[0],
                         start.current_folder.empty() ? nullptr : start.current_folder.c_str(),
                         &startup.StartupInfo, &info)) {
-    win::Trace(__func__, L"cannot start " + start.application + L": " +
-                                        std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, L"cannot start " + start.application);
     return false;
   }
   zem::win::ScopedHandle child(info.hProcess);
@@ -123,14 +122,14 @@ PinnedProgram PinProgramFile(const std::wstring& path) {
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder_handle == INVALID_HANDLE_VALUE) {
-    win::Trace(__func__, folder + L": cannot be held, error " + std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, folder + L": cannot be held");
     return pinned;
   }
   pinned.folder = zem::win::ScopedHandle(folder_handle);
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    win::Trace(__func__, path + L": cannot be held, error " + std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, path + L": cannot be held");
     pinned.folder.Reset();
     return pinned;
   }

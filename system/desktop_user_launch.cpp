@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "base/win/com_ptr.h"
+#include "base/win/scoped_com_memory.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/environment.h"
@@ -16,6 +17,7 @@ namespace zem::system {
 namespace {
 
 using win::ComPtr;
+using win::ScopedVariant;
 
 bool TokenInformation(TOKEN_INFORMATION_CLASS what, void* buffer, DWORD size) {
   HANDLE raw = nullptr;
@@ -24,30 +26,6 @@ bool TokenInformation(TOKEN_INFORMATION_CLASS what, void* buffer, DWORD size) {
   DWORD got = 0;
   return ::GetTokenInformation(token.Get(), what, buffer, size, &got) != FALSE;
 }
-
-// A VARIANT that clears itself.
-class ScopedVariant {
- public:
-  ScopedVariant() { ::VariantInit(&value_); }
-  explicit ScopedVariant(const std::wstring& text) {
-    ::VariantInit(&value_);
-    value_.vt = VT_BSTR;
-    value_.bstrVal = ::SysAllocString(text.c_str());
-  }
-  explicit ScopedVariant(LONG number) {
-    ::VariantInit(&value_);
-    value_.vt = VT_I4;
-    value_.lVal = number;
-  }
-  ~ScopedVariant() { ::VariantClear(&value_); }
-  ScopedVariant(const ScopedVariant&) = delete;
-  ScopedVariant& operator=(const ScopedVariant&) = delete;
-  VARIANT* get() { return &value_; }
-  const VARIANT& value() const { return value_; }
-
- private:
-  VARIANT value_;
-};
 
 // The desktop shell's automation object, or null when there is no desktop
 // shell.
@@ -62,7 +40,7 @@ ComPtr<IShellDispatch2> DesktopShellDispatch() {
   ScopedVariant empty;
   long hwnd = 0;
   ComPtr<IDispatch> desktop;
-  if (windows->FindWindowSW(location.get(), empty.get(), SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
+  if (windows->FindWindowSW(location.Lend(), empty.Lend(), SWC_DESKTOP, &hwnd, SWFO_NEEDDISPATCH,
                             desktop.Receive()) != S_OK ||
       !desktop) {
     return ComPtr<IShellDispatch2>();
@@ -109,14 +87,12 @@ class RealSurroundings : public LaunchSurroundings {
     win::ScopedComInit com;
     ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
     if (!shell) return false;
-    BSTR file = ::SysAllocString(program.c_str());
+    win::ScopedBstr file(::SysAllocString(program.c_str()));
     ScopedVariant arguments;  // none
     ScopedVariant directory(folder);
     ScopedVariant verb;  // the default one
     ScopedVariant show(static_cast<LONG>(SW_SHOWNORMAL));
-    HRESULT hr = shell->ShellExecute(file, arguments.value(), directory.value(), verb.value(), show.value());
-    ::SysFreeString(file);
-    return SUCCEEDED(hr);
+    return SUCCEEDED(shell->ShellExecute(file.Get(), arguments.Get(), directory.Get(), verb.Get(), show.Get()));
   }
 
   bool StartDirectly(const std::wstring& program, const std::wstring&) override {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/path_compare.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/child_process.h"
@@ -15,15 +16,6 @@
 
 namespace zem::system {
 namespace {
-
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
-
-bool EqualsIgnoringAsciiCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 std::wstring TrimSpaces(const wchar_t* text) {
   std::wstring s(text);
@@ -97,7 +89,7 @@ bool FindProcessByName(const wchar_t* name, DWORD* process_id) {
   if (!name) return false;
   bool found = false;
   WalkProcesses([&](const PROCESSENTRY32W& entry) {
-    if (!EqualsIgnoringAsciiCase(entry.szExeFile, name)) return true;
+    if (!PathsEqual(entry.szExeFile, name)) return true;
     found = true;
     if (process_id) *process_id = entry.th32ProcessID;
     return false;
@@ -111,10 +103,12 @@ void KillProcessesByName(const wchar_t* name) {
     if (TrimSpaces(entry.szExeFile) != name) return true;
     win::ScopedHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
     if (process.IsValid()) {
-      BOOL ok = ::TerminateProcess(process.Get(), 0);
-      win::Trace(__func__, std::wstring(name) + L" " +
-                                             std::to_wstring(entry.th32ProcessID) +
-                                             (ok ? L": terminated" : L": not terminated"));
+      const std::wstring what = std::wstring(name) + L" " + std::to_wstring(entry.th32ProcessID);
+      if (::TerminateProcess(process.Get(), 0)) {
+        win::Trace(__func__, what + L": terminated");
+      } else {
+        win::TraceLastError(__func__, what + L": not terminated");
+      }
     }
     return true;
   });
@@ -125,9 +119,12 @@ bool KillGuardProcess() {
   if (!FindProcessByName(kGuardExeName, &pid)) return false;
   win::ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (!process.IsValid()) return false;
-  BOOL ok = ::TerminateProcess(process.Get(), static_cast<UINT>(-1));
-  win::Trace(__func__, std::to_wstring(pid) + (ok ? L": terminated" : L": not terminated"));
-  return ok != FALSE;
+  if (!::TerminateProcess(process.Get(), static_cast<UINT>(-1))) {
+    win::TraceLastError(__func__, std::to_wstring(pid) + L": not terminated");
+    return false;
+  }
+  win::Trace(__func__, std::to_wstring(pid) + L": terminated");
+  return true;
 }
 
 bool IsVcRuntimeInstalled() {

@@ -73,7 +73,7 @@ FolderCreation CreateAdminOnlyFolder(const std::wstring& folder, std::vector<std
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     DWORD error = CreateOneAdminOnlyFolder(*it);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) {
-      win::Trace(__func__, *it + L": not created, error " + std::to_wstring(error));
+      win::TraceError(__func__, *it + L": not created", error);
       return FolderCreation::kFailed;
     }
     if (error == ERROR_SUCCESS && created) created->push_back(*it);
@@ -91,12 +91,12 @@ FolderTakeOver TakeOverEmptyFolder(const std::wstring& folder) {
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.IsValid()) {
-      win::Trace(__func__, path + L": cannot be opened, error " + std::to_wstring(::GetLastError()));
+      win::TraceLastError(__func__, path + L": cannot be opened");
       return FolderTakeOver::kFailed;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!::GetFileInformationByHandle(handle.Get(), &info)) {
-      win::Trace(__func__, path + L": cannot be read, error " + std::to_wstring(::GetLastError()));
+      win::TraceLastError(__func__, path + L": cannot be read");
       return FolderTakeOver::kFailed;
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return FolderTakeOver::kLink;
@@ -107,7 +107,7 @@ FolderTakeOver TakeOverEmptyFolder(const std::wstring& folder) {
     if (!::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_DIR_NOT_EMPTY) return FolderTakeOver::kNotEmpty;
-      win::Trace(__func__, path + L": cannot be replaced, error " + std::to_wstring(error));
+      win::TraceError(__func__, path + L": cannot be replaced", error);
       return FolderTakeOver::kFailed;
     }
   }

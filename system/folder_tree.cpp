@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workers/setup_messages.h"
+#include "base/path_compare.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "system/nt_file.h"
@@ -268,8 +269,7 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   }
   const Listed* listed = nullptr;
   for (const Listed& entry : entries) {
-    if (::CompareStringOrdinal(entry.name.c_str(), static_cast<int>(entry.name.size()), name.c_str(),
-                               static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+    if (PathsEqual(entry.name, name)) {
       listed = &entry;
       break;
     }

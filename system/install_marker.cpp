@@ -29,13 +29,16 @@ bool WriteInstallMarker(const std::wstring& folder) {
   win::ScopedHandleOrInvalid file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.IsValid()) {
-    win::Trace(__func__, path + L": not written, error " + std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, path + L": not written");
     return false;
   }
   const std::string text = WideToUtf8(absolute);
   DWORD written = 0;
-  bool ok = ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-            written == text.size();
+  if (!::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+    win::TraceLastError(__func__, path + L": write failed");
+    return false;
+  }
+  const bool ok = written == text.size();
   win::Trace(__func__, path + (ok ? L": names " + absolute : std::wstring(L": write failed")));
   return ok;
 }

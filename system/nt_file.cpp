@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/path_compare.h"
 #include "base/protected_folders.h"
 #include "base/win/trace.h"
 
@@ -66,8 +67,7 @@ DWORD ListedAttributes(HANDLE parent, const std::wstring& name) {
     for (const BYTE* at = buffer;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
       const int length = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
-      if (::CompareStringOrdinal(entry->FileName, length, name.c_str(), static_cast<int>(name.size()), TRUE) ==
-          CSTR_EQUAL) {
+      if (PathsEqual(std::wstring_view(entry->FileName, length), name)) {
         return entry->FileAttributes;
       }
       if (entry->NextEntryOffset == 0) break;
@@ -100,7 +100,11 @@ NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle) {
   HANDLE opened = nullptr;
   const NTSTATUS status = ::NtCreateFile(&opened, request.access, &object, &io, nullptr, request.attributes,
                                          request.share, request.disposition, request.options, nullptr, 0);
-  if (status >= 0) *handle = opened;
+  if (status >= 0) {
+    *handle = opened;
+  } else {
+    ::SetLastError(::RtlNtStatusToDosError(status));
+  }
   return status;
 }
 
@@ -154,7 +158,7 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
   if (listed == INVALID_FILE_ATTRIBUTES) return false;  // not there
   win::ScopedHandle entry = OpenPart(parent.Get(), name, DELETE, kShareAll);
   if (!entry) {
-    win::Trace(__func__, normalized + L": cannot be opened");
+    win::TraceLastError(__func__, normalized + L": cannot be opened");
     return false;
   }
   const bool listed_folder = (listed & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -171,7 +175,7 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
   }
   FILE_DISPOSITION_INFO disposition = {TRUE};
   if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
-    win::Trace(__func__, normalized + L": not deleted, error " + std::to_wstring(::GetLastError()));
+    win::TraceLastError(__func__, normalized + L": not deleted");
     return false;
   }
   return true;

@@ -31,7 +31,8 @@ struct NtFileRequest {
 
 // NtCreateFile with |request| (the name matched case-insensitively). On
 // success |*handle| is the handle opened; on failure |*handle| is left as it
-// was. Returns NtCreateFile's status (negative on failure).
+// was, and the thread's last error holds the status as a Win32 code.
+// Returns NtCreateFile's status (negative on failure).
 [[nodiscard]] NTSTATUS NtCreateFileByName(const NtFileRequest& request, HANDLE* handle);
 
 // Opens the folder |path| (absolute: "C:\a\b", "\\server\share\a", no "." or

@@ -19,7 +19,7 @@ bool ProcessTree::Start(const std::wstring& program, const std::wstring& argumen
   // In the job before its first instruction, so that every process it
   // starts is in the job too.
   if (job_ && !::AssignProcessToJobObject(job_.Get(), process_.Get())) {
-    win::Trace(__func__, L"no job: following the started process only");
+    win::TraceLastError(__func__, L"no job: following the started process only");
     job_.Reset();
   }
   ::ResumeThread(thread.Get());

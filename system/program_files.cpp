@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/path_compare.h"
 #include "base/protected_folders.h"
 #include "system/product_names.h"
 #include "system/system_folder_report.h"
@@ -16,10 +17,7 @@ bool IsInsideProgramFiles(const std::wstring& path) {
   const std::wstring absolute = AbsoluteFolderPath(path);
   if (absolute.empty()) return false;
   for (const std::wstring& root : ProgramFilesFolders()) {
-    if (absolute.size() > root.size() + 1 && absolute[root.size()] == L'\\' &&
-        EqualIgnoringAsciiCase(absolute.substr(0, root.size()), root)) {
-      return true;
-    }
+    if (IsPathBelowFolder(absolute, root)) return true;
   }
   return false;
 }
@@ -49,7 +47,7 @@ std::wstring AbsoluteFolderPath(const std::wstring& path) {
 bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
   std::wstring left = AbsoluteFolderPath(a);
   std::wstring right = AbsoluteFolderPath(b);
-  return !left.empty() && !right.empty() && EqualIgnoringAsciiCase(left, right);
+  return !left.empty() && !right.empty() && PathsEqual(left, right);
 }
 
 }  // namespace zem::system

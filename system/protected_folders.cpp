@@ -3,17 +3,17 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/win/scoped_com_memory.h"
 #include "system/program_files.h"
 
 namespace zem::system {
 namespace {
 
 void AddKnownFolder(REFKNOWNFOLDERID id, std::vector<std::wstring>* list) {
-  PWSTR path = nullptr;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
-    list->push_back(path);
+  win::ScopedCoMem<wchar_t> path;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.Receive())) && path && *path.Get()) {
+    list->push_back(path.Get());
   }
-  ::CoTaskMemFree(path);
 }
 
 }  // namespace

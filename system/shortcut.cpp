@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/win/com_ptr.h"
+#include "base/win/scoped_com_memory.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "config/win/ui_strings.h"
@@ -25,14 +26,8 @@ std::wstring SpecialFolder(int csidl) {
   return buffer;
 }
 
-struct KnownFolderPathTraits {
-  using Type = PWSTR;
-  static Type Empty() { return nullptr; }
-  static void Close(Type p) { ::CoTaskMemFree(p); }
-};
-
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  win::ScopedResource<KnownFolderPathTraits> path;
+  win::ScopedCoMem<wchar_t> path;
   if (FAILED(::SHGetKnownFolderPath(id, 0, nullptr, path.Receive())) || !path.Get()) return std::wstring();
   return path.Get();
 }

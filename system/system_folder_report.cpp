@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/win/scoped_com_memory.h"
 #include "system/registry_util.h"
 
 namespace zem::system {
@@ -11,11 +12,9 @@ namespace {
 constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) folder = path;
-  ::CoTaskMemFree(path);
-  return folder;
+  win::ScopedCoMem<wchar_t> path;
+  if (FAILED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.Receive())) || !path) return std::wstring();
+  return path.Get();
 }
 
 bool IsWow64() {

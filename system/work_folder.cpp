@@ -16,6 +16,8 @@ namespace zem::system {
 namespace {
 
 using zem::win::Trace;
+using zem::win::TraceError;
+using zem::win::TraceLastError;
 
 // A clash with a random 64-bit name means someone is making names for us;
 // a few draws are plenty.
@@ -168,7 +170,7 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
                             (access == WorkFolderAccess::kAuto && ProcessIsElevatedOrSystem());
   PrivateSecurity security;
   if (make_private && !security.Build()) {
-    Trace(__func__, L"cannot build the private security descriptor");
+    TraceLastError(__func__, L"cannot build the private security descriptor");
     return folder;
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -183,7 +185,7 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
         CreateAndOpenFolder(path, make_private ? security.descriptor() : nullptr, &error);
     if (!handle) {
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // never reused
-      Trace(__func__, L"cannot create " + path + L": " + std::to_wstring(error));
+      TraceError(__func__, L"cannot create " + path, error);
       return folder;
     }
     BY_HANDLE_FILE_INFORMATION info = {};

@@ -141,7 +141,7 @@ int32_t CCompressDirBody::Run() {
     const int32_t code = packing_ ? kMsgPackEnded : kMsgExtractEnded;
     // The page waits for this one: a full queue is waited out.
     if (window_ && !PostSetupMsgUntilQueued(window_, code, last_outcome_ == RunOutcome::kSucceeded ? 1 : 0, L"")) {
-      win::Trace(__func__, L"the end report could not be posted");
+      win::TraceLastError(__func__, L"the end report could not be posted");
     }
   }
   return 0;

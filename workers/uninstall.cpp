@@ -18,7 +18,7 @@ void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text)
   // takes the page to its end, so a full queue is waited out for it.
   if (code == kMsgRegistryRemoved) {
     if (!PostSetupMsgUntilQueued(notifyWindow, code, value, text)) {
-      win::Trace(__func__, L"the last report could not be posted");
+      win::TraceLastError(__func__, L"the last report could not be posted");
     }
   } else {
     static_cast<void>(PostSetupMsg(notifyWindow, code, value, text));

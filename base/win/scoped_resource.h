@@ -5,7 +5,8 @@
 // value that means "nothing owned": the failure value of the API that makes
 // the resource (NULL for most handles, INVALID_HANDLE_VALUE for file,
 // snapshot and find handles); each traits type is named after it. Get() lends the value
-// without giving up ownership; Release() gives it up.
+// without giving up ownership; Release() gives it up. Closing (Reset, the
+// destructor, a move onto an owner) keeps the thread's last error.
 #pragma once
 
 #include <windows.h>
@@ -35,9 +36,15 @@ class ScopedResource {
   explicit operator bool() const { return IsValid(); }
   Type Get() const { return value_; }
 
-  // Closes what is owned, then owns |value|.
+  // Closes what is owned, then owns |value|. The thread's last error stays
+  // as it was: an owner closed on the way out of a failed call never
+  // changes the code the caller is about to read.
   void Reset(Type value = Traits::Empty()) {
-    if (value_ != Traits::Empty() && value_ != value) Traits::Close(value_);
+    if (value_ != Traits::Empty() && value_ != value) {
+      const DWORD error = ::GetLastError();
+      Traits::Close(value_);
+      ::SetLastError(error);
+    }
     value_ = value;
   }
 

@@ -87,12 +87,29 @@ std::wstring DefaultTraceLogPath(const std::wstring& folder, const std::wstring&
 }
 
 void Trace(const char* function, const std::wstring& message) {
-  TraceSink& sink = Sink();
-  AutoLock guard(sink.lock);
-  if (!sink.file.IsValid()) return;
-  std::string line = FormatRecord(function, message);
-  DWORD written = 0;
-  ::WriteFile(sink.file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  const DWORD error = ::GetLastError();  // the caller may read it next
+  {
+    TraceSink& sink = Sink();
+    AutoLock guard(sink.lock);
+    if (sink.file.IsValid()) {
+      std::string line = FormatRecord(function, message);
+      DWORD written = 0;
+      ::WriteFile(sink.file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+  }
+  ::SetLastError(error);
+}
+
+std::wstring WithErrorCode(const std::wstring& what, unsigned long error) {
+  return what + L": error " + std::to_wstring(error);
+}
+
+void TraceError(const char* function, const std::wstring& what, unsigned long error) {
+  Trace(function, WithErrorCode(what, error));
+}
+
+void TraceLastError(const char* function, const std::wstring& what) {
+  TraceError(function, what, ::GetLastError());
 }
 
 }  // namespace zem::win

@@ -17,8 +17,12 @@
 //
 // Threads: any thread may call Trace, OpenTraceLog and CloseTraceLog; one
 // record is written whole before the next one starts. A record that cannot
-// be written is dropped; tracing never fails its caller. Never pass
-// secrets.
+// be written is dropped; tracing never fails its caller, nor changes the
+// thread's last error. Never pass secrets.
+//
+// A failed Win32 call is traced with its code, in one form everywhere:
+// "<what>: error <code>" (TraceLastError right after the call that failed,
+// TraceError with a code the caller holds already).
 #pragma once
 
 #include <string>
@@ -26,6 +30,14 @@
 namespace zem::win {
 
 void Trace(const char* function, const std::wstring& message);
+
+// "<what>: error <code>".
+std::wstring WithErrorCode(const std::wstring& what, unsigned long error);
+// Traces WithErrorCode(what, error).
+void TraceError(const char* function, const std::wstring& what, unsigned long error);
+// The same with the thread's last error, read before anything else; call
+// it right after the call that failed (the last error stays as it was).
+void TraceLastError(const char* function, const std::wstring& what);
 
 // Creates |path| as a new file (never an existing one, never through a link
 // at that name) and directs later records to it, closing any earlier log.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/win/scoped_com_memory.h"
 #include "workers/setup_messages.h"
 #include "ui/win/skin_engine_loader.h"
 
@@ -175,11 +176,9 @@ HRESULT InvokePage(IUnknown* target_window, IDynamicFunction* call) {
   IUnknown* page = host->GetPage();  // borrowed
   ComPtr<IInvoke> invoke = As<IInvoke>(page);
   if (!invoke) return E_NOINTERFACE;
-  BSTR text = nullptr;
-  if (FAILED(call->Serialize(&text)) || !text) return E_FAIL;
-  HRESULT result = invoke->Invoke(text);
-  ::SysFreeString(text);
-  return result;
+  zem::win::ScopedBstr text;
+  if (FAILED(call->Serialize(text.Receive())) || !text) return E_FAIL;
+  return invoke->Invoke(text.Get());
 }
 
 ComPtr<ISkinWindow> OpenPageWindow(const wchar_t* layout, int page_id) {
