@@ -2,10 +2,12 @@
 
 #include <shlobj.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "base/win/com_ptr.h"
 #include "base/win/critical_section.h"
+#include "base/win/scoped_com_memory.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "pages/install_steps.h"
@@ -45,12 +47,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   return 0;
 }
 
-struct ItemIdListTraits {
-  using Type = PIDLIST_ABSOLUTE;
-  static Type Empty() { return nullptr; }
-  static void Close(Type h) { ::CoTaskMemFree(h); }
-};
-using ScopedItemIdList = zem::win::ScopedResource<ItemIdListTraits>;
+using ScopedItemIdList = zem::win::ScopedCoMem<std::remove_pointer_t<PIDLIST_ABSOLUTE>>;
 
 }  // namespace
 
@@ -132,11 +129,9 @@ std::wstring CEDSetupGuide::FolderBoxText() const {
   ComPtr<ISkinEdit> edit;
   box->QueryInterface(IID_ISkinEdit, reinterpret_cast<void**>(edit.Receive()));
   if (!edit) return std::wstring();
-  BSTR value = nullptr;
-  if (FAILED(edit->GetText(&value))) return std::wstring();
-  std::wstring text = value ? std::wstring(value, ::SysStringLen(value)) : std::wstring();
-  ::SysFreeString(value);
-  return text;
+  zem::win::ScopedBstr value;
+  if (FAILED(edit->GetText(value.Receive()))) return std::wstring();
+  return zem::win::BstrText(value.Get());
 }
 
 void CEDSetupGuide::SetFolderBoxText(const std::wstring& text) { SetControlText(kFolderBox, text); }

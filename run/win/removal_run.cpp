@@ -1,5 +1,6 @@
 #include "run/win/removal_run.h"
 
+#include "base/path_compare.h"
 #include "base/win/trace.h"
 #include "run/win/install_run.h"
 #include "run/win/running_client.h"
@@ -35,8 +36,7 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
   const std::wstring left = WithoutTrailingBackslashes(a);
   const std::wstring right = WithoutTrailingBackslashes(b);
   if (left.empty() || right.empty()) return false;
-  return ::CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+  return PathsEqual(left, right);
 }
 
 RemovalRun::RemovalRun(RunSession& session, RemovalView& view, win::CriticalSection& lock)
