@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/resource_ids.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/file_system.h"
 #include "base/win/trace.h"
 #include "package/package_extractor.h"
@@ -14,15 +14,15 @@ namespace zem::app {
 namespace {
 
 using zem::win::Trace;
-using workers::ExtractRequest;
-using workers::kCmdExtract;
-using workers::kCmdPause;
-using workers::kCmdQuit;
-using workers::kCmdResume;
-using workers::kQuitAbandoned;
-using workers::kQuitFinished;
-using workers::kQuitPlainClose;
-using workers::WM_SETUP_CMD;
+using protocol::ExtractRequest;
+using protocol::kCmdExtract;
+using protocol::kCmdPause;
+using protocol::kCmdQuit;
+using protocol::kCmdResume;
+using protocol::kQuitAbandoned;
+using protocol::kQuitFinished;
+using protocol::kQuitPlainClose;
+using protocol::WM_SETUP_CMD;
 
 constexpr wchar_t kUpgradeConfigFile[] = L"\\LiveUpdate\\Upgrade.cfg";
 
@@ -166,7 +166,7 @@ void CinstallDlg::StartProductExtraction(HWND report_window) {
 void CinstallDlg::ReportExtractionNotStarted(HWND report_window) {
   // The page waits for the end of the extraction: without it the run would
   // never end.
-  const bool posted = workers::PostSetupMsg(report_window, workers::kMsgExtractEnded, 0, L"");
+  const bool posted = protocol::PostSetupMsg(report_window, protocol::kMsgExtractEnded, 0, L"");
   Trace(__func__, posted ? L"reported as a failed extraction" : L"the page is gone: the run fails");
   if (!posted) Quit(kQuitPlainClose);
 }

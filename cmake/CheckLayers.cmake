@@ -9,13 +9,13 @@ cmake_minimum_required(VERSION 3.20)
 # The layers: a name and the paths that belong to it, the most specific
 # first (a path belongs to the first layer whose pattern matches).
 set(layers
-  setup_messages "^workers/setup_messages\\.(h|cpp)$"
   ui_win         "^ui/win/"
   ui             "^ui/[^/]+$"
   run            "^run/"
   machine        "^machine/"
   pages          "^pages/"
   base           "^base/"
+  protocol       "^protocol/"
   package        "^package/"
   config         "^config/"
   system         "^system/"
@@ -27,19 +27,19 @@ set(layers
 set(may_include_base)
 set(may_include_package base)
 set(may_include_config base)
-set(may_include_setup_messages base)
-set(may_include_system base config setup_messages)
-set(may_include_workers base package config setup_messages system)
+set(may_include_protocol base)
+set(may_include_system base config protocol)
+set(may_include_workers base package config protocol system)
 set(may_include_skin_api base)
 set(may_include_skin_engine base config skin_api)
 # The runs and the pages reach the computer through the run's machine only
 # (run/win/run_machine.h): never system/, workers/ or package/ themselves.
-set(may_include_run base config setup_messages)
-set(may_include_machine base package config setup_messages system workers run)
+set(may_include_run base config protocol)
+set(may_include_machine base package config protocol system workers run)
 set(may_include_ui base config)
-set(may_include_ui_win base config setup_messages skin_api ui)
-set(may_include_pages base config setup_messages skin_api run ui ui_win)
-set(may_include_app base package config setup_messages system workers skin_api run machine ui ui_win pages)
+set(may_include_ui_win base config protocol skin_api ui)
+set(may_include_pages base config protocol skin_api run ui ui_win)
+set(may_include_app base package config protocol system workers skin_api run machine ui ui_win pages)
 
 # layer_of(OUT path): the layer |path| (relative to the source root)
 # belongs to, or "" outside the stack.
@@ -62,7 +62,7 @@ endfunction()
 # The sources of the stack's folders (tests, tools, demo and setup_module
 # link what they need and are not layers).
 set(sources "")
-foreach(folder base package config system workers skin_api skin_engine run machine ui pages app)
+foreach(folder base package config protocol system workers skin_api skin_engine run machine ui pages app)
   file(GLOB_RECURSE found_here LIST_DIRECTORIES false
        ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c
        ${SOURCE_DIR}/${folder}/*.rc)

@@ -258,7 +258,7 @@ void CEDSetupGuide::OnBtnBack() {
     // No page is left to end the run: the run fails instead of hanging
     // behind the hidden main dialog.
     Trace(__func__, L"welcome page cannot be opened");
-    session().PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+    session().PostToMainDialog(protocol::kCmdQuit, protocol::kQuitPlainClose);
   }
   Hide();
 }

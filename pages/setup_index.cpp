@@ -128,7 +128,7 @@ CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
           // The page stays without a way on: the user closes it.
           return StepEnd::kRunEnded;
         case RunningClient::kKept:
-          return EndRun(workers::kQuitAbandoned);
+          return EndRun(protocol::kQuitAbandoned);
         case RunningClient::kNotRunning:
         case RunningClient::kEnded:
           return StepEnd::kNext;
@@ -142,12 +142,12 @@ CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
       }
       InvokePage(prompt.Get(), MakeNamedCall(L"SetInstallBeforeUninstall", nullptr, {L""}).Get());
       prompt->Create(kPageExStyle, kPageStyle, 0, 0);
-      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) return EndRun(workers::kQuitAbandoned);
+      if (ShowPromptModal(prompt.Get()) != kPromptConfirm) return EndRun(protocol::kQuitAbandoned);
       return StepEnd::kNext;
     }
     case InstallStep::kConfirmProduct: {
       const auto& confirm_product_intact = session_.context().confirm_product_intact;
-      if (confirm_product_intact && !confirm_product_intact()) return EndRun(workers::kQuitPlainClose);
+      if (confirm_product_intact && !confirm_product_intact()) return EndRun(protocol::kQuitPlainClose);
       return StepEnd::kNext;
     }
     case InstallStep::kRemoveEarlier:
@@ -166,7 +166,7 @@ CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
   // The install page's steps never reach here (RunStepsFrom stops at the
   // first); a plan that put one first ends the run rather than skip it.
   win::Trace(__func__, std::wstring(L"not a step of the welcome page: ") + StepName(step.step));
-  return EndRun(workers::kQuitPlainClose);
+  return EndRun(protocol::kQuitPlainClose);
 }
 
 CEDSetupIndex::StepEnd CEDSetupIndex::RemoveEarlier(const PlannedStep& step) {
@@ -177,7 +177,7 @@ CEDSetupIndex::StepEnd CEDSetupIndex::RemoveEarlier(const PlannedStep& step) {
   if (step.block) {
     if (!machine.WaitForEarlierRemoval(step.limit_ms)) {
       win::Trace(__func__, L"the earlier uninstaller did not end in time");
-      return EndRun(workers::kQuitPlainClose);
+      return EndRun(protocol::kQuitPlainClose);
     }
     return StepEnd::kNext;
   }
@@ -193,7 +193,7 @@ void CEDSetupIndex::OnTimer() {
     if (::GetTickCount64() - removal_started_ms_ < step.limit_ms) return;  // still removing
     KillTimer();
     win::Trace(__func__, L"the earlier uninstaller did not end in time");
-    EndRun(workers::kQuitPlainClose);
+    EndRun(protocol::kQuitPlainClose);
     return;
   }
   KillTimer();
@@ -202,7 +202,7 @@ void CEDSetupIndex::OnTimer() {
 
 CEDSetupIndex::StepEnd CEDSetupIndex::EndRun(LPARAM reason) {
   ClosePage();
-  session_.PostToMainDialog(workers::kCmdQuit, reason);
+  session_.PostToMainDialog(protocol::kCmdQuit, reason);
   return StepEnd::kRunEnded;
 }
 
@@ -292,7 +292,7 @@ void CEDSetupIndex::EndRunWithoutPage() {
   // No page is left to end the run: without a quit the hidden main dialog
   // would keep the process alive for ever.
   ClosePage();
-  session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitPlainClose);
+  session_.PostToMainDialog(protocol::kCmdQuit, protocol::kQuitPlainClose);
 }
 
 void CEDSetupIndex::ShowAgreement() {
@@ -304,7 +304,7 @@ void CEDSetupIndex::OnInstallCancel() {
   zem::win::ComPtr<ISkinWindow> prompt = OpenPageWindow(L"CEDSetupCancel", kPageSetupCancel);
   if (!prompt) return;
   if (ShowPromptModal(prompt.Get()) == kPromptConfirm) {
-    session_.PostToMainDialog(workers::kCmdQuit, workers::kQuitAbandoned);
+    session_.PostToMainDialog(protocol::kCmdQuit, protocol::kQuitAbandoned);
     ClosePage();
   }
 }

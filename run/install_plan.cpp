@@ -7,7 +7,7 @@
 namespace zem::run {
 namespace {
 
-using namespace ::zem::workers;  // the report codes
+using namespace ::zem::protocol;  // the report codes
 
 // Status texts.
 constexpr int kUiExtractStarted = 702;    // "开始解压缩安装包..."

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/setup_codes.h"
+#include "protocol/setup_codes.h"
 #include "config/install_config.h"
 
 namespace zem::run {

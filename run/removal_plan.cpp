@@ -3,7 +3,7 @@
 namespace zem::run {
 namespace {
 
-using namespace ::zem::workers;  // the report codes
+using namespace ::zem::protocol;  // the report codes
 
 constexpr int kUiDeleting = 759;          // "正在删除：%s"
 constexpr int kUiDllUnregistering = 696;  // "反注册DLL文件%s"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/path_compare.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
@@ -144,7 +144,7 @@ bool RemoveLink(HANDLE parent, const Listed& listed, const std::wstring& path) {
 void ReportFolder(HWND window, const std::wstring& path, bool removed) {
   if (window && ::IsWindow(window)) {
     // Progress only: a report lost to a full queue is not tried again.
-    static_cast<void>(workers::PostSetupMsg(window, workers::kMsgFileRemoved, removed ? 1 : 0, path));
+    static_cast<void>(protocol::PostSetupMsg(window, protocol::kMsgFileRemoved, removed ? 1 : 0, path));
   }
 }
 
@@ -201,7 +201,7 @@ void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& 
       }
     }
     if (walk.window && ::IsWindow(walk.window)) {
-      workers::SendSetupMsg(walk.window, walk.file_code, value, entry.name);
+      protocol::SendSetupMsg(walk.window, walk.file_code, value, entry.name);
     }
   }
   // Empty now, unless something stayed: the folder goes when its handle
@@ -226,7 +226,7 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   if (folder.empty()) return false;
   win::Trace(__func__, folder);
   const Walk walk = {notify_window,
-                     profile_flag ? workers::kMsgFileRemovedAlt : workers::kMsgFileRemoved,
+                     profile_flag ? protocol::kMsgFileRemovedAlt : protocol::kMsgFileRemoved,
                      keep_file_name, excluded_folders, hooks};
   // The root is looked up in its parent like any entry of the walk (without
   // its trailing backslashes, so that the entry found is a link's own, not

@@ -20,22 +20,14 @@
 // Portable: pure arithmetic, no window system.
 #pragma once
 
+#include "base/geometry.h"
+
 namespace zem::ui {
 
 enum class BalloonCorner { kLeftTop, kLeftBottom, kRightTop, kRightBottom };
 
-struct BalloonBox {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool operator==(const BalloonBox& other) const {
-    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
-  }
-};
+// The balloon's box on the screen (base/geometry.h).
+using BalloonBox = ::zem::Rect;
 
 // The measured texts: the message wrapped at its control's width, the
 // title on one line (its height is that of the title control).

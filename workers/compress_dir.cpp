@@ -1,11 +1,13 @@
 #include "workers/compress_dir.h"
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/trace.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 
 using package::CatalogFile;
 using package::ExtractHooks;

@@ -8,9 +8,11 @@
 #include "system/product_names.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 
 void CInstallBody::Init(HWND notify_window, const wchar_t* install_folder, const wchar_t* build_ini_path,
                     int32_t create_shortcuts, int32_t skip_registration) {

@@ -9,9 +9,11 @@
 #include "system/reg_process.h"
 #include "system/removal_guard.h"
 #include "system/shortcut.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 
 void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text) const {
   // Reports on the way only move the page's progress; the last one (108)

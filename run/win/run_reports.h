@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::run {
 
 // The setup-message record, codes and commands (the pages' one way to name
 // them).
-namespace setup_msgs = ::zem::workers;
+namespace setup_msgs = ::zem::protocol;
 using setup_msgs::SetupMsg;
 
 // ---- UI texts ---------------------------------------------------------------

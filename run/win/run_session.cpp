@@ -7,7 +7,7 @@
 #include "base/win/trace.h"
 
 #include "run/win/tray_icon.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::run {
 
@@ -22,20 +22,20 @@ RunSession::~RunSession() = default;
 bool RunSession::PostToMainDialog(WPARAM command, LPARAM argument) const {
   ZEM_CHECK_THREAD(ui_thread_);
   return main_dialog_ && ::IsWindow(main_dialog_) &&
-         ::PostMessageW(main_dialog_, workers::WM_SETUP_CMD, command, argument) != FALSE;
+         ::PostMessageW(main_dialog_, protocol::WM_SETUP_CMD, command, argument) != FALSE;
 }
 
 bool RunSession::RequestExtraction(HWND report_to, const std::wstring& folder,
                                    std::vector<std::wstring> created_folders) const {
   ZEM_CHECK_THREAD(ui_thread_);
   if (!report_to || !main_dialog_) return false;
-  std::unique_ptr<workers::ExtractRequest> request(new (std::nothrow) workers::ExtractRequest());
+  std::unique_ptr<protocol::ExtractRequest> request(new (std::nothrow) protocol::ExtractRequest());
   if (!request) return false;
   request->folder = folder;
   request->window = report_to;
   request->created_folders = std::move(created_folders);
   win::Trace(__func__, L"extract into " + folder);
-  if (!PostToMainDialog(workers::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
+  if (!PostToMainDialog(protocol::kCmdExtract, reinterpret_cast<LPARAM>(request.get()))) return false;
   request.release();  // the main dialog frees it
   return true;
 }

@@ -12,7 +12,7 @@
 namespace zem::run {
 namespace {
 
-using namespace ::zem::workers;  // report codes
+using namespace ::zem::protocol;  // report codes
 using S = InstallStep;
 using F = FinishAction;
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "workers/compress_dir.h"
@@ -36,11 +36,11 @@ struct RunContext {
 LRESULT CALLBACK ReportWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto* context = reinterpret_cast<RunContext*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
-    case workers::WM_SETUP_MSG: {
-      workers::ReceivedSetupMsg record(wparam);
+    case protocol::WM_SETUP_MSG: {
+      protocol::ReceivedSetupMsg record(wparam);
       if (context && record) {
         int32_t handled = context->sink->OnReport(record->code, record->value, record->text);
-        if (record->code == workers::kMsgExtractFile) record->handled = handled;
+        if (record->code == protocol::kMsgExtractFile) record->handled = handled;
         if (context->sink->TakePauseRequest()) {
           context->worker->Pause();
           context->pause_timer = ::SetTimer(hwnd, kResumeTimer,

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "base/win/scoped_com_memory.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "ui/win/skin_engine_loader.h"
 
 namespace zem::ui {
@@ -77,7 +77,7 @@ ComPtr<dyn_func> page_base2::ParseNamedCallText(BSTR text) {
 const SkinWindowMessage* page_base2::SetupMessageOf(int event_code, void* param) {
   if (event_code != kSkinEventWindowMessage || !param) return nullptr;
   const auto* message = static_cast<const SkinWindowMessage*>(param);
-  if (message->message != zem::workers::WM_SETUP_MSG || message->wParam == 0) return nullptr;
+  if (message->message != zem::protocol::WM_SETUP_MSG || message->wParam == 0) return nullptr;
   return message;
 }
 

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/win/com_object.h"
 #include "base/win/com_ptr.h"
 #include "base/win/thread_checker.h"
@@ -138,7 +138,7 @@ class page_base2 : public zem::win::ComObject<page_base2, IViewListener, IViewDe
 
   // Event 25 carrying WM_SETUP_MSG: the window message, whose wParam is the
   // record (as the worker or the page itself sent or posted it). The handler
-  // takes the record with workers::ReceivedSetupMsg(message->wParam), which
+  // takes the record with protocol::ReceivedSetupMsg(message->wParam), which
   // frees it exactly as workers/setup_messages.h says. Null for every other
   // event or message, and for a null record.
   static const SkinWindowMessage* SetupMessageOf(int event_code, void* param);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/file_system.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/message_pump.h"
@@ -21,7 +21,7 @@ namespace zem::app {
 namespace {
 
 using zem::test::ScratchFolder;
-using namespace zem::workers;  // the message, its records and codes
+using namespace zem::protocol;  // the message, its records and codes
 
 // The product records of this test live under a scratch key: the dialog
 // asks HKLM for an installed copy, and none must be found.

@@ -12,7 +12,7 @@
 
 #include "base/file_system.h"
 #include "system/nt_file.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "tests/win/system/test_support.h"
 
 namespace zem::system {
@@ -98,9 +98,9 @@ TEST(DeleteFolderTreeTest, KeepsNamedFilesAndExcludedFoldersAtAnyDepth) {
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"uninst.exe", kProtected));
   window.PumpMessages();
 
-  auto file = [](const wchar_t* name, int value) { return Report{workers::kMsgFileRemoved, value, name, false}; };
+  auto file = [](const wchar_t* name, int value) { return Report{protocol::kMsgFileRemoved, value, name, false}; };
   auto folder = [&](const std::wstring& relative, int value) {
-    return Report{workers::kMsgFileRemoved, value, relative.empty() ? root : root + L"\\" + relative, true};
+    return Report{protocol::kMsgFileRemoved, value, relative.empty() ? root : root + L"\\" + relative, true};
   };
   std::vector<Report> expected = {
       file(L"a.txt", 0),
@@ -138,10 +138,10 @@ TEST(DeleteFolderTreeTest, ProfileFlagReportsFilesWith114AndFoldersWith113) {
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 1, L"", L""));
   window.PumpMessages();
   std::vector<Report> expected = {
-      {workers::kMsgFileRemovedAlt, 0, L"p.dat", false},
-      {workers::kMsgFileRemovedAlt, 0, L"q.dat", false},
-      {workers::kMsgFileRemoved, 1, root + L"\\inner", true},
-      {workers::kMsgFileRemoved, 1, root, true},
+      {protocol::kMsgFileRemovedAlt, 0, L"p.dat", false},
+      {protocol::kMsgFileRemovedAlt, 0, L"q.dat", false},
+      {protocol::kMsgFileRemoved, 1, root + L"\\inner", true},
+      {protocol::kMsgFileRemoved, 1, root, true},
   };
   EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
   EXPECT_FALSE(Exists(root));
@@ -173,12 +173,12 @@ TEST(DeleteFolderTreeTest, ReadOnlyAndOpenFilesStayAndAreReportedWith2) {
   EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
   window.PumpMessages();
   std::vector<Report> expected = {
-      {workers::kMsgFileRemoved, 2, L"readonly.txt", false},
-      {workers::kMsgFileRemoved, 2, L"open.txt", false},
-      {workers::kMsgFileRemoved, 0, L"free.txt", false},
-      {workers::kMsgFileRemoved, 0, root + L"\\ro", true},
-      {workers::kMsgFileRemoved, 0, root + L"\\busy", true},
-      {workers::kMsgFileRemoved, 0, root, true},
+      {protocol::kMsgFileRemoved, 2, L"readonly.txt", false},
+      {protocol::kMsgFileRemoved, 2, L"open.txt", false},
+      {protocol::kMsgFileRemoved, 0, L"free.txt", false},
+      {protocol::kMsgFileRemoved, 0, root + L"\\ro", true},
+      {protocol::kMsgFileRemoved, 0, root + L"\\busy", true},
+      {protocol::kMsgFileRemoved, 0, root, true},
   };
   EXPECT_EQ(Sorted(window.reports()), Sorted(expected)) << testing::Describe(window.reports());
   EXPECT_TRUE(Exists(root + L"\\ro\\readonly.txt"));
@@ -227,7 +227,7 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
     std::wstring link = root + name;
     const bool removed = removable[link];
     EXPECT_EQ(Exists(link), !removed) << testing::Describe(testing::Report{0, 0, link});
-    std::vector<Report> expected = {{workers::kMsgFileRemoved, removed ? 1 : 0, link, true}};
+    std::vector<Report> expected = {{protocol::kMsgFileRemoved, removed ? 1 : 0, link, true}};
     std::vector<Report> got;
     for (const Report& report : window.reports()) {
       if (report.text == link) got.push_back(report);
@@ -276,7 +276,7 @@ TEST(DeleteFolderTreeTest, ARootThatIsALinkIsNeverEntered) {
       EXPECT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     }
     EXPECT_EQ(window.reports(),
-              (std::vector<Report>{{workers::kMsgFileRemoved, removable ? 1 : 0, link + suffix, true}}))
+              (std::vector<Report>{{protocol::kMsgFileRemoved, removable ? 1 : 0, link + suffix, true}}))
         << testing::Describe(window.reports());
     RemoveDirectoryLink(link);
     EXPECT_TRUE(Exists(target + L"\\precious.txt"));
@@ -319,7 +319,7 @@ TEST(DeleteFolderTreeTest, ALinkAboveTheTreeIsNeverFollowedAtAnyLevel) {
     EXPECT_FALSE(DeletePathWithoutLinks(link + c.rest + L"\\more", PathKind::kFolder));
     EXPECT_TRUE(Exists(other + L"\\AppData\\ZEM\\userhome\\precious.txt"));
     EXPECT_TRUE(Exists(other + L"\\AppData\\ZEM\\userhome\\more\\precious2.txt"));
-    EXPECT_EQ(window.reports(), (std::vector<Report>{{workers::kMsgFileRemoved, 0, link + c.rest, true}}))
+    EXPECT_EQ(window.reports(), (std::vector<Report>{{protocol::kMsgFileRemoved, 0, link + c.rest, true}}))
         << testing::Describe(window.reports());
     RemoveDirectoryLink(link);
   }

@@ -7,7 +7,7 @@
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::system {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/utf.h"
 #include "config/win/ui_strings.h"
 #include "tests/win/common/setup_module_files.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 #ifndef ZEM_STRING_TABLE_RELATIVE
 #error "ZEM_STRING_TABLE_RELATIVE: the shipped string table relative to the test executable"
@@ -201,11 +201,11 @@ bool ReportWindow::PumpUntil(const std::function<bool()>& done, DWORD timeout_ms
 
 LRESULT CALLBACK ReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<ReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == workers::WM_SETUP_MSG) {
-    workers::ReceivedSetupMsg msg(wparam);
+  if (message == protocol::WM_SETUP_MSG) {
+    protocol::ReceivedSetupMsg msg(wparam);
     if (self && msg) {
       Report report{msg->code, msg->value, msg->text,
-                    msg->delivery == workers::SetupMsgDelivery::kPosted};
+                    msg->delivery == protocol::SetupMsgDelivery::kPosted};
       self->reports_.push_back(report);
       if (self->on_report) self->on_report(report);
     }
@@ -263,11 +263,11 @@ DWORD WINAPI ThreadReportWindow::ThreadMain(LPVOID param) {
 LRESULT CALLBACK ThreadReportWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<ThreadReportWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
-    case workers::WM_SETUP_MSG: {
-      workers::ReceivedSetupMsg msg(wparam);
+    case protocol::WM_SETUP_MSG: {
+      protocol::ReceivedSetupMsg msg(wparam);
       if (!msg) return 0;
       Report report{msg->code, msg->value, msg->text,
-                    msg->delivery == workers::SetupMsgDelivery::kPosted};
+                    msg->delivery == protocol::SetupMsgDelivery::kPosted};
       {
         win::AutoLock guard(self->lock_);
         self->reports_.push_back(report);

@@ -83,7 +83,7 @@ std::string Describe(const Report& report);
 std::string Describe(const std::vector<Report>& reports);
 
 // A hidden top-level window on the creating thread that records every
-// WM_SETUP_MSG through workers::ReceivedSetupMsg (posted records freed, sent
+// WM_SETUP_MSG through protocol::ReceivedSetupMsg (posted records freed, sent
 // ones left to the sender); Report::posted is the record's delivery mark.
 class ReportWindow {
  public:

@@ -12,7 +12,7 @@
 #include "system/reg_process.h"
 #include "system/shortcut.h"
 #include "tests/win/system/product_machine.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 namespace zem::system {
 namespace {
@@ -43,7 +43,7 @@ void CollectFiles(const std::wstring& folder, std::multiset<std::wstring>* names
 std::vector<int> PostedCodesWithout113(const std::vector<Report>& reports) {
   std::vector<int> codes;
   for (const Report& report : reports) {
-    if (report.posted && report.code != workers::kMsgFileRemoved) codes.push_back(report.code);
+    if (report.posted && report.code != protocol::kMsgFileRemoved) codes.push_back(report.code);
   }
   return codes;
 }
@@ -97,7 +97,7 @@ class UninstallTest : public testing::ProductMachineTest {
   void ExpectInstallFileReports(const std::vector<Report>& reports) {
     std::multiset<std::wstring> reported;
     for (const Report& report : reports) {
-      if (report.code != workers::kMsgFileRemoved || report.posted) continue;
+      if (report.code != protocol::kMsgFileRemoved || report.posted) continue;
       reported.insert(report.text);
       EXPECT_EQ(report.value, report.text == L"uninst.exe" ? 2 : 0) << testing::Describe(report);
     }
@@ -151,14 +151,14 @@ TEST_F(UninstallTest, ConfirmedRemovalWithProfile) {
   EXPECT_EQ(window.ReportsWithCode(108), registry);
 
   ExpectInstallFileReports(reports);
-  std::vector<Report> profile_files = window.ReportsWithCode(workers::kMsgFileRemovedAlt);
+  std::vector<Report> profile_files = window.ReportsWithCode(protocol::kMsgFileRemovedAlt);
   std::sort(profile_files.begin(), profile_files.end(),
             [](const Report& a, const Report& b) { return a.text < b.text; });
   std::vector<Report> expected_profile = {{114, 0, L"a.dat", false}, {114, 0, L"b.dat", false}};
   EXPECT_EQ(profile_files, expected_profile);
   std::vector<Report> folders;
   for (const Report& report : reports) {
-    if (report.code == workers::kMsgFileRemoved && report.posted) folders.push_back(report);
+    if (report.code == protocol::kMsgFileRemoved && report.posted) folders.push_back(report);
   }
   auto has = [&](const Report& wanted) { return std::find(folders.begin(), folders.end(), wanted) != folders.end(); };
   EXPECT_TRUE(has({113, 0, install_, true})) << testing::Describe(folders);
@@ -185,7 +185,7 @@ TEST_F(UninstallTest, SilentRemovalKeepsTheProfile) {
   RunToEnd(worker, window);
   std::vector<int> posted = {110, 110, 112, 112, 112, 112, 108};
   EXPECT_EQ(PostedCodesWithout113(window.reports()), posted) << testing::Describe(window.reports());
-  EXPECT_TRUE(window.ReportsWithCode(workers::kMsgFileRemovedAlt).empty());
+  EXPECT_TRUE(window.ReportsWithCode(protocol::kMsgFileRemovedAlt).empty());
   ExpectInstallFileReports(window.reports());
   ExpectRecordsAndLinksGone();
   EXPECT_TRUE(Exists(Profile() + L"\\sub\\b.dat"));
@@ -202,7 +202,7 @@ TEST_F(UninstallTest, UnattendedRemovalFromAnotherFolderLeavesRecordsAndServers)
   RunToEnd(worker, window);
   std::vector<Report> posted;
   for (const Report& report : window.reports()) {
-    if (report.posted && report.code != workers::kMsgFileRemoved) posted.push_back(report);
+    if (report.posted && report.code != protocol::kMsgFileRemoved) posted.push_back(report);
   }
   std::vector<Report> expected = {{110, 1, L"DLL反注册成功", true}, {108, 1, L"不改动注册表信息", true}};
   EXPECT_EQ(posted, expected) << testing::Describe(window.reports());
@@ -370,7 +370,7 @@ TEST_F(UninstallTest, StopIsHonouredBetweenSteps) {
   // requested: the file step finishes, nothing after it runs.
   bool held = false;
   testing::ThreadReportWindow window([&](const Report& report) {
-    if (held || report.code != workers::kMsgFileRemoved || report.posted) return;
+    if (held || report.code != protocol::kMsgFileRemoved || report.posted) return;
     held = true;
     ::SetEvent(blocked.Get());
     testing::WaitFor([&] { return worker.StopRequested(); }, 30000);

@@ -8,13 +8,15 @@
 #include <type_traits>
 
 #include "workers/compress_dir.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/win/critical_section.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/wait_for.h"
 #include "tests/win/threads/test_support.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 namespace {
 
 using test::PumpUntil;
@@ -142,7 +144,7 @@ class SendingBody : public CBaseThread {
 
  protected:
   int32_t Run() override {
-    handled = workers::SendSetupMsg(target_, workers::kMsgExtractFile, 0, L"blocked.bin");
+    handled = protocol::SendSetupMsg(target_, protocol::kMsgExtractFile, 0, L"blocked.bin");
     ::WaitForSingleObject(release_.Get(), INFINITE);
     stopped_after_send = StopRequested();
     return 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/file_system.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
@@ -16,6 +16,8 @@
 #include "tests/win/threads/test_support.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 namespace {
 
 using package::ExtractStatus;
@@ -115,7 +117,7 @@ class CompressDirTest : public ::testing::Test {
   std::vector<std::string> ExpectedFileReports() const {
     std::vector<std::string> lines;
     for (const auto& entry : walk_) {
-      if (entry.length != 0) lines.push_back(Line(workers::kMsgExtractFile, 1, entry.name, true));
+      if (entry.length != 0) lines.push_back(Line(protocol::kMsgExtractFile, 1, entry.name, true));
     }
     return lines;
   }
@@ -329,7 +331,7 @@ TEST_F(CompressDirTest, FailedWritesAreRetriedOnlyWhenTheReceiverAsks) {
   ReportWindow window;
   int retry_failures = 0;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code != workers::kMsgExtractFile || report.value != 0) return 0;
+    if (report.code != protocol::kMsgExtractFile || report.value != 0) return 0;
     if (report.text != L"retry.txt") return 0;  // skip.txt: leave handled at 0
     if (++retry_failures == 2) retry_holder.Reset();  // the user closed the program
     return 1;
@@ -356,7 +358,7 @@ TEST_F(CompressDirTest, FailedWritesAreRetriedOnlyWhenTheReceiverAsks) {
   ASSERT_TRUE(test::ReadBytes(destination_ + L"\\free.txt", &got));
   EXPECT_EQ(got, contents_[L"free.txt"]);
   EXPECT_EQ(worker.LastExtract().files_failed, 1u);
-  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, protocol::kMsgExtractEnded);
   EXPECT_EQ(window.reports.back().value, 1);
 }
 
@@ -366,7 +368,7 @@ TEST_F(CompressDirTest, PauseBetweenFilesHoldsTheNextFileUntilResume) {
   ReportWindow window;
   ObservedCompressDir worker;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == workers::kMsgExtractFile && report.text == walk_[0].name) worker.Pause();
+    if (report.code == protocol::kMsgExtractFile && report.text == walk_[0].name) worker.Pause();
     return 0;
   };
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
@@ -377,15 +379,15 @@ TEST_F(CompressDirTest, PauseBetweenFilesHoldsTheNextFileUntilResume) {
   EXPECT_TRUE(worker.IsRunning());
   EXPECT_FALSE(test::Exists(Join(destination_, walk_[1].relative)));
   int file_reports = 0;
-  for (const Report& r : window.reports) file_reports += r.code == workers::kMsgExtractFile;
+  for (const Report& r : window.reports) file_reports += r.code == protocol::kMsgExtractFile;
   EXPECT_EQ(file_reports, 1);
 
   worker.Resume();
   RunToEnd(worker);
   file_reports = 0;
-  for (const Report& r : window.reports) file_reports += r.code == workers::kMsgExtractFile;
+  for (const Report& r : window.reports) file_reports += r.code == protocol::kMsgExtractFile;
   EXPECT_EQ(file_reports, 3);
-  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, protocol::kMsgExtractEnded);
   ExpectExtracted(destination_);
 }
 
@@ -405,7 +407,7 @@ TEST_F(CompressDirTest, PauseDuringTheDecodeTakesEffectBeforeTheFirstFile) {
   test::DrainMessages();
   EXPECT_TRUE(worker.IsRunning());
   EXPECT_EQ(worker.gates, 1);
-  for (const Report& r : window.reports) EXPECT_NE(r.code, workers::kMsgExtractFile);
+  for (const Report& r : window.reports) EXPECT_NE(r.code, protocol::kMsgExtractFile);
   for (const auto& entry : walk_) EXPECT_FALSE(test::Exists(Join(destination_, entry.relative)));
 
   worker.Resume();
@@ -420,7 +422,7 @@ TEST_F(CompressDirTest, StopWhilePausedEndsWithoutFurtherReports) {
   ReportWindow window;
   ObservedCompressDir worker;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == workers::kMsgExtractFile) worker.Pause();
+    if (report.code == protocol::kMsgExtractFile) worker.Pause();
     return 0;
   };
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
@@ -431,8 +433,8 @@ TEST_F(CompressDirTest, StopWhilePausedEndsWithoutFurtherReports) {
 
   int file_reports = 0;
   for (const Report& r : window.reports) {
-    file_reports += r.code == workers::kMsgExtractFile;
-    EXPECT_NE(r.code, workers::kMsgExtractEnded);
+    file_reports += r.code == protocol::kMsgExtractFile;
+    EXPECT_NE(r.code, protocol::kMsgExtractEnded);
   }
   EXPECT_EQ(file_reports, 1);
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kStopped);
@@ -508,12 +510,12 @@ TEST_F(CompressDirTest, EveryWorkerPausesOnAnEventOfItsOwn) {
   ReportWindow window;
   ObservedCompressDir worker;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == workers::kMsgExtractFile) worker.Pause();
+    if (report.code == protocol::kMsgExtractFile) worker.Pause();
     return 0;
   };
   auto file_reports = [&] {
     int count = 0;
-    for (const Report& r : window.reports) count += r.code == workers::kMsgExtractFile;
+    for (const Report& r : window.reports) count += r.code == protocol::kMsgExtractFile;
     return count;
   };
   ASSERT_EQ(StartExtract(worker, window.hwnd()), CBaseThread::kOk);
@@ -535,7 +537,7 @@ TEST_F(CompressDirTest, EveryWorkerPausesOnAnEventOfItsOwn) {
   // Stopped while paused: the stop wakes only the worker's own event.
   window.reports.clear();
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == workers::kMsgExtractFile) worker.Pause();
+    if (report.code == protocol::kMsgExtractFile) worker.Pause();
     return 0;
   };
   const int gates_before = worker.gates;
@@ -681,7 +683,7 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   std::vector<int> refused;
   const std::wstring other_destination = work_.Join(L"other");
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code != workers::kMsgExtractFile || !refused.empty()) return 0;
+    if (report.code != protocol::kMsgExtractFile || !refused.empty()) return 0;
     refused.push_back(worker.StartExtract(package_.bytes(), package_.size(), package_.catalog,
                                           other_destination, other_window.hwnd()));
     refused.push_back(worker.StartPack(source_, work_.Join(L"x.xml"), work_.Join(L"x.dat"),
@@ -694,7 +696,7 @@ TEST_F(CompressDirTest, StartWhileRunningIsRefusedAndChangesNothing) {
   EXPECT_TRUE(other_window.reports.empty());
   EXPECT_FALSE(test::Exists(other_destination));
   EXPECT_FALSE(test::Exists(work_.Join(L"x.xml")));
-  EXPECT_EQ(window.reports.back().code, workers::kMsgExtractEnded);
+  EXPECT_EQ(window.reports.back().code, protocol::kMsgExtractEnded);
   ExpectExtracted(destination_);
 }
 
@@ -703,7 +705,7 @@ TEST_F(CompressDirTest, ATargetWindowDestroyedMidRunDropsTheRestOfTheReports) {
   Pack();
   ReportWindow window;
   window.on_report = [&](const Report& report) -> int32_t {
-    if (report.code == workers::kMsgExtractFile) window.Destroy();  // the page closed
+    if (report.code == protocol::kMsgExtractFile) window.Destroy();  // the page closed
     return 0;
   };
   CCompressDir worker;
@@ -711,8 +713,8 @@ TEST_F(CompressDirTest, ATargetWindowDestroyedMidRunDropsTheRestOfTheReports) {
   RunToEnd(worker);
   int file_reports = 0;
   for (const Report& r : window.reports) {
-    file_reports += r.code == workers::kMsgExtractFile;
-    EXPECT_NE(r.code, workers::kMsgExtractEnded);
+    file_reports += r.code == protocol::kMsgExtractFile;
+    EXPECT_NE(r.code, protocol::kMsgExtractEnded);
   }
   EXPECT_EQ(file_reports, 1);
   EXPECT_EQ(worker.LastOutcome(), CCompressDir::RunOutcome::kSucceeded);
@@ -743,7 +745,7 @@ TEST_F(CompressDirTest, WithoutAWindowTheCallerWaitsForTheThread) {
   EXPECT_TRUE(worker.WaitForEnd(0));
   ExpectExtracted(destination_);
   MSG msg;
-  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, workers::WM_SETUP_MSG, workers::WM_SETUP_MSG, PM_REMOVE));
+  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, protocol::WM_SETUP_MSG, protocol::WM_SETUP_MSG, PM_REMOVE));
 }
 
 }  // namespace

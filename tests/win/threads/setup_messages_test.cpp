@@ -1,7 +1,7 @@
 // The SetupMsg helpers: delivery only to existing windows, each record
 // marked with how it travelled, posted records freed by the receiver (and
 // only those), "handled" read back after a sent 104.
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "tests/win/threads/test_support.h"
 
 namespace zem::workers {
+
+using namespace ::zem::protocol;  // the reports, their records and codes
 namespace {
 
 using test::ReportWindow;

@@ -1,6 +1,6 @@
 #include "tests/win/threads/test_support.h"
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "base/win/scoped_resource.h"
 #include "package/catalog_walk.h"
 #include "package/folder_packer.h"
@@ -47,11 +47,11 @@ void ReportWindow::Destroy() {
 }
 
 LRESULT CALLBACK ReportWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == workers::WM_SETUP_MSG) {
+  if (msg == protocol::WM_SETUP_MSG) {
     auto* self = reinterpret_cast<ReportWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    workers::ReceivedSetupMsg record(wparam);
+    protocol::ReceivedSetupMsg record(wparam);
     if (self && record) {
-      const bool sent = record->delivery == workers::SetupMsgDelivery::kSent;
+      const bool sent = record->delivery == protocol::SetupMsgDelivery::kSent;
       Report report{record->code, record->value, record->text, sent};
       self->reports.push_back(report);
       if (self->on_report) {

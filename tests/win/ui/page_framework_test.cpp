@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "fake_skin.h"
 #include "test_window.h"
 #include "config/win/ui_strings.h"
@@ -160,10 +160,10 @@ TEST_F(PageFrameworkTest, EventsSeventeenAndEighteenEachRunInitDecorateOnce) {
 }
 
 TEST_F(PageFrameworkTest, SetupMessagesAndCloseFlagsAreReadFromTheEventParameter) {
-  zem::workers::SetupMsg record;
-  SkinWindowMessage setup{nullptr, zem::workers::WM_SETUP_MSG, reinterpret_cast<WPARAM>(&record), 0};
+  zem::protocol::SetupMsg record;
+  SkinWindowMessage setup{nullptr, zem::protocol::WM_SETUP_MSG, reinterpret_cast<WPARAM>(&record), 0};
   SkinWindowMessage other{nullptr, WM_TIMER, reinterpret_cast<WPARAM>(&record), 0};
-  SkinWindowMessage empty{nullptr, zem::workers::WM_SETUP_MSG, 0, 0};
+  SkinWindowMessage empty{nullptr, zem::protocol::WM_SETUP_MSG, 0, 0};
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &setup), &setup);
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &other), nullptr);
   EXPECT_EQ(ProbePage::SetupMessageOf(kSkinEventWindowMessage, &empty), nullptr);

@@ -1,3 +1,3 @@
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "workers/base_thread.h"
 #include "workers/uninstall.h"

@@ -1,4 +1,4 @@
 #include "pages/setup_guide.h"
 #include "run/win/install_run.h"
 #include "ui/win/page_base2.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"

@@ -1,6 +1,6 @@
 #include "workers/uninstall.h"
 #include "workers/base_thread.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "system/folder_tree.h"
 #include "package/package_catalog.h"
 #include "config/win/ui_strings.h"

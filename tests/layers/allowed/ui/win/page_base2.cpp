@@ -1,5 +1,5 @@
 #include "ui/win/page_base2.h"
 #include "ui/named_call.h"
 #include "skin_api/skin_interfaces.h"
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 #include "config/win/ui_strings.h"

@@ -1,10 +1,10 @@
-#include "workers/setup_messages.h"
+#include "protocol/win/setup_messages.h"
 
 #include <atomic>
 #include <memory>
 #include <new>
 
-namespace zem::workers {
+namespace zem::protocol {
 
 namespace {
 
@@ -89,4 +89,4 @@ void ReceivedSetupMsg::ReleaseIfPosted() {
   msg_ = nullptr;
 }
 
-}  // namespace zem::workers
+}  // namespace zem::protocol

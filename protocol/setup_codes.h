@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace zem::workers {
+namespace zem::protocol {
 
 // WM_SETUP_MSG codes. Delivery (P posted, S sent) as each line says.
 enum SetupMsgCode : int32_t {
@@ -26,4 +26,4 @@ enum SetupMsgCode : int32_t {
   kMsgFileRemovedAlt = 114,     // S folder removal, when the caller asked for this code
 };
 
-}  // namespace zem::workers
+}  // namespace zem::protocol

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "base/setup_codes.h"
+#include "protocol/setup_codes.h"
 
-namespace zem::workers {
+namespace zem::protocol {
 
 inline constexpr UINT WM_SETUP_MSG = 2024;
 inline constexpr UINT WM_SETUP_CMD = 2025;
@@ -107,7 +107,7 @@ int32_t SendSetupMsg(HWND window, int32_t code, int32_t value, const std::wstrin
 // if it was sent. Construct it first thing in the handler, also when the
 // message is going to be ignored:
 //   case WM_SETUP_MSG: {
-//     workers::ReceivedSetupMsg msg(wparam);
+//     protocol::ReceivedSetupMsg msg(wparam);
 //     if (!msg || closing_) return 0;
 //     ... msg->code, msg->text; for 104: msg->handled = 1 ...
 //   }
@@ -130,4 +130,4 @@ class ReceivedSetupMsg {
   SetupMsg* msg_;
 };
 
-}  // namespace zem::workers
+}  // namespace zem::protocol

@@ -1,0 +1,2 @@
+#include "protocol/win/setup_messages.h"
+#include "base/win/trace.h"

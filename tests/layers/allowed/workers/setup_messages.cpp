@@ -1,2 +1,0 @@
-#include "workers/setup_messages.h"
-#include "base/win/trace.h"
