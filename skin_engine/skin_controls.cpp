@@ -106,75 +106,110 @@ LRESULT CALLBACK AccessSubclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 
 }  // namespace
 
+namespace {
+
+// The native control of a view: its window class and styles; no class for
+// a view drawn on the window itself.
+struct NativeControl {
+  const wchar_t* window_class = nullptr;
+  DWORD style = WS_CHILD;
+};
+
+NativeControl NativeControlOf(const ViewObject& v) {
+  NativeControl control;
+  DWORD& style = control.style;
+  switch (v.kind_) {
+    case ViewKind::kText:
+      control.window_class = L"STATIC";
+      style |= SS_OWNERDRAW | SS_NOTIFY;
+      break;
+    case ViewKind::kButton:
+    case ViewKind::kLink:
+      control.window_class = L"BUTTON";
+      style |= BS_OWNERDRAW;
+      // Caption buttons stay out of the tab order (Alt+F4 and the system
+      // menu serve the keyboard).
+      if (v.style_ != L"close" && v.style_ != L"minimize") style |= WS_TABSTOP;
+      break;
+    case ViewKind::kCheck:
+      control.window_class = L"BUTTON";
+      style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+      break;
+    case ViewKind::kEdit:
+      control.window_class = RichEditClass();
+      style |= ES_AUTOHSCROLL | WS_TABSTOP;
+      if (v.readonly_) style |= ES_READONLY;
+      break;
+    case ViewKind::kRichEdit:
+      control.window_class = RichEditClass();
+      style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
+      if (v.readonly_) style |= ES_READONLY;
+      break;
+    case ViewKind::kProgress:
+      control.window_class = PROGRESS_CLASSW;
+      style |= PBS_SMOOTH;
+      break;
+    default:
+      break;
+  }
+  return control;
+}
+
+// An edit box's colours and font from the theme, its text, and the events
+// it reports.
+void SetUpEditControl(ViewObject* v, Theme& theme) {
+  COLORREF bg = theme.Color(v->fill_.empty() ? L"window" : v->fill_, RGB(255, 255, 255));
+  ::SendMessageW(v->hwnd_, EM_SETBKGNDCOLOR, 0, bg);
+  CHARFORMAT2W cf = {};
+  cf.cbSize = sizeof(cf);
+  cf.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_CHARSET;
+  cf.yHeight = MulDiv(v->font_ == L"small" ? 12 : 13, 72 * 20, 96);
+  cf.crTextColor = theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
+  cf.bCharSet = DEFAULT_CHARSET;
+  wcsncpy_s(cf.szFaceName, theme.face().c_str(), _TRUNCATE);
+  ::SendMessageW(v->hwnd_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&cf));
+  ::SendMessageW(v->hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+  ::SendMessageW(v->hwnd_, EM_SETEVENTMASK, 0, ENM_MOUSEEVENTS | ENM_CHANGE);
+  ::SetWindowTextW(v->hwnd_, v->text_.c_str());
+}
+
+// A new control of |v|: the view behind it, its font, the subclasses, the
+// state the view holds, and whether it shows.
+void SetUpNativeControl(ViewObject* v, Theme& theme) {
+  ::SetWindowLongPtrW(v->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+  ::SendMessageW(v->hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(v->Font()), FALSE);
+  if (v->kind_ == ViewKind::kCheck || v->kind_ == ViewKind::kProgress) {
+    ::SetWindowSubclass(v->hwnd_, ControlSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(v));
+  }
+  ::SetWindowSubclass(v->hwnd_, AccessSubclass, kAccessSubclassId, reinterpret_cast<DWORD_PTR>(v));
+  if (v->kind_ == ViewKind::kCheck) {
+    ::SendMessageW(v->hwnd_, BM_SETCHECK, (v->state_ & kSkinStateTicked) ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  if (v->kind_ == ViewKind::kProgress) {
+    ::SendMessageW(v->hwnd_, PBM_SETRANGE32, 0, 100);
+    ::SendMessageW(v->hwnd_, PBM_SETPOS, v->position_, 0);
+  }
+  if (v->kind_ == ViewKind::kEdit || v->kind_ == ViewKind::kRichEdit) SetUpEditControl(v, theme);
+  if (v->state_ & kSkinStateDisabled) ::EnableWindow(v->hwnd_, FALSE);
+  if (v->EffectivelyVisible()) ::ShowWindow(v->hwnd_, SW_SHOWNA);
+}
+
+}  // namespace
+
 void WindowObject::CreateControls(ViewObject* view) {
   static int next_auto_id = 0xE000;
   Theme& theme = Engine::Get().theme();
   for (auto& child_ptr : view->children_) {
     ViewObject* v = child_ptr.get();
-    const wchar_t* cls = nullptr;
-    DWORD style = WS_CHILD;
-    DWORD ex = 0;
-    switch (v->kind_) {
-      case ViewKind::kText: cls = L"STATIC"; style |= SS_OWNERDRAW | SS_NOTIFY; break;
-      case ViewKind::kButton:
-      case ViewKind::kLink:
-        cls = L"BUTTON";
-        style |= BS_OWNERDRAW;
-        // Caption buttons stay out of the tab order (Alt+F4 and the system
-        // menu serve the keyboard).
-        if (v->style_ != L"close" && v->style_ != L"minimize") style |= WS_TABSTOP;
-        break;
-      case ViewKind::kCheck: cls = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
-      case ViewKind::kEdit:
-        cls = RichEditClass();
-        style |= ES_AUTOHSCROLL | WS_TABSTOP;
-        if (v->readonly_) style |= ES_READONLY;
-        break;
-      case ViewKind::kRichEdit:
-        cls = RichEditClass();
-        style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
-        if (v->readonly_) style |= ES_READONLY;
-        break;
-      case ViewKind::kProgress: cls = PROGRESS_CLASSW; style |= PBS_SMOOTH; break;
-      default: break;
-    }
-    if (cls) {
+    const NativeControl control = NativeControlOf(*v);
+    if (control.window_class) {
       int ctl_id = v->id_ > 0 && v->id_ < 0xE000 ? v->id_ : next_auto_id++;
       if (next_auto_id > 0xFFF0) next_auto_id = 0xE000;
       const std::wstring& name = v->text_.empty() ? v->label_ : v->text_;
-      v->hwnd_ = ::CreateWindowExW(ex, cls, name.c_str(), style, 0, 0, 0, 0, hwnd_,
+      v->hwnd_ = ::CreateWindowExW(0, control.window_class, name.c_str(), control.style, 0, 0, 0, 0, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ctl_id)), ModuleInstance(),
                                    nullptr);
-      if (v->hwnd_) {
-        ::SetWindowLongPtrW(v->hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
-        ::SendMessageW(v->hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(v->Font()), FALSE);
-        if (v->kind_ == ViewKind::kCheck || v->kind_ == ViewKind::kProgress)
-          ::SetWindowSubclass(v->hwnd_, ControlSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(v));
-        ::SetWindowSubclass(v->hwnd_, AccessSubclass, kAccessSubclassId, reinterpret_cast<DWORD_PTR>(v));
-        if (v->kind_ == ViewKind::kCheck)
-          ::SendMessageW(v->hwnd_, BM_SETCHECK, (v->state_ & kSkinStateTicked) ? BST_CHECKED : BST_UNCHECKED, 0);
-        if (v->kind_ == ViewKind::kProgress) {
-          ::SendMessageW(v->hwnd_, PBM_SETRANGE32, 0, 100);
-          ::SendMessageW(v->hwnd_, PBM_SETPOS, v->position_, 0);
-        }
-        if (v->kind_ == ViewKind::kEdit || v->kind_ == ViewKind::kRichEdit) {
-          COLORREF bg = theme.Color(v->fill_.empty() ? L"window" : v->fill_, RGB(255, 255, 255));
-          ::SendMessageW(v->hwnd_, EM_SETBKGNDCOLOR, 0, bg);
-          CHARFORMAT2W cf = {};
-          cf.cbSize = sizeof(cf);
-          cf.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_CHARSET;
-          cf.yHeight = MulDiv(v->font_ == L"small" ? 12 : 13, 72 * 20, 96);
-          cf.crTextColor = theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
-          cf.bCharSet = DEFAULT_CHARSET;
-          wcsncpy_s(cf.szFaceName, theme.face().c_str(), _TRUNCATE);
-          ::SendMessageW(v->hwnd_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&cf));
-          ::SendMessageW(v->hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
-          ::SendMessageW(v->hwnd_, EM_SETEVENTMASK, 0, ENM_MOUSEEVENTS | ENM_CHANGE);
-          ::SetWindowTextW(v->hwnd_, v->text_.c_str());
-        }
-        if (v->state_ & kSkinStateDisabled) ::EnableWindow(v->hwnd_, FALSE);
-        if (v->EffectivelyVisible()) ::ShowWindow(v->hwnd_, SW_SHOWNA);
-      }
+      if (v->hwnd_) SetUpNativeControl(v, theme);
     }
     CreateControls(v);
   }

@@ -75,126 +75,154 @@ void FillRound(HDC dc, const RECT& rect, int radius, COLORREF fill, COLORREF bor
   }
 }
 
-void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
+namespace {
+
+// How a control is drawn this time: from the owner-draw state.
+struct ControlLook {
+  COLORREF background = 0;
+  bool disabled = false;
+  bool pressed = false;
+  bool focus = false;
+};
+
+void PaintText(HDC dc, ViewObject* v, const RECT& rc, const ControlLook&) {
   Theme& theme = Engine::Get().theme();
-  COLORREF bg = v->Background();
-  bool disabled = (state & ODS_DISABLED) != 0;
-  bool pressed = (state & ODS_SELECTED) != 0;
-  bool focus = (state & ODS_FOCUS) != 0 && !(state & ODS_NOFOCUSRECT);
+  COLORREF color = theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
+  DrawTextIn(dc, v, rc, v->Font(), color, TextFlags(v, true));
+}
+
+void PaintLink(HDC dc, ViewObject* v, const RECT& rc, const ControlLook& look) {
+  Theme& theme = Engine::Get().theme();
+  COLORREF color = look.disabled ? theme.Color(L"muted", RGB(128, 128, 128))
+                                 : theme.Color(v->color_.empty() ? L"accent" : v->color_, RGB(0, 0, 255));
+  FontRole role = v->font_ == L"small" ? FontRole::kSmall : FontRole::kBody;
+  DrawTextIn(dc, v, rc, look.pressed ? theme.Font(role) : theme.UnderlinedFont(role), color, TextFlags(v, true));
+  if (look.focus) DrawFocus(dc, rc, 0);
+}
+
+// The close and minimise buttons of a caption: a glyph, no body.
+void PaintCaptionButton(HDC dc, ViewObject* v, const RECT& rc, const ControlLook& look) {
+  Theme& theme = Engine::Get().theme();
+  const std::wstring& style = v->style_;
+  COLORREF fg = theme.Color(v->color_.empty() ? L"on_accent" : v->color_, RGB(255, 255, 255));
+  int size = theme.Scale(10);
+  RECT glyph = rc;
+  if (look.pressed) ::OffsetRect(&glyph, 1, 1);
+  if (style == L"close") {
+    DrawCross(dc, glyph, fg, size, std::max(1, theme.Scale(1)));
+  } else {
+    RECT bar = {(glyph.left + glyph.right) / 2 - size / 2, (glyph.top + glyph.bottom) / 2,
+                (glyph.left + glyph.right) / 2 + size / 2 + 1,
+                (glyph.top + glyph.bottom) / 2 + std::max(1, theme.Scale(1))};
+    ::FillRect(dc, &bar, DcBrush(dc, fg));
+  }
+  if (look.focus) DrawFocus(dc, rc, 2);
+}
+
+void PaintButton(HDC dc, ViewObject* v, const RECT& rc, const ControlLook& look) {
+  Theme& theme = Engine::Get().theme();
+  const std::wstring& style = v->style_;
+  if (style == L"close" || style == L"minimize") {
+    PaintCaptionButton(dc, v, rc, look);
+    return;
+  }
+  int radius = theme.Scale(v->radius_ > 0 ? v->radius_ : 4);
+  COLORREF fill, border, fg;
+  bool has_border = false;
+  if (style == L"secondary") {
+    fill = look.pressed ? theme.Color(L"surface", RGB(240, 240, 240)) : theme.Color(L"window", RGB(255, 255, 255));
+    border = theme.Color(L"border", RGB(200, 200, 200));
+    fg = look.disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"text", RGB(0, 0, 0));
+    has_border = true;
+  } else if (style == L"ghost") {
+    fill = look.pressed ? theme.Color(L"accent_light", RGB(230, 240, 255)) : look.background;
+    border = fill;
+    fg = look.disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"accent", RGB(0, 0, 255));
+  } else {  // primary
+    fill = look.disabled ? theme.Color(L"disabled", RGB(190, 190, 190))
+           : look.pressed ? theme.Color(L"accent_dark", RGB(0, 0, 160)) : theme.Color(L"accent", RGB(0, 0, 255));
+    border = fill;
+    fg = theme.Color(L"on_accent", RGB(255, 255, 255));
+  }
+  RECT body = rc;
+  FillRound(dc, body, radius, fill, border, has_border);
+  UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+  RECT text_rc = rc;
+  ::InflateRect(&text_rc, -theme.Scale(8), 0);
+  {
+    ScopedSelectObject select(dc, v->Font());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, fg);
+    ::DrawTextW(dc, v->text_.c_str(), static_cast<int>(v->text_.size()), &text_rc, flags);
+  }
+  if (look.focus) DrawFocus(dc, rc, theme.Scale(3));
+}
+
+void PaintCheck(HDC dc, ViewObject* v, const RECT& rc, const ControlLook& look) {
+  Theme& theme = Engine::Get().theme();
+  bool ticked = (v->GetState() & kSkinStateTicked) != 0;
+  int box = theme.Scale(14);
+  RECT b = {rc.left + 1, (rc.top + rc.bottom - box) / 2, rc.left + 1 + box, (rc.top + rc.bottom - box) / 2 + box};
+  COLORREF accent = look.disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"accent", RGB(0, 0, 255));
+  if (ticked) {
+    FillRound(dc, b, theme.Scale(2), accent, accent, true);
+    ScopedGdiObject pen(
+        ::CreatePen(PS_SOLID, std::max(2, theme.Scale(2)), theme.Color(L"on_accent", RGB(255, 255, 255))));
+    ScopedSelectObject select(dc, pen.Get());
+    POINT pts[3] = {{b.left + box * 3 / 14, b.top + box * 7 / 14},
+                    {b.left + box * 6 / 14, b.top + box * 10 / 14},
+                    {b.left + box * 11 / 14, b.top + box * 4 / 14}};
+    ::Polyline(dc, pts, 3);
+  } else {
+    FillRound(dc, b, theme.Scale(2), theme.Color(L"window", RGB(255, 255, 255)),
+              look.disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"border_strong", RGB(0x9A, 0xA5, 0xB4)),
+              true);
+  }
+  RECT t = rc;
+  t.left = b.right + theme.Scale(8);
+  COLORREF color = look.disabled ? theme.Color(L"muted", RGB(128, 128, 128))
+                                 : theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
+  DrawTextIn(dc, v, t, v->Font(), color, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (look.focus) {
+    SIZE ext;
+    v->Measure(0, &ext);
+    RECT f = {t.left - 2, t.top + 1, std::min<LONG>(t.left + ext.cx - theme.Scale(24) + 2, t.right), t.bottom - 1};
+    DrawFocus(dc, f, 0);
+  }
+}
+
+void PaintProgress(HDC dc, ViewObject* v, const RECT& rc, const ControlLook& look) {
+  Theme& theme = Engine::Get().theme();
+  int radius = (rc.bottom - rc.top) / 2;
+  FillRound(dc, rc, radius, theme.Color(L"track", RGB(230, 230, 230)), 0, false);
+  int pos = v->GetPosition();
+  if (v->hwnd_) pos = static_cast<int>(::SendMessageW(v->hwnd_, PBM_GETPOS, 0, 0));
+  int width = (rc.right - rc.left) * std::clamp(pos, 0, 100) / 100;
+  if (width > 0) {
+    RECT bar = {rc.left, rc.top, rc.left + std::max(width, radius * 2), rc.bottom};
+    COLORREF accent = theme.Color(L"accent", RGB(0, 0, 255));
+    FillRound(dc, bar, radius, accent, accent, false);
+  }
+}
+
+}  // namespace
+
+void PaintControl(HDC dc, ViewObject* v, const RECT& rc, UINT state) {
+  ControlLook look;
+  look.background = v->Background();
+  look.disabled = (state & ODS_DISABLED) != 0;
+  look.pressed = (state & ODS_SELECTED) != 0;
+  look.focus = (state & ODS_FOCUS) != 0 && !(state & ODS_NOFOCUSRECT);
   // Controls are transparent: what lies behind them shows through.
-  ::FillRect(dc, &rc, DcBrush(dc, bg));
+  ::FillRect(dc, &rc, DcBrush(dc, look.background));
   if (v->hwnd_) v->window_->PaintBackdrop(dc, v->hwnd_, rc);
   switch (v->kind_) {
-    case ViewKind::kText: {
-      COLORREF color = theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
-      DrawTextIn(dc, v, rc, v->Font(), color, TextFlags(v, true));
-      break;
-    }
-    case ViewKind::kLink: {
-      COLORREF color = disabled ? theme.Color(L"muted", RGB(128, 128, 128))
-                                : theme.Color(v->color_.empty() ? L"accent" : v->color_, RGB(0, 0, 255));
-      FontRole role = v->font_ == L"small" ? FontRole::kSmall : FontRole::kBody;
-      DrawTextIn(dc, v, rc, pressed ? theme.Font(role) : theme.UnderlinedFont(role), color, TextFlags(v, true));
-      if (focus) DrawFocus(dc, rc, 0);
-      break;
-    }
-    case ViewKind::kButton: {
-      const std::wstring& style = v->style_;
-      if (style == L"close" || style == L"minimize") {
-        COLORREF fg = theme.Color(v->color_.empty() ? L"on_accent" : v->color_, RGB(255, 255, 255));
-        int size = theme.Scale(10);
-        RECT glyph = rc;
-        if (pressed) ::OffsetRect(&glyph, 1, 1);
-        if (style == L"close") {
-          DrawCross(dc, glyph, fg, size, std::max(1, theme.Scale(1)));
-        } else {
-          RECT bar = {(glyph.left + glyph.right) / 2 - size / 2, (glyph.top + glyph.bottom) / 2,
-                      (glyph.left + glyph.right) / 2 + size / 2 + 1,
-                      (glyph.top + glyph.bottom) / 2 + std::max(1, theme.Scale(1))};
-          ::FillRect(dc, &bar, DcBrush(dc, fg));
-        }
-        if (focus) DrawFocus(dc, rc, 2);
-        break;
-      }
-      int radius = theme.Scale(v->radius_ > 0 ? v->radius_ : 4);
-      COLORREF fill, border, fg;
-      bool has_border = false;
-      if (style == L"secondary") {
-        fill = pressed ? theme.Color(L"surface", RGB(240, 240, 240)) : theme.Color(L"window", RGB(255, 255, 255));
-        border = theme.Color(L"border", RGB(200, 200, 200));
-        fg = disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"text", RGB(0, 0, 0));
-        has_border = true;
-      } else if (style == L"ghost") {
-        fill = pressed ? theme.Color(L"accent_light", RGB(230, 240, 255)) : bg;
-        border = fill;
-        fg = disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"accent", RGB(0, 0, 255));
-      } else {  // primary
-        fill = disabled ? theme.Color(L"disabled", RGB(190, 190, 190))
-                        : pressed ? theme.Color(L"accent_dark", RGB(0, 0, 160)) : theme.Color(L"accent", RGB(0, 0, 255));
-        border = fill;
-        fg = theme.Color(L"on_accent", RGB(255, 255, 255));
-      }
-      RECT body = rc;
-      FillRound(dc, body, radius, fill, border, has_border);
-      UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-      RECT text_rc = rc;
-      ::InflateRect(&text_rc, -theme.Scale(8), 0);
-      {
-        ScopedSelectObject select(dc, v->Font());
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, fg);
-        ::DrawTextW(dc, v->text_.c_str(), static_cast<int>(v->text_.size()), &text_rc, flags);
-      }
-      if (focus) DrawFocus(dc, rc, theme.Scale(3));
-      break;
-    }
-    case ViewKind::kCheck: {
-      bool ticked = (v->GetState() & kSkinStateTicked) != 0;
-      int box = theme.Scale(14);
-      RECT b = {rc.left + 1, (rc.top + rc.bottom - box) / 2, rc.left + 1 + box, (rc.top + rc.bottom - box) / 2 + box};
-      COLORREF accent = disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"accent", RGB(0, 0, 255));
-      if (ticked) {
-        FillRound(dc, b, theme.Scale(2), accent, accent, true);
-        ScopedGdiObject pen(
-            ::CreatePen(PS_SOLID, std::max(2, theme.Scale(2)), theme.Color(L"on_accent", RGB(255, 255, 255))));
-        ScopedSelectObject select(dc, pen.Get());
-        POINT pts[3] = {{b.left + box * 3 / 14, b.top + box * 7 / 14},
-                        {b.left + box * 6 / 14, b.top + box * 10 / 14},
-                        {b.left + box * 11 / 14, b.top + box * 4 / 14}};
-        ::Polyline(dc, pts, 3);
-      } else {
-        FillRound(dc, b, theme.Scale(2), theme.Color(L"window", RGB(255, 255, 255)),
-                  disabled ? theme.Color(L"disabled", RGB(190, 190, 190)) : theme.Color(L"border_strong", RGB(0x9A, 0xA5, 0xB4)),
-                  true);
-      }
-      RECT t = rc;
-      t.left = b.right + theme.Scale(8);
-      COLORREF color = disabled ? theme.Color(L"muted", RGB(128, 128, 128))
-                                : theme.Color(v->color_.empty() ? L"text" : v->color_, RGB(0, 0, 0));
-      DrawTextIn(dc, v, t, v->Font(), color, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-      if (focus) {
-        SIZE ext;
-        v->Measure(0, &ext);
-        RECT f = {t.left - 2, t.top + 1, std::min<LONG>(t.left + ext.cx - theme.Scale(24) + 2, t.right), t.bottom - 1};
-        DrawFocus(dc, f, 0);
-      }
-      break;
-    }
-    case ViewKind::kProgress: {
-      int radius = (rc.bottom - rc.top) / 2;
-      FillRound(dc, rc, radius, theme.Color(L"track", RGB(230, 230, 230)), 0, false);
-      int pos = v->GetPosition();
-      if (v->hwnd_) pos = static_cast<int>(::SendMessageW(v->hwnd_, PBM_GETPOS, 0, 0));
-      int width = (rc.right - rc.left) * std::clamp(pos, 0, 100) / 100;
-      if (width > 0) {
-        RECT bar = {rc.left, rc.top, rc.left + std::max(width, radius * 2), rc.bottom};
-        COLORREF accent = theme.Color(L"accent", RGB(0, 0, 255));
-        FillRound(dc, bar, radius, accent, accent, false);
-      }
-      break;
-    }
-    default:
-      break;
+    case ViewKind::kText: PaintText(dc, v, rc, look); break;
+    case ViewKind::kLink: PaintLink(dc, v, rc, look); break;
+    case ViewKind::kButton: PaintButton(dc, v, rc, look); break;
+    case ViewKind::kCheck: PaintCheck(dc, v, rc, look); break;
+    case ViewKind::kProgress: PaintProgress(dc, v, rc, look); break;
+    default: break;
   }
 }
 
