@@ -52,7 +52,12 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
   // Only the files of this program's own package may be loaded from it:
   // whatever is there goes first, and the folder must be made anew.
   // What cannot go makes CreateFolder fail below.
-  static_cast<void>(system::DeleteFolderTree(folder, nullptr, 0, L"", L""));
+  system::FolderTreeRemoval removal;
+  removal.folder = folder;
+  const system::FolderTreeResult removed = system::DeleteFolderTree(removal);
+  if (removed.entries_left > 0) {
+    Trace(__func__, folder + L": " + std::to_wstring(removed.entries_left) + L" entries could not be removed");
+  }
   if (!CreateFolder(folder)) {
     Trace(__func__, L"cannot create " + folder + L" anew");
     return false;
@@ -106,7 +111,10 @@ void ShutDownSkinAndSetupModule(const std::wstring& folder) {
   ui::ReleaseAllPages();
   ui::UnloadSkinEngine();
   // What stays goes with the run's work folder.
-  static_cast<void>(system::DeleteFolderTree(folder, nullptr, 0, L"", kSetupModuleKeptFolders));
+  system::FolderTreeRemoval removal;
+  removal.folder = folder;
+  removal.excluded_folders = kSetupModuleKeptFolders;
+  static_cast<void>(system::DeleteFolderTree(removal));
 }
 
 }  // namespace zem::app

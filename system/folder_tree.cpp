@@ -156,23 +156,32 @@ std::wstring ChildPath(const std::wstring& folder, const std::wstring& name) {
 struct Walk {
   HWND window;
   int32_t file_code;
-  const std::wstring& keep;
-  const std::wstring& excluded;
-  const FolderTreeHooks& hooks;
+  const FolderTreeRemoval& removal;
+  FolderTreeResult* result;
+
+  // A folder (or a link to one) reported as removed or left.
+  void Folder(const std::wstring& path, bool removed) const {
+    ReportFolder(window, path, removed);
+    ++(removed ? result->folders_removed : result->entries_left);
+  }
 };
 
 // Deletes what the open folder |folder| (at |path|) holds, then the folder
-// itself, and reports it; |folder| is closed on return.
-void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& walk) {
+// itself, and reports it; |folder| is closed on return. True when the
+// folder is gone.
+bool DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& walk) {
   std::vector<Listed> entries;
   ListFolder(folder.Get(), &entries);
   for (const Listed& entry : entries) {
     const std::wstring child = ChildPath(path, entry.name);
     const bool is_folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (is_folder && IsExcludedFolder(entry.name, walk.excluded)) continue;
-    if (walk.hooks.before_entry) walk.hooks.before_entry(child);
+    if (is_folder && IsExcludedFolder(entry.name, walk.removal.excluded_folders)) {
+      ++walk.result->entries_left;
+      continue;
+    }
+    if (walk.removal.on_entry) walk.removal.on_entry(child);
     if (is_folder && (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      ReportFolder(walk.window, child, RemoveLink(folder.Get(), entry, child));
+      walk.Folder(child, RemoveLink(folder.Get(), entry, child));
       continue;
     }
     if (is_folder) {
@@ -183,14 +192,14 @@ void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& 
         // Gone, or no longer the folder that was listed (swapped for a link
         // or another folder meanwhile): never entered.
         win::Trace(__func__, child + L": changed since it was listed; left alone");
-        ReportFolder(walk.window, child, false);
+        walk.Folder(child, false);
         continue;
       }
       DeleteTree(std::move(sub), child, walk);
       continue;
     }
     int32_t value = 2;
-    if (entry.name != walk.keep) {
+    if (entry.name != walk.removal.keep_file_name) {
       win::ScopedHandle file =
           OpenRelative(folder.Get(), entry.name, kEntryAccess, kFolderShare | FILE_SHARE_DELETE);
       Identity opened;
@@ -200,6 +209,7 @@ void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& 
         value = 0;
       }
     }
+    ++(value == 0 ? walk.result->files_removed : walk.result->entries_left);
     if (walk.window && ::IsWindow(walk.window)) {
       protocol::SendSetupMsg(walk.window, walk.file_code, value, entry.name);
     }
@@ -208,7 +218,8 @@ void DeleteTree(win::ScopedHandle folder, const std::wstring& path, const Walk& 
   // closes.
   const bool removed = MarkForDeletion(folder.Get());
   folder.Reset();
-  ReportFolder(walk.window, path, removed);
+  walk.Folder(path, removed);
+  return removed;
 }
 
 }  // namespace
@@ -220,14 +231,15 @@ bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_fol
   return excluded_folders.compare(0, leading.size(), leading) == 0;
 }
 
-bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
-                      const std::wstring& keep_file_name, const std::wstring& excluded_folders,
-                      const FolderTreeHooks& hooks) {
-  if (folder.empty()) return false;
+FolderTreeResult DeleteFolderTree(const FolderTreeRemoval& removal) {
+  FolderTreeResult result;
+  const std::wstring& folder = removal.folder;
+  const HWND notify_window = removal.notify_window;
+  if (folder.empty()) return result;
+  result.walked = true;
   win::Trace(__func__, folder);
-  const Walk walk = {notify_window,
-                     profile_flag ? protocol::kMsgFileRemovedAlt : protocol::kMsgFileRemoved,
-                     keep_file_name, excluded_folders, hooks};
+  const Walk walk = {notify_window, removal.profile ? protocol::kMsgFileRemovedAlt : protocol::kMsgFileRemoved,
+                     removal, &result};
   // The root is looked up in its parent like any entry of the walk (without
   // its trailing backslashes, so that the entry found is a link's own, not
   // its target's): a root that is itself a directory link is removed as a
@@ -237,7 +249,7 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
          root[root.size() - 2] != L':') {
     root.pop_back();
   }
-  if (root.find_first_of(L"*?") != std::wstring::npos) return true;
+  if (root.find_first_of(L"*?") != std::wstring::npos) return result;
   const size_t slash = root.find_last_of(L"\\/");
   const bool has_parent = slash != std::wstring::npos && slash + 1 < root.size() &&
                           root.back() != L':' && !(slash == 2 && root[1] == L':' && root.size() == 3);
@@ -247,11 +259,11 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
     Identity opened;
     if (!handle || !IdentityOf(handle.Get(), &opened) || (opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      ReportFolder(notify_window, folder, false);
-      return true;
+      walk.Folder(folder, false);
+      return result;
     }
-    DeleteTree(std::move(handle), folder, walk);
-    return true;
+    result.root_removed = DeleteTree(std::move(handle), folder, walk);
+    return result;
   }
   const std::wstring parent_path = root.substr(0, slash == 2 && root[1] == L':' ? 3 : slash);
   const std::wstring name = root.substr(slash + 1);
@@ -262,10 +274,11 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
   win::ScopedHandle parent = OpenFolderWithoutLinks(parent_path, FILE_LIST_DIRECTORY | SYNCHRONIZE,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &link_above);
   if (link_above) win::Trace(__func__, folder + L": a link lies above it; left alone");
+  result.link_above = link_above;
   std::vector<Listed> entries;
   if (!parent || !ListFolder(parent.Get(), &entries)) {
-    ReportFolder(notify_window, folder, false);
-    return true;
+    walk.Folder(folder, false);
+    return result;
   }
   const Listed* listed = nullptr;
   for (const Listed& entry : entries) {
@@ -275,24 +288,25 @@ bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profil
     }
   }
   if (!listed || !(listed->attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ReportFolder(notify_window, folder, false);
-    return true;
+    walk.Folder(folder, false);
+    return result;
   }
   if (listed->attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    ReportFolder(notify_window, folder, RemoveLink(parent.Get(), *listed, folder));
-    return true;
+    result.root_removed = RemoveLink(parent.Get(), *listed, folder);
+    walk.Folder(folder, result.root_removed);
+    return result;
   }
   win::ScopedHandle handle = OpenRelative(parent.Get(), listed->name, kFolderAccess, kFolderShare);
   Identity opened;
   if (!handle || !IdentityOf(handle.Get(), &opened) || !IsTheListedObject(*listed, opened) ||
       !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     win::Trace(__func__, folder + L": changed since it was listed; left alone");
-    ReportFolder(notify_window, folder, false);
-    return true;
+    walk.Folder(folder, false);
+    return result;
   }
   parent.Reset();
-  DeleteTree(std::move(handle), folder, walk);
-  return true;
+  result.root_removed = DeleteTree(std::move(handle), folder, walk);
+  return result;
 }
 
 }  // namespace zem::system

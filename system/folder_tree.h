@@ -1,10 +1,11 @@
 // DeleteFolderTree: deletes a folder tree with exceptions, reporting each
-// file and folder to a window.
+// file and folder to a window, and tells what it did (FolderTreeResult).
+// What it is asked (FolderTreeRemoval):
 //
 //   folder           root of the tree; a trailing backslash is allowed
-//   notify_window    receives WM_SETUP_MSG reports (workers/setup_messages.h);
+//   notify_window    receives WM_SETUP_MSG reports (protocol/win/setup_messages.h);
 //                    may be null
-//   profile_flag     non-zero reports files with code 114 instead of 113
+//   profile          reports files with code 114 instead of 113
 //   keep_file_name   a file with exactly this name (case-sensitive) stays,
 //                    at any depth; empty keeps nothing
 //   excluded_folders folder names, each followed by ";" (for example
@@ -44,8 +45,7 @@
 //
 // Threads: runs on the caller's thread; because file reports are sent, the
 // window's thread must keep handling messages and never wait for the
-// caller. Result: false only for an empty folder path (nothing happens),
-// else true.
+// caller. An empty folder path does nothing (|walked| false).
 #pragma once
 
 #include <windows.h>
@@ -55,16 +55,37 @@
 
 namespace zem::system {
 
-// A seam for tests: called on the walking thread with each entry's full
-// path (excluded folders left out) after its folder has been listed and
-// before the entry is opened.
-struct FolderTreeHooks {
-  std::function<void(const std::wstring& path)> before_entry;
+// What a removal walk is asked to do.
+struct FolderTreeRemoval {
+  std::wstring folder;
+  // Receives the reports (none without a window).
+  HWND notify_window = nullptr;
+  // A profile's removal: file reports with 114 instead of 113.
+  bool profile = false;
+  // A file of this name stays wherever it lies (empty: none).
+  std::wstring keep_file_name;
+  // Folders of these names stay with what they hold (IsExcludedFolder).
+  std::wstring excluded_folders;
+  // Called on the walking thread with each entry's full path (excluded
+  // folders left out) after its folder has been listed and before the
+  // entry is opened: for whoever watches the walk (a log, a test).
+  std::function<void(const std::wstring& path)> on_entry;
 };
 
-[[nodiscard]] bool DeleteFolderTree(const std::wstring& folder, HWND notify_window, int profile_flag,
-                      const std::wstring& keep_file_name, const std::wstring& excluded_folders,
-                      const FolderTreeHooks& hooks = {});
+// What a walk did.
+struct FolderTreeResult {
+  bool walked = false;  // false: an empty folder path, nothing happened
+  bool root_removed = false;
+  int files_removed = 0;
+  int folders_removed = 0;  // the root and links to folders included
+  // Files, folders and links that stayed: kept or excluded by name (a kept
+  // folder's contents are not counted), read-only, in use, changed since
+  // they were listed, or behind a link above the folder.
+  int entries_left = 0;
+  bool link_above = false;  // a link lies above the folder: nothing touched
+};
+
+[[nodiscard]] FolderTreeResult DeleteFolderTree(const FolderTreeRemoval& removal);
 
 // The exclusion test of DeleteFolderTree for one folder name.
 [[nodiscard]] bool IsExcludedFolder(const std::wstring& name, const std::wstring& excluded_folders);

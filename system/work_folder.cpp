@@ -211,7 +211,9 @@ WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAcces
 bool WorkFolder::Remove() {
   handle_.Reset();
   if (path_.empty()) return true;
-  static_cast<void>(DeleteFolderTree(path_, nullptr, 0, L"", L""));  // what counts is what is left
+  FolderTreeRemoval removal;
+  removal.folder = path_;
+  static_cast<void>(DeleteFolderTree(removal));  // what counts is what is left
   const bool gone = !PathExists(path_);
   if (!gone) Trace(__func__, L"cannot remove " + path_);
   path_.clear();

@@ -89,7 +89,16 @@ bool CUninstallBody::RemoveFiles() {
     return false;
   }
   win::Trace(__func__, installFolder);
-  return system::DeleteFolderTree(installFolder, notifyWindow, 0, system::kUninstallerExeName, system::kProtectedInstallSubfolders);
+  system::FolderTreeRemoval removal;
+  removal.folder = installFolder;
+  removal.notify_window = notifyWindow;
+  removal.keep_file_name = system::kUninstallerExeName;
+  removal.excluded_folders = system::kProtectedInstallSubfolders;
+  const system::FolderTreeResult result = system::DeleteFolderTree(removal);
+  win::Trace(__func__, installFolder + L": " + std::to_wstring(result.files_removed) + L" files and " +
+                           std::to_wstring(result.folders_removed) + L" folders removed, " +
+                           std::to_wstring(result.entries_left) + L" entries left");
+  return result.walked;
 }
 
 int CUninstallBody::RemoveShortcuts() {
@@ -122,7 +131,14 @@ void CUninstallBody::RemoveProfile() {
   std::wstring profile = data + L"\\" + system::kProfileFolderName;
   win::Trace(__func__, profile);
   // Reported file by file to the page.
-  static_cast<void>(system::DeleteFolderTree(profile, notifyWindow, removeProfile, std::wstring(), std::wstring()));
+  system::FolderTreeRemoval removal;
+  removal.folder = profile;
+  removal.notify_window = notifyWindow;
+  removal.profile = removeProfile != 0;
+  const system::FolderTreeResult result = system::DeleteFolderTree(removal);
+  if (result.entries_left > 0) {
+    win::Trace(__func__, profile + L": " + std::to_wstring(result.entries_left) + L" entries left");
+  }
 }
 
 }  // namespace zem::workers

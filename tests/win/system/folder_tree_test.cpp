@@ -46,6 +46,18 @@ std::vector<Report> Sorted(std::vector<Report> reports) {
   return reports;
 }
 
+// The removal of |folder| reporting to |window|.
+FolderTreeRemoval Removal(const std::wstring& folder, HWND window, bool profile, const std::wstring& keep,
+                          const std::wstring& excluded) {
+  FolderTreeRemoval removal;
+  removal.folder = folder;
+  removal.notify_window = window;
+  removal.profile = profile;
+  removal.keep_file_name = keep;
+  removal.excluded_folders = excluded;
+  return removal;
+}
+
 TEST(IsExcludedFolderTest, MatchesWholeTerminatedEntriesCaseSensitively) {
   struct Case {
     const wchar_t* name;
@@ -73,7 +85,7 @@ TEST(IsExcludedFolderTest, MatchesWholeTerminatedEntriesCaseSensitively) {
 
 TEST(DeleteFolderTreeTest, EmptyPathDoesNothing) {
   ReportWindow window;
-  EXPECT_FALSE(DeleteFolderTree(L"", window.hwnd(), 0, L"uninst.exe", kProtected));
+  EXPECT_FALSE(DeleteFolderTree(Removal(L"", window.hwnd(), false, L"uninst.exe", kProtected)).walked);
   window.PumpMessages();
   EXPECT_TRUE(window.reports().empty());
 }
@@ -95,8 +107,17 @@ TEST(DeleteFolderTreeTest, KeepsNamedFilesAndExcludedFoldersAtAnyDepth) {
                      L"sub5\\Data\\u.txt",
                  });
   ReportWindow window;
-  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"uninst.exe", kProtected));
+  const FolderTreeResult result = DeleteFolderTree(Removal(root, window.hwnd(), false, L"uninst.exe", kProtected));
   window.PumpMessages();
+  // What the reports below show, counted: five files and five folders
+  // gone; two kept files, three excluded folders and five folders that
+  // keep something stay.
+  EXPECT_TRUE(result.walked);
+  EXPECT_FALSE(result.root_removed);
+  EXPECT_EQ(result.files_removed, 5);
+  EXPECT_EQ(result.folders_removed, 5);
+  EXPECT_EQ(result.entries_left, 10);
+  EXPECT_FALSE(result.link_above);
 
   auto file = [](const wchar_t* name, int value) { return Report{protocol::kMsgFileRemoved, value, name, false}; };
   auto folder = [&](const std::wstring& relative, int value) {
@@ -135,7 +156,11 @@ TEST(DeleteFolderTreeTest, ProfileFlagReportsFilesWith114AndFoldersWith113) {
   const std::wstring root = scratch.Join(L"userhome");
   MakeTree(root, {L"p.dat", L"inner\\q.dat"});
   ReportWindow window;
-  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 1, L"", L""));
+  const FolderTreeResult result = DeleteFolderTree(Removal(root, window.hwnd(), true, L"", L""));
+  EXPECT_TRUE(result.root_removed);
+  EXPECT_EQ(result.files_removed, 2);
+  EXPECT_EQ(result.folders_removed, 2);
+  EXPECT_EQ(result.entries_left, 0);
   window.PumpMessages();
   std::vector<Report> expected = {
       {protocol::kMsgFileRemovedAlt, 0, L"p.dat", false},
@@ -152,7 +177,7 @@ TEST(DeleteFolderTreeTest, WithoutWindowDeletesAlikeAndReportsNothing) {
   const std::wstring root = scratch.Join(L"tree");
   MakeTree(root, {L"a.txt", L"keep.me", L"setupmodule\\b.txt", L"c\\d.txt"});
   ReportWindow window;  // exists, but is not given
-  EXPECT_TRUE(DeleteFolderTree(root, nullptr, 0, L"keep.me", kProtected));
+  EXPECT_TRUE(DeleteFolderTree(Removal(root, nullptr, false, L"keep.me", kProtected)).walked);
   window.PumpMessages();
   EXPECT_TRUE(window.reports().empty());
   EXPECT_TRUE(Exists(root + L"\\keep.me"));
@@ -170,7 +195,7 @@ TEST(DeleteFolderTreeTest, ReadOnlyAndOpenFilesStayAndAreReportedWith2) {
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(open.IsValid());
   ReportWindow window;
-  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
+  EXPECT_TRUE(DeleteFolderTree(Removal(root, window.hwnd(), false, L"", L"")).walked);
   window.PumpMessages();
   std::vector<Report> expected = {
       {protocol::kMsgFileRemoved, 2, L"readonly.txt", false},
@@ -211,7 +236,7 @@ TEST(DeleteFolderTreeTest, NeverEntersALinkAndLeavesItsTargetAlone) {
     removable[root + name] = IsReparseTagNameSurrogate(entry.dwReserved0);
   }
   ReportWindow window;
-  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L""));
+  EXPECT_TRUE(DeleteFolderTree(Removal(root, window.hwnd(), false, L"", L"")).walked);
   window.PumpMessages();
 
   // What the links point to is untouched, also an empty folder.
@@ -262,7 +287,7 @@ TEST(DeleteFolderTreeTest, ARootThatIsALinkIsNeverEntered) {
     const bool removable = IsReparseTagNameSurrogate(entry.dwReserved0);
 
     ReportWindow window;
-    EXPECT_TRUE(DeleteFolderTree(link + suffix, window.hwnd(), 0, L"uninst.exe", kProtected));
+    EXPECT_TRUE(DeleteFolderTree(Removal(link + suffix, window.hwnd(), false, L"uninst.exe", kProtected)).walked);
     window.PumpMessages();
 
     EXPECT_TRUE(Exists(target + L"\\precious.txt"));
@@ -312,7 +337,11 @@ TEST(DeleteFolderTreeTest, ALinkAboveTheTreeIsNeverFollowedAtAnyLevel) {
     }
     ASSERT_TRUE(Exists(link + c.rest + L"\\precious.txt"));  // what a removal by path would reach
     ReportWindow window;
-    EXPECT_TRUE(DeleteFolderTree(link + c.rest, window.hwnd(), 114, L"", L""));
+    const FolderTreeResult result = DeleteFolderTree(Removal(link + c.rest, window.hwnd(), true, L"", L""));
+    EXPECT_TRUE(result.walked);
+    EXPECT_TRUE(result.link_above);
+    EXPECT_FALSE(result.root_removed);
+    EXPECT_EQ(result.files_removed, 0);
     window.PumpMessages();
     // One file or folder deleted by its path (a link, uninst.exe) alike.
     EXPECT_FALSE(DeletePathWithoutLinks(link + c.rest + L"\\precious.txt", PathKind::kFile));
@@ -339,15 +368,17 @@ TEST(DeleteFolderTreeTest, AFolderSwappedForALinkAfterTheListingIsNeverEntered) 
   const std::wstring swapped = root + L"\\sub";
   bool swap_done = false;
   bool link_made = false;
-  FolderTreeHooks hooks;
-  hooks.before_entry = [&](const std::wstring& path) {
+  FolderTreeRemoval removal = Removal(root, nullptr, false, L"", L"");
+  removal.on_entry = [&](const std::wstring& path) {
     if (swap_done || path != swapped) return;
     swap_done = true;
     ASSERT_TRUE(::MoveFileW(swapped.c_str(), scratch.Join(L"moved away").c_str())) << ::GetLastError();
     link_made = MakeDirectoryLink(swapped, outside);
   };
   ReportWindow window;
-  EXPECT_TRUE(DeleteFolderTree(root, window.hwnd(), 0, L"", L"", hooks));
+  removal.notify_window = window.hwnd();
+  const FolderTreeResult result = DeleteFolderTree(removal);
+  EXPECT_FALSE(result.root_removed);  // the link it found there stays
   window.PumpMessages();
   ASSERT_TRUE(swap_done);
   if (!link_made) {
