@@ -14,6 +14,7 @@
 #include "config/install_config.h"
 #include "machine/real_run_machine.h"
 #include "pages/setup_pages.h"
+#include "protocol/win/setup_messages.h"
 #include "run/install_plan.h"
 #include "run/win/run_context.h"
 #include "run/win/run_session.h"
@@ -60,6 +61,83 @@ bool CheckPackageAtStart(HMODULE resources, const PackageIds& package, bool show
   return false;
 }
 
+// The command line's own checks, before anything else: the switches
+// parse, a handset's folder and a "/DIR=" folder are folders to install
+// into. |*chosen_folder|: the "/DIR=" folder with the wizard's rules
+// applied. False with |*code| (1639) when the run ends here.
+bool AcceptCommandLine(const RunFlags& flags, bool parsed, std::wstring* chosen_folder, ExitCode* code) {
+  *code = kExitBadCommandLine;
+  if (!parsed) {
+    Trace(__func__, flags.refusal + L": ending with 1639");
+    return false;
+  }
+  for (const std::wstring& line : DescribeSwitches(flags)) Trace(__func__, L"switch " + line);
+  if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
+    // A handset's folder is emptied by the next handset install's removal:
+    // never a drive root, the system's folders or a profile's.
+    Trace(__func__, L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
+    return false;
+  }
+  if (flags.dir_present) {
+    // The same folder rules as the wizard's folder box, and no folder that
+    // the uninstaller would refuse to empty.
+    *chosen_folder = InstallFolderFromDirSwitch(flags.dir_folder);
+    if (chosen_folder->empty() || system::IsProtectedMachineFolder(*chosen_folder)) {
+      Trace(__func__, L"/DIR names no folder to install into: \"" + flags.dir_folder + L"\"" +
+                          (chosen_folder->empty() ? L"" : L" (" + *chosen_folder + L" is a protected folder)"));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The "/DIR=" folder once the run's kind is known: a handset's folder is
+// its "-p " folder and an update goes where the product is (the switch is
+// ignored); nobody can correct the folder of a silent run, so it is
+// checked on the machine before anything changes, as the wizard checks a
+// typed one (|*created|: what the check made). False (1639) when refused.
+bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, std::wstring* chosen_folder,
+                        std::vector<std::wstring>* created) {
+  if (chosen_folder->empty()) return true;
+  if (handset || kind == run::InstallRunKind::kIncremental) {
+    Trace(__func__, L"/DIR does not apply to a handset or incremental run; ignored");
+    chosen_folder->clear();
+    return true;
+  }
+  if (run::RunsWithoutAsking(kind)) {
+    const InstallDirVerdict verdict = CheckInstallDirOnMachine(*chosen_folder, created);
+    if (verdict != InstallDirVerdict::kUsable) {
+      Trace(__func__, L"/DIR folder " + *chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
+      RemoveCreatedFoldersIfEmpty(*created);
+      return false;
+    }
+  }
+  Trace(__func__, L"install folder from /DIR: " + *chosen_folder);
+  return true;
+}
+
+// The packages checked before anything is unpacked: the setup module
+// always, the product too in a run without windows (such a run ends at
+// once). In a run with windows a damaged setup module is told in the
+// program's own words (its string table cannot be trusted), and the
+// product, by far the larger package, is checked on a thread of its own
+// while the welcome page is up (app/product_check.h).
+bool CheckPackagesAtStart(HINSTANCE resources, bool silent, CProductCheck* product_check) {
+  if (!CheckPackageAtStart(resources, kSetupModule, !silent)) return false;
+  if (silent && !CheckPackageAtStart(resources, kProduct, false)) return false;
+  if (!silent && product_check->Start() != workers::CBaseThread::kOk) {
+    Trace(__func__, L"the product check did not start");
+  }
+  return true;
+}
+
+// Records of the setup messages still alive when the run ends were lost
+// on the way (never freed): traced, the run's result stands.
+void TraceLostSetupRecords() {
+  const long live = protocol::LiveSetupMsgCount();
+  if (live != 0) Trace(__func__, std::to_wstring(live) + L" setup-message records were never freed");
+}
+
 }  // namespace
 
 int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
@@ -68,28 +146,9 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   const bool parsed = ParseCommandLine(arguments, &flags);
   const std::wstring log = OpenRunLog(flags.log);
   Trace(__func__, L"command line: " + arguments);
-  if (!parsed) {
-    Trace(__func__, flags.refusal + L": ending with 1639");
-    return kExitBadCommandLine;
-  }
-  for (const std::wstring& line : DescribeSwitches(flags)) Trace(__func__, L"switch " + line);
-  if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
-    // A handset's folder is emptied by the next handset install's removal:
-    // never a drive root, the system's folders or a profile's.
-    Trace(__func__, L"UsbPhone into a folder that is never installed into: " + flags.phone_folder);
-    return kExitBadCommandLine;
-  }
   std::wstring chosen_folder;
-  if (flags.dir_present) {
-    // The same folder rules as the wizard's folder box, and no folder that
-    // the uninstaller would refuse to empty.
-    chosen_folder = InstallFolderFromDirSwitch(flags.dir_folder);
-    if (chosen_folder.empty() || system::IsProtectedMachineFolder(chosen_folder)) {
-      Trace(__func__, L"/DIR names no folder to install into: \"" + flags.dir_folder + L"\"" +
-                                (chosen_folder.empty() ? L"" : L" (" + chosen_folder + L" is a protected folder)"));
-      return kExitBadCommandLine;
-    }
-  }
+  ExitCode refused = kExitBadCommandLine;
+  if (!AcceptCommandLine(flags, parsed, &chosen_folder, &refused)) return refused;
 
   if (!TakeSingleInstanceMutex(kSetupMutexName)) {
     Trace(__func__, L"another installer is running");
@@ -98,19 +157,9 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
 
-  // The setup module is checked before anything is unpacked, and so is the
-  // product in a run without windows: such a run ends at once. In a run
-  // with windows a damaged setup module is told in the program's own words
-  // (its string table cannot be trusted), and the product, by far the
-  // larger package, is checked on a thread of its own while the welcome
-  // page is up (app/product_check.h).
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
-  if (!CheckPackageAtStart(resources, kSetupModule, !silent)) return kExitFailed;
-  if (silent && !CheckPackageAtStart(resources, kProduct, false)) return kExitFailed;
   CProductCheck product_check(resources);
-  if (!silent && product_check.Start() != workers::CBaseThread::kOk) {
-    Trace(__func__, L"the product check did not start");
-  }
+  if (!CheckPackagesAtStart(resources, silent, &product_check)) return kExitFailed;
   ProductCheckGate product_gate(&product_check, true);
 
   // Everything the run writes for itself goes into its own new folder,
@@ -132,26 +181,13 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   }
   Trace(__func__, L"install mode \"" + install_config.mode + L"\"");
   product_gate.set_show_notice(install_config.mode != L"1");  // an update shows no windows
-  // "/DIR=": the folder of a full install. A handset's folder is its "-p "
-  // folder and an incremental update goes where the product is.
   const run::InstallRunKind kind =
       run::DecideInstallRunKind(run::RunRequestOf(flags.no_show, flags.plugs_man, flags.usb_phone, install_config.mode));
   std::vector<std::wstring> chosen_folder_created;
-  if (!chosen_folder.empty() && (flags.usb_phone || kind == run::InstallRunKind::kIncremental)) {
-    Trace(__func__, L"/DIR does not apply to a handset or incremental run; ignored");
-    chosen_folder.clear();
-  } else if (!chosen_folder.empty() && run::RunsWithoutAsking(kind)) {
-    // Nobody can correct the folder of a silent run: it is checked before
-    // anything changes, as the wizard checks a typed one.
-    const InstallDirVerdict verdict = CheckInstallDirOnMachine(chosen_folder, &chosen_folder_created);
-    if (verdict != InstallDirVerdict::kUsable) {
-      Trace(__func__, L"/DIR folder " + chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
-      RemoveCreatedFoldersIfEmpty(chosen_folder_created);
-      ShutDownSkinAndSetupModule(setup_module);
-      return kExitBadCommandLine;
-    }
+  if (!AcceptChosenFolder(kind, flags.usb_phone != 0, &chosen_folder, &chosen_folder_created)) {
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitBadCommandLine;
   }
-  if (!chosen_folder.empty()) Trace(__func__, L"install folder from /DIR: " + chosen_folder);
   // An update changes the installation before its extraction (DLLs
   // unregistered, listed files deleted), and a run with windows checks the
   // product on a thread of its own: an update waits for that check first,
@@ -187,6 +223,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   }  // the product's extraction worker has ended here
 
   ShutDownSkinAndSetupModule(setup_module);
+  TraceLostSetupRecords();
   const int exit_code = ExitCodeForQuitReason(reason);
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).

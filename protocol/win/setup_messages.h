@@ -82,7 +82,9 @@ struct ExtractRequest {
 // memory); FreeSetupMsg releases one (null allowed).
 SetupMsg* NewSetupMsg();
 void FreeSetupMsg(SetupMsg* msg);
-// Records allocated and not yet freed, in the whole process (for tests).
+// Records allocated and not yet freed, in the whole process: the programs
+// trace a count left at the end of a run (a record lost on the way), and
+// the tests check the ownership rule by it.
 long LiveSetupMsgCount();
 
 // Allocates a record, fills it and posts it to |window| if that window
