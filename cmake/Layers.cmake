@@ -1,16 +1,21 @@
-# The layer stack, bottom to top:
+# The layer stack, bottom to top (one folder a layer; a win/ sub-folder is
+# the same layer's Win32 part):
 #
 #   base (with base/win)
 #   package, config     config/win: the UI string table (LoadUiString)
-#   setup messages      workers/setup_messages.h alone (zem_setup_messages)
+#   protocol            the report codes; protocol/win: the setup messages
 #   system              probes, processes, registry records, shortcuts,
 #                       folder removal
 #   workers             CBaseThread and the workers: CCompressDir, CInstall,
 #                       CUninstall, the removal of an earlier installation
 #   skin_api            the contract between the engine and the pages
-#   skin_engine (DLL); ui (the portable core, ui/*.h)
-#   ui/win              the page framework
-#   ui/pages            the pages
+#   skin_engine (DLL)
+#   run                 the plans (portable); run/win: the machine
+#                       interface, the session, the runs and their views
+#   machine             the real machine: system/ and workers/ behind it
+#   ui                  the UI framework (portable core; ui/win the pages'
+#                       framework)
+#   pages               the pages
 #   app                 the programs; nothing depends on it
 #
 # There is no global include path. Includes are written from the source
@@ -18,9 +23,9 @@
 # include root of its own in the build tree that holds one link, to its own
 # folder:
 #   <build>/include/<target>/package -> <source>/package
-# or, where a folder holds more than one layer, one link to each of the
-# target's own headers (ui/*.h of the portable ui core without ui/win and
-# ui/pages; workers/setup_messages.h without the workers), exported PUBLIC
+# or, where a folder's portable part is a target of its own, one link to
+# each of that target's headers (ui/*.h without ui/win; run/*.h without
+# run/win; protocol/setup_codes.h without protocol/win), exported PUBLIC
 # (INTERFACE for header-only targets), so only the targets that link a
 # layer, directly or through the layers above it, can include its headers.
 # An include against the direction does not find its file.

@@ -160,11 +160,12 @@ struct Event {
   std::wstring text;
 };
 Event Report(int code, int value = 1, const std::wstring& text = L"") { return {Event::kReport, code, value, text}; }
-const Event kTimer{Event::kTimer};
-const Event kFinishClick{Event::kFinish};
-const Event kTryNowClick{Event::kTryNow};
-const Event kCancelClick{Event::kCancel};
-const Event kTitleBarClose{Event::kClose};
+Event Happening(Event::What what) { return {what, 0, 0, L""}; }
+const Event kTimer = Happening(Event::kTimer);
+const Event kFinishClick = Happening(Event::kFinish);
+const Event kTryNowClick = Happening(Event::kTryNow);
+const Event kCancelClick = Happening(Event::kCancel);
+const Event kTitleBarClose = Happening(Event::kClose);
 
 // A file reported extracted, its end, and the install worker's three
 // reports.
@@ -303,46 +304,46 @@ TEST(InstallRunTable, KindReportsAndAnswersGiveActionsAndQuit) {
   const Case cases[] = {
       {"attended, finished", InstallRunKind::kNormal, Join({kExtraction, kWorkerReports, {kFinishClick}}), {}, {},
        {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitFinished},
-       {L"progress", L"cancel disabled", L"finish", L"hidden"}},
+       {L"progress", L"cancel disabled", L"finish", L"hidden"}, nullptr},
       {"attended, try it now", InstallRunKind::kNormal, Join({kExtraction, kWorkerReports, {kTryNowClick}}), {}, {},
-       {L"runtime", L"worker", launch}, {setup_msgs::kQuitFinished}, {L"finish"}},
+       {L"runtime", L"worker", launch}, {setup_msgs::kQuitFinished}, {L"finish"}, nullptr},
       {"attended, closed on the finish view", InstallRunKind::kNormal,
        Join({kExtraction, kWorkerReports, {kTitleBarClose}}), {}, {},
-       {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitFinished}, {L"finish"}},
+       {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitFinished}, {L"finish"}, nullptr},
       {"silent, ends by itself", InstallRunKind::kSilent, Join({kExtraction, kWorkerReports, {kTimer}}), {}, {},
        {L"runtime", L"worker", L"shortcuts", L"startup", launch, delete_ini}, {setup_msgs::kQuitFinished},
-       {L"finish", L"hidden"}},
+       {L"finish", L"hidden"}, nullptr},
       {"plug-in, as a silent run", InstallRunKind::kPlugIn, Join({kExtraction, kWorkerReports, {kTimer}}), {}, {},
-       {L"runtime", L"worker", L"shortcuts", L"startup", launch, delete_ini}, {setup_msgs::kQuitFinished}, {}},
+       {L"runtime", L"worker", L"shortcuts", L"startup", launch, delete_ini}, {setup_msgs::kQuitFinished}, {}, nullptr},
       {"handset", InstallRunKind::kHandset, Join({kExtraction, kWorkerReports, {kTimer}}), {}, {},
-       {L"runtime", L"worker", delete_ini, launch}, {setup_msgs::kQuitFinished}, {}},
+       {L"runtime", L"worker", delete_ini, launch}, {setup_msgs::kQuitFinished}, {}, nullptr},
       {"update: its lists around the extraction", InstallRunKind::kIncremental, Join({kExtraction, {kTimer}}), {}, {},
        {L"unregister " + In(L"old.dll"), L"delete " + In(L"gone.txt"), L"register " + In(L"new.dll"), launch},
-       {setup_msgs::kQuitFinished}, {L"finish"}},
+       {setup_msgs::kQuitFinished}, {L"finish"}, nullptr},
       // Failures end the run with 0 (exit code 1603); nothing after them runs.
       {"attended, the extraction failed", InstallRunKind::kNormal,
        {Report(setup_msgs::kMsgExtractStarted), Report(setup_msgs::kMsgExtractEnded, 0)}, {}, {}, {},
-       {setup_msgs::kQuitPlainClose}, {L"failure notice", L"hidden"}},
+       {setup_msgs::kQuitPlainClose}, {L"failure notice", L"hidden"}, nullptr},
       {"silent, the extraction failed: no notice", InstallRunKind::kSilent,
        {Report(setup_msgs::kMsgExtractStarted), Report(setup_msgs::kMsgExtractEnded, 0)}, {}, {}, {},
-       {setup_msgs::kQuitPlainClose}, {L"hidden"}},
+       {setup_msgs::kQuitPlainClose}, {L"hidden"}, nullptr},
       {"silent, a file not written: nobody to ask", InstallRunKind::kSilent,
        {Report(setup_msgs::kMsgExtractStarted), Report(setup_msgs::kMsgExtractFile, 0, L"a.dll"),
         Report(setup_msgs::kMsgExtractEnded)},
-       {}, {}, {}, {setup_msgs::kQuitPlainClose}, {L"hidden"}},
+       {}, {}, {}, {setup_msgs::kQuitPlainClose}, {L"hidden"}, nullptr},
       {"attended, a file written again", InstallRunKind::kNormal,
        Join({{Report(setup_msgs::kMsgExtractStarted), Report(setup_msgs::kMsgExtractFile, 0, L"a.dll")},
              kExtraction, kWorkerReports, {kFinishClick}}),
        {}, {CopyRetryAnswer::kRetry}, {L"runtime", L"worker", L"shortcuts", delete_ini},
-       {setup_msgs::kQuitFinished}, {L"retry a.dll"}},
+       {setup_msgs::kQuitFinished}, {L"retry a.dll"}, nullptr},
       {"attended, a file given up: unfinished, nothing registered", InstallRunKind::kNormal,
        {Report(setup_msgs::kMsgExtractStarted), Report(setup_msgs::kMsgExtractFile, 0, L"a.dll"),
         Report(setup_msgs::kMsgExtractFile, 0, L"b.dll"), Report(setup_msgs::kMsgExtractEnded), kTimer},
-       {}, {CopyRetryAnswer::kGiveUp}, {}, {setup_msgs::kQuitAbandoned}, {L"retry a.dll", L"hidden"}},
+       {}, {CopyRetryAnswer::kGiveUp}, {}, {setup_msgs::kQuitAbandoned}, {L"retry a.dll", L"hidden"}, nullptr},
       {"a record not written: finished, yet 1603", InstallRunKind::kNormal,
        Join({kExtraction, {Report(setup_msgs::kMsgRegistryWritten, 0)}, {Report(setup_msgs::kMsgDllRegistered)},
              {Report(setup_msgs::kMsgShortcutCreated)}, {kFinishClick}}),
-       {}, {}, {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitPlainClose}, {L"finish"}},
+       {}, {}, {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitPlainClose}, {L"finish"}, nullptr},
       {"the runtime cannot start", InstallRunKind::kSilent, kExtraction, {}, {}, {L"runtime"},
        {setup_msgs::kQuitPlainClose}, {L"hidden"}, [](RecordingMachine& m) { m.runtime_fails = true; }},
       {"the install worker cannot start", InstallRunKind::kNormal, kExtraction, {}, {}, {L"runtime", L"worker"},
@@ -350,14 +351,14 @@ TEST(InstallRunTable, KindReportsAndAnswersGiveActionsAndQuit) {
       // The user's cancel.
       {"cancelled during the extraction", InstallRunKind::kNormal,
        {Report(setup_msgs::kMsgExtractStarted), kCancelClick, Report(setup_msgs::kMsgExtractEnded)},
-       {CancelAnswer::kConfirmed}, {}, {}, {setup_msgs::kQuitAbandoned}, {L"cancel prompt", L"hidden"}},
+       {CancelAnswer::kConfirmed}, {}, {}, {setup_msgs::kQuitAbandoned}, {L"cancel prompt", L"hidden"}, nullptr},
       {"cancel declined: the run goes on", InstallRunKind::kNormal,
        Join({{Report(setup_msgs::kMsgExtractStarted), kCancelClick}, kExtraction, kWorkerReports, {kFinishClick}}),
        {CancelAnswer::kGoOn}, {}, {L"runtime", L"worker", L"shortcuts", delete_ini}, {setup_msgs::kQuitFinished},
-       {L"cancel prompt", L"finish"}},
+       {L"cancel prompt", L"finish"}, nullptr},
       {"the cancel prompt cannot open: the close fails the run", InstallRunKind::kNormal,
        {Report(setup_msgs::kMsgExtractStarted), kTitleBarClose}, {CancelAnswer::kNoPrompt}, {}, {},
-       {setup_msgs::kQuitPlainClose}, {L"cancel prompt"}},
+       {setup_msgs::kQuitPlainClose}, {L"cancel prompt"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
