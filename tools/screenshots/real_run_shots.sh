@@ -58,7 +58,7 @@ setup_window 15019 setup.exe 30000 "untick 15018" "close"
 new_run
 in_background "$(e2e_winpath "$ZEM_BUILD_DIR/demo/product/ZEM.exe")"
 drive "wait-process ZEM.exe"
-in_background "$SETUP_EXE"
+in_background $SETUP_EXE
 setup_window 5013; shot 06_prompt_client_running
 setup_window 5013 ZEMSetup.exe 30000 "click 5014"
 drive "wait-gone ZEMSetup.exe timeout=30000"
@@ -73,14 +73,14 @@ wait
 
 # 3. A plug-in run: the notice.
 new_run
-in_background "$SETUP_EXE" PlugsMan
+in_background $SETUP_EXE PlugsMan
 setup_window 5021 ZEMSetup.exe 30000 "text 5021 3"; shot 08_plugin_notice
 drive "wait-gone ZEMSetup.exe timeout=120000"
 
 # 4. The wizard: folder view and the error balloon (taken while the click
 #    that raised it is still inside the balloon's own loop).
 new_run
-in_background "$SETUP_EXE"
+in_background $SETUP_EXE
 setup_window 5008 ZEMSetup.exe 60000 "click 5008"
 setup_window 5026; shot 09_wizard_folder
 (setup_window 5026 ZEMSetup.exe 30000 "set-text 5017 \"\"" "click 5026" >/dev/null) &
