@@ -284,6 +284,13 @@ config::InstallConfig Update() {
 
 std::wstring In(const std::wstring& name) { return std::wstring(kFolder) + L"\\" + name; }
 
+// The plan of a |kind| run into kFolder, with nothing detected.
+InstallPlan PlanInFolder(InstallRunKind kind, const config::InstallConfig& config = {}) {
+  InstallChoices choices;
+  choices.folder = kFolder;
+  return BuildInstallPlan(kind, config, {}, choices);
+}
+
 TEST(InstallRunTable, KindReportsAndAnswersGiveActionsAndQuit) {
   struct Case {
     const char* name;
@@ -374,9 +381,7 @@ TEST(InstallRunTable, KindReportsAndAnswersGiveActionsAndQuit) {
     {
       InstallRun run(*harness.session, view, lock);
       harness.Attach(&run);
-      InstallChoices choices;
-      choices.folder = kFolder;
-      run.SetPlan(BuildInstallPlan(c.kind, harness.session->context().install_config, {}, choices));
+      run.SetPlan(PlanInFolder(c.kind, harness.session->context().install_config));
       run.Begin();
       EXPECT_EQ(harness.ExtractRequests(), 1);
       for (const Event& event : c.events) harness.Deliver(run, event);
@@ -404,9 +409,7 @@ TEST(InstallRunTable, ReportsDuringTheCancelPromptAreKeptForLater) {
     harness.Deliver(run, Report(setup_msgs::kMsgExtractEnded));
     EXPECT_TRUE(harness.machine.actions.empty()) << "acted on while the prompt was open";
   };
-  InstallChoices choices;
-  choices.folder = kFolder;
-  run.SetPlan(BuildInstallPlan(InstallRunKind::kNormal, {}, {}, choices));
+  run.SetPlan(PlanInFolder(InstallRunKind::kNormal));
   run.Begin();
   harness.Deliver(run, Report(setup_msgs::kMsgExtractStarted));
   harness.Deliver(run, kCancelClick);
@@ -426,9 +429,7 @@ TEST(InstallRunTable, AStepOutOfItsPlaceFailsTheRun) {
   win::CriticalSection lock;
   InstallRun run(*harness.session, view, lock);
   harness.Attach(&run);
-  InstallChoices choices;
-  choices.folder = kFolder;
-  InstallPlan plan = BuildInstallPlan(InstallRunKind::kSilent, {}, {}, choices);
+  InstallPlan plan = PlanInFolder(InstallRunKind::kSilent);
   PlannedStep misplaced;
   misplaced.step = InstallStep::kConfirmProduct;  // the welcome page's
   plan.steps.push_back(misplaced);
