@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "package/catalog_walk.h"
 #include "package/package_catalog.h"
 
 namespace zem::app {
@@ -49,6 +50,22 @@ uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id
   package::PackageCatalog catalog;
   if (!package::ParseCatalog(package.catalog, &catalog)) return 0;
   return package::CatalogContentBytes(catalog.root);
+}
+
+std::vector<std::wstring> EmbeddedPackageFilePaths(HMODULE module, int catalog_id, int data_id) {
+  std::vector<std::wstring> paths;
+  EmbeddedPackage package;
+  if (LoadEmbeddedPackage(module, catalog_id, data_id, &package) != PackageLoad::kLoaded) return paths;
+  package::PackageCatalog catalog;
+  if (!package::ParseCatalog(package.catalog, &catalog)) return paths;
+  package::WalkSteps steps;
+  steps.file_step = [&paths](package::CatalogFolder& parent, package::CatalogFile& file) {
+    std::wstring relative = package::FileRelativePath(parent, file);
+    while (!relative.empty() && (relative.front() == L'\\' || relative.front() == L'/')) relative.erase(0, 1);
+    paths.push_back(relative);
+  };
+  static_cast<void>(package::WalkCatalog(catalog, steps));
+  return paths;
 }
 
 const wchar_t* DescribePackageLoad(PackageLoad result) {

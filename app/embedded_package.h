@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zem::app {
 
@@ -39,5 +40,10 @@ const wchar_t* DescribePackageLoad(PackageLoad result);
 // once extracted. 0 when the package is missing or its catalog does not
 // parse.
 uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id);
+
+// The paths of the files that catalog lists, relative to the folder it is
+// extracted into (catalog form); empty when it is missing or does not
+// parse.
+std::vector<std::wstring> EmbeddedPackageFilePaths(HMODULE module, int catalog_id, int data_id);
 
 }  // namespace zem::app

@@ -12,7 +12,9 @@
 #include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "config/install_config.h"
+#include "base/path_compare.h"
 #include "machine/real_run_machine.h"
+#include "machine/update_in_place.h"
 #include "pages/setup_pages.h"
 #include "protocol/win/setup_messages.h"
 #include "run/install_plan.h"
@@ -131,6 +133,24 @@ bool CheckPackagesAtStart(HINSTANCE resources, bool silent, CProductCheck* produ
   return true;
 }
 
+// An update in place that a kill or a power cut left open ends before this
+// run looks at the computer: rolled back, or finished when it had ended
+// well. It can lie beside the registered installation, the default folder
+// or the "/DIR=" folder.
+void EndInterruptedUpdates(const std::wstring& chosen_folder) {
+  run::RunMachine& machine = machine::RealRunMachine();
+  std::vector<std::wstring> folders = {machine.RecordedInstallFolder(), machine.DefaultInstallFolder(), chosen_folder};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    bool seen = folders[i].empty();
+    for (size_t j = 0; j < i && !seen; ++j) seen = PathsEqual(folders[i], folders[j]);
+    if (seen) continue;
+    const machine::InterruptedUpdate result = machine::EndInterruptedUpdate(folders[i]);
+    if (result != machine::InterruptedUpdate::kNone) {
+      Trace(__func__, folders[i] + L": " + machine::DescribeInterruptedUpdate(result));
+    }
+  }
+}
+
 // Records of the setup messages still alive when the run ends were lost
 // on the way (never freed): traced, the run's result stands.
 void TraceLostSetupRecords() {
@@ -156,6 +176,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   }
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
+  EndInterruptedUpdates(chosen_folder);
 
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
   CProductCheck product_check(resources);
@@ -204,6 +225,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   if (!silent) context.confirm_product_intact = [&product_gate] { return product_gate.ConfirmProductIntact(); };
   context.product_bytes = EmbeddedPackageContentBytes(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   Trace(__func__, L"product size " + std::to_wstring(context.product_bytes) + L" bytes (its catalog)");
+  context.product_files = EmbeddedPackageFilePaths(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   context.chosen_install_folder = chosen_folder;
   context.link_scope = link_scope;
   // The pages' state for this run; it outlives them (the engine's unload
@@ -222,9 +244,15 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     reason = dialog.RunModal();
   }  // the product's extraction worker has ended here
 
-  ShutDownSkinAndSetupModule(setup_module);
+  ShutDownSkinAndSetupModule(setup_module);  // the workers have ended
   TraceLostSetupRecords();
   const int exit_code = ExitCodeForQuitReason(reason);
+  // An update in place ends with the run: the old version goes once the
+  // run has ended well; after a failure or a cancel it is put back.
+  const run::UpdateEnd update = session.machine().EndUpdate(exit_code == kExitDone);
+  if (exit_code != kExitDone && update == run::UpdateEnd::kRolledBack) {
+    Trace(__func__, L"the earlier version is back as it was");
+  }
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).
   if (exit_code != kExitDone) RemoveCreatedFoldersIfEmpty(chosen_folder_created);

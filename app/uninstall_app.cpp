@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_codes.h"
+#include "app/install_app.h"
 #include "app/install_dialog.h"
 #include "app/package_check.h"
 #include "app/program_startup.h"
@@ -14,6 +15,7 @@
 #include "base/win/system_library.h"
 #include "base/win/trace.h"
 #include "machine/real_run_machine.h"
+#include "machine/update_in_place.h"
 #include "pages/setup_pages.h"
 #include "run/win/run_context.h"
 #include "run/win/run_session.h"
@@ -67,6 +69,19 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
     return kExitAnotherInstaller;
   }
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
+  // An update of this folder that was cut short ends first (rolled back,
+  // or finished), so that what is removed is one whole version. Not while
+  // an installer runs: that one ends it itself, and may be the one that
+  // started this removal.
+  zem::win::ScopedHandle installer(::OpenMutexW(SYNCHRONIZE, FALSE, kSetupMutexName));
+  if (installer.IsValid()) {
+    Trace(__func__, L"an installer is running: an update cut short is left to it");
+  } else {
+    const machine::InterruptedUpdate update = machine::EndInterruptedUpdate(install_folder);
+    if (update != machine::InterruptedUpdate::kNone) {
+      Trace(__func__, install_folder + L": " + machine::DescribeInterruptedUpdate(update));
+    }
+  }
   // The setup module is checked before anything is unpacked or removed, as
   // the installer checks its own: a damaged uninstaller, or one that cannot
   // be checked, removes nothing.

@@ -1,6 +1,7 @@
 #include "machine/real_run_machine.h"
 
 #include "base/win/trace.h"
+#include "machine/update_in_place.h"
 #include "system/child_process.h"
 #include "system/desktop_user_launch.h"
 #include "system/environment.h"
@@ -139,6 +140,7 @@ class SystemRunMachine : public run::RunMachine {
   }
 
   bool MarkInstallFolder(const std::wstring& folder) override { return system::WriteInstallMarker(folder); }
+  bool InstallMarked(const std::wstring& folder) override { return system::InstallMarkerNames(folder); }
 
   bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) override {
     return system::ReadFreeDiskBytes(drive, free_bytes);
@@ -185,10 +187,16 @@ class SystemRunMachine : public run::RunMachine {
     return Started(std::move(thread), __func__);
   }
 
+  bool BeginUpdate(const run::UpdateJournal& journal) override { return update_.Begin(journal); }
+  bool StageInstalledCopy(const std::vector<std::wstring>& skip) override { return update_.StageInstalledCopy(skip); }
+  bool SwapUpdate(const std::vector<std::wstring>& unregister) override { return update_.Swap(unregister); }
+  run::UpdateEnd EndUpdate(bool ended_well) override { return update_.End(ended_well); }
+
   BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override { return ::Shell_NotifyIconW(message, data); }
 
  private:
   system::ProcessTree earlier_;  // the earlier uninstaller and the copy it starts
+  UpdateInPlace update_;         // an update in place of this run, while one is open
 };
 
 }  // namespace

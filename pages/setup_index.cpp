@@ -155,8 +155,11 @@ CEDSetupIndex::StepEnd CEDSetupIndex::Apply(const PlannedStep& step) {
     case InstallStep::kEndGuardProcess:
     case InstallStep::kUnregisterDlls:
     case InstallStep::kDeleteFiles:
+    case InstallStep::kBeginUpdate:
+    case InstallStep::kStageInstalled:
     case InstallStep::kPrepareFolder:
     case InstallStep::kExtract:
+    case InstallStep::kSwap:
     case InstallStep::kRegisterDlls:
     case InstallStep::kReportUpdated:
     case InstallStep::kVcRuntime:

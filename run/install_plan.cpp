@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/path_compare.h"
 #include "base/product_names.h"
+#include "run/update_journal.h"
 
 namespace zem::run {
 namespace {
@@ -110,9 +112,12 @@ StepPhase PhaseOf(InstallStep step) {
     case InstallStep::kEndGuardProcess:
     case InstallStep::kUnregisterDlls:
     case InstallStep::kDeleteFiles:
+    case InstallStep::kBeginUpdate:
+    case InstallStep::kStageInstalled:
     case InstallStep::kPrepareFolder:
     case InstallStep::kExtract:
       return StepPhase::kInstall;
+    case InstallStep::kSwap:
     case InstallStep::kRegisterDlls:
     case InstallStep::kReportUpdated:
     case InstallStep::kVcRuntime:
@@ -131,8 +136,11 @@ const wchar_t* StepName(InstallStep step) {
     case InstallStep::kEndGuardProcess: return L"end the guard process";
     case InstallStep::kUnregisterDlls: return L"unregister DLLs";
     case InstallStep::kDeleteFiles: return L"delete files";
+    case InstallStep::kBeginUpdate: return L"begin the update in place";
+    case InstallStep::kStageInstalled: return L"stage the installed files";
     case InstallStep::kPrepareFolder: return L"prepare the folder";
     case InstallStep::kExtract: return L"extract the product";
+    case InstallStep::kSwap: return L"swap in the new version";
     case InstallStep::kRegisterDlls: return L"register DLLs";
     case InstallStep::kReportUpdated: return L"report the update";
     case InstallStep::kVcRuntime: return L"install the VC runtime";
@@ -164,6 +172,11 @@ PlannedStep Step(InstallStep kind) {
   PlannedStep step;
   step.step = kind;
   return step;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring folder) {
+  while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+  return folder;
 }
 
 std::wstring WithTrailingBackslash(const std::wstring& folder) {
@@ -201,6 +214,9 @@ void AddStepsBeforeInstallPage(InstallRunKind kind, const InstallFacts& facts, c
     // Never removed for an installer whose product is damaged.
     steps->push_back(Step(InstallStep::kConfirmProduct));
   }
+  // An installation of ours in the target folder is replaced in place by
+  // the install page; it is never removed first.
+  if (UpdatesInPlace(kind, facts, std::wstring())) return;
   PlannedStep remove = Step(InstallStep::kRemoveEarlier);
   remove.path = facts.earlier_uninstaller;
   remove.folder = facts.earlier_folder();
@@ -210,6 +226,51 @@ void AddStepsBeforeInstallPage(InstallRunKind kind, const InstallFacts& facts, c
   remove.poll_ms = kEarlierRemovalPollMs;
   remove.limit_ms = limits.earlier_removal_ms;
   steps->push_back(remove);
+}
+
+// The steps once the product is in its folder: an update's DLLs and its
+// report, or a full install's runtime and records.
+void AddStepsAfterExtraction(bool incremental, const config::InstallConfig& config, const RunLimits& limits,
+                             const std::wstring& folder, std::vector<PlannedStep>* steps) {
+  using S = InstallStep;
+  if (incremental) {
+    steps->push_back(ListStep(S::kRegisterDlls, folder, config.register_list));
+    steps->push_back(Step(S::kReportUpdated));
+  } else {
+    PlannedStep runtime = FolderStep(S::kVcRuntime, folder);
+    runtime.poll_ms = kRuntimePollMs;
+    runtime.limit_ms = limits.runtime_ms;
+    steps->push_back(runtime);
+    steps->push_back(FolderStep(S::kInstallWorker, folder));
+  }
+}
+
+// An update in place: the new version is written into the staged folder
+// beside |folder| (an update's staged folder starts as a hard-linked copy
+// of the installed one, less what the package writes; its delete list is
+// applied there), then takes |folder|'s place.
+void AddUpdateInPlaceSteps(bool incremental, const config::InstallConfig& config, const InstallFacts& facts,
+                           const RunLimits& limits, const std::wstring& folder, std::vector<PlannedStep>* steps) {
+  using S = InstallStep;
+  const std::wstring staged = StagedFolderOf(folder);
+  const std::vector<std::wstring> com_dlls = {product::kComDll1, product::kComDll2};
+  PlannedStep begin = incremental ? ListStep(S::kBeginUpdate, folder, config.unregister_list)
+                                  : FolderStep(S::kBeginUpdate, folder);
+  begin.new_dlls = ListStep(S::kBeginUpdate, folder, incremental ? config.register_list : com_dlls).files;
+  steps->push_back(begin);
+  if (incremental) {
+    steps->push_back(ListStep(S::kUnregisterDlls, folder, config.unregister_list));
+    PlannedStep stage = FolderStep(S::kStageInstalled, folder);
+    stage.path = staged;
+    stage.files = facts.product_files;
+    steps->push_back(stage);
+    steps->push_back(ListStep(S::kDeleteFiles, staged, config.delete_list));
+  }
+  steps->push_back(FolderStep(S::kExtract, staged));
+  // A full install's swap unregisters the old version's COM servers; an
+  // update unregistered its list before it staged.
+  steps->push_back(incremental ? FolderStep(S::kSwap, folder) : ListStep(S::kSwap, folder, com_dlls));
+  AddStepsAfterExtraction(incremental, config, limits, folder, steps);
 }
 
 std::wstring KindName(InstallRunKind kind) {
@@ -237,6 +298,13 @@ const wchar_t* FinishName(FinishAction action) {
 
 }  // namespace
 
+bool UpdatesInPlace(InstallRunKind kind, const InstallFacts& facts, const std::wstring& folder) {
+  if (kind == InstallRunKind::kHandset || !facts.earlier_found() || !facts.earlier_is_ours) return false;
+  std::wstring target = folder;
+  if (target.empty()) target = facts.chosen_folder.empty() ? facts.earlier_folder() : facts.chosen_folder;
+  return PathsEqual(WithoutTrailingBackslash(target), WithoutTrailingBackslash(facts.earlier_folder()));
+}
+
 InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
                              const InstallChoices& choices) {
   InstallPlan plan;
@@ -255,23 +323,18 @@ InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& c
   std::vector<PlannedStep>& steps = plan.steps;
   AddStepsBeforeInstallPage(kind, facts, choices.limits, &steps);
   steps.push_back(Step(S::kEndGuardProcess));
-  if (incremental) {
-    steps.push_back(ListStep(S::kUnregisterDlls, plan.folder, config.unregister_list));
-    steps.push_back(ListStep(S::kDeleteFiles, plan.folder, config.delete_list));
-  } else if (!wizard) {
-    // The wizard's folder view has made the folder when the run begins.
-    steps.push_back(FolderStep(S::kPrepareFolder, plan.folder));
-  }
-  steps.push_back(FolderStep(S::kExtract, plan.folder));
-  if (incremental) {
-    steps.push_back(ListStep(S::kRegisterDlls, plan.folder, config.register_list));
-    steps.push_back(Step(S::kReportUpdated));
+  if (UpdatesInPlace(kind, facts, plan.folder) && !plan.folder.empty()) {
+    AddUpdateInPlaceSteps(incremental, config, facts, choices.limits, WithoutTrailingBackslash(plan.folder), &steps);
   } else {
-    PlannedStep runtime = FolderStep(S::kVcRuntime, plan.folder);
-    runtime.poll_ms = kRuntimePollMs;
-    runtime.limit_ms = choices.limits.runtime_ms;
-    steps.push_back(runtime);
-    steps.push_back(FolderStep(S::kInstallWorker, plan.folder));
+    if (incremental) {
+      steps.push_back(ListStep(S::kUnregisterDlls, plan.folder, config.unregister_list));
+      steps.push_back(ListStep(S::kDeleteFiles, plan.folder, config.delete_list));
+    } else if (!wizard) {
+      // The wizard's folder view has made the folder when the run begins.
+      steps.push_back(FolderStep(S::kPrepareFolder, plan.folder));
+    }
+    steps.push_back(FolderStep(S::kExtract, plan.folder));
+    AddStepsAfterExtraction(incremental, config, choices.limits, plan.folder, &steps);
   }
 
   using F = FinishAction;
@@ -318,7 +381,11 @@ std::vector<std::wstring> DescribeInstallPlan(const InstallPlan& plan) {
     if (step.step == InstallStep::kRemoveEarlier) line += step.block ? L", waited for" : L", polled";
     if (step.limit_ms) line += L", at most " + std::to_wstring(step.limit_ms / 1000) + L" s";
     const bool list = step.step == InstallStep::kUnregisterDlls || step.step == InstallStep::kDeleteFiles ||
-                      step.step == InstallStep::kRegisterDlls;
+                      step.step == InstallStep::kRegisterDlls || step.step == InstallStep::kSwap ||
+                      step.step == InstallStep::kBeginUpdate || step.step == InstallStep::kStageInstalled;
+    if (!step.folder.empty() && PhaseOf(step.step) != StepPhase::kBeforeInstallPage) {
+      line += L" \"" + step.folder + L"\"";
+    }
     if (list) line += L": " + std::to_wstring(step.files.size()) + L" files";
     lines.push_back(line);
   }

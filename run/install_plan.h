@@ -70,6 +70,13 @@ struct InstallFacts {
   std::wstring chosen_folder;
   // The log the earlier uninstaller is asked to write ("/LOG="); empty: none.
   std::wstring earlier_uninstaller_log;
+  // The earlier installation's folder carries the install marker naming
+  // it: an install of ours, which an update replaces in place (staged,
+  // swapped, and rolled back on any failure) instead of removing it first.
+  bool earlier_is_ours = false;
+  // What the product package writes (paths relative to the install
+  // folder, from its catalog).
+  std::vector<std::wstring> product_files;
 
   [[nodiscard]] bool earlier_found() const { return !earlier_uninstaller.empty(); }
   // The earlier installation's folder: its uninstaller's, without the name.
@@ -122,9 +129,20 @@ enum class InstallStep {
   kEndGuardProcess,      // "ZEM-Guard.exe" of the installed client ends
   kUnregisterDlls,       // each of |files|; one 110 each
   kDeleteFiles,          // each of |files|; one 113 each
+  kBeginUpdate,          // an update in place of |folder| begins: its work
+                         //   folder, the records' snapshot, the journal;
+                         //   |files| the old version's DLLs the run
+                         //   unregisters before the swap, |new_dlls| the
+                         //   new version's (full paths)
+  kStageInstalled,       // the installed |folder| as hard links into the
+                         //   staged folder |path|, less |files| (relative:
+                         //   what the package writes anew)
   kPrepareFolder,        // |folder|, admin-only outside Program Files
   kExtract,              // the product into |folder| (103, 104 per file, 105)
   // The install page, once the extraction has ended well.
+  kSwap,                 // the staged folder takes |folder|'s place, the old
+                         //   version goes aside; |files| are unregistered
+                         //   first (the old version's DLLs)
   kRegisterDlls,         // each of |files|; one 109 each
   kReportUpdated,        // the update's end (111 with value 1)
   kVcRuntime,            // the VC runtime from |folder|, when it is missing;
@@ -150,6 +168,7 @@ struct PlannedStep {
   std::wstring path;
   std::wstring parameters;
   std::wstring log;
+  std::vector<std::wstring> new_dlls;
   bool ask = false;
   bool block = false;
   unsigned poll_ms = 0;
@@ -250,6 +269,13 @@ struct InstallPlan {
   // The index of the first step of |phase|; steps.size() when none.
   [[nodiscard]] size_t FirstStepOf(StepPhase phase) const;
 };
+
+// The earlier installation is ours and the run's target is its folder: the
+// run updates it in place (kBeginUpdate ... kSwap) and never removes it
+// first. |folder|: the install page's folder; empty before it is known
+// (the welcome page), when the "/DIR=" folder or else the earlier one is
+// the target. Never for a handset run.
+[[nodiscard]] bool UpdatesInPlace(InstallRunKind kind, const InstallFacts& facts, const std::wstring& folder);
 
 InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
                              const InstallChoices& choices);

@@ -86,6 +86,26 @@ std::wstring CShortCut::DesktopFolder(LinkScope scope) {
   return scope == LinkScope::kAllUsers ? KnownFolder(FOLDERID_PublicDesktop) : SpecialFolder(CSIDL_DESKTOPDIRECTORY);
 }
 
+std::vector<std::wstring> CShortCut::LinkPaths(LinkScope scope) {
+  std::vector<std::wstring> paths;
+  const std::wstring group = ProgramGroupFolder(scope);
+  if (!group.empty()) {
+    for (int id : {config::kUiGroupClientLinkName, config::kUiGroupUninstallLinkName, config::kUiGroupHelpLinkName}) {
+      const std::wstring name = config::LoadUiString(id);
+      if (!name.empty()) paths.push_back(group + name);
+    }
+  }
+  const std::wstring desktop = DesktopFolder(scope);
+  const std::wstring desktop_name = config::LoadUiString(config::kUiDesktopLinkPath);
+  if (!desktop.empty() && desktop_name.size() > 1) paths.push_back(desktop + desktop_name);
+  if (scope == LinkScope::kCurrentUser) {
+    const std::wstring app_data = SpecialFolder(CSIDL_APPDATA);
+    const std::wstring quick_launch = config::LoadUiString(config::kUiQuickLaunchLinkPath);
+    if (!app_data.empty() && quick_launch.size() > 1) paths.push_back(app_data + quick_launch);
+  }
+  return paths;
+}
+
 std::wstring CShortCut::ClientPath() const { return install_folder_ + L"\\" + ClientExeName(); }
 
 bool CShortCut::CreateProgramGroupShortcuts() {

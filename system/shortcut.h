@@ -32,6 +32,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "system/link_scope.h"
 
@@ -69,6 +70,10 @@ class CShortCut {
   static std::wstring ProgramGroupFolder(LinkScope scope = LinkScope::kCurrentUser);
   // The desktop the link goes to; empty when unavailable.
   static std::wstring DesktopFolder(LinkScope scope = LinkScope::kCurrentUser);
+  // Every link file an install may make or a removal delete in |scope|:
+  // the group's, the desktop's and (current user only) the quick launch's;
+  // those whose folder is unavailable are left out.
+  static std::vector<std::wstring> LinkPaths(LinkScope scope);
 
  private:
   std::wstring ClientPath() const;

@@ -24,7 +24,9 @@ InstallFacts DetectInstallFacts(RunMachine& machine, const RunContext& context, 
   if (machine.FileExists(uninstaller)) {
     facts.earlier_uninstaller = uninstaller;
     facts.earlier_uninstaller_may_run = machine.EarlierUninstallerMayRun(uninstaller);
+    facts.earlier_is_ours = machine.InstallMarked(facts.earlier_folder());
   }
+  facts.product_files = context.product_files;
   return facts;
 }
 
@@ -33,7 +35,10 @@ std::vector<std::wstring> DescribeInstallFacts(const InstallFacts& facts) {
   lines.push_back(std::wstring(L"facts: client ") + (facts.client_running ? L"running" : L"not running"));
   if (facts.earlier_found()) {
     lines.push_back(L"  earlier installation: " + facts.earlier_uninstaller +
-                    (facts.earlier_uninstaller_may_run ? L" (may run)" : L" (removed by the installer's own worker)"));
+                    (facts.earlier_uninstaller_may_run ? L" (may run)" : L" (removed by the installer's own worker)") +
+                    (facts.earlier_is_ours ? L", an install of ours (updated in place when its folder is the target)"
+                                           : L", no install marker (removed by its own uninstaller first; "
+                                             L"cannot be rolled back)"));
   } else {
     lines.push_back(L"  earlier installation: none");
   }

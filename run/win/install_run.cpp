@@ -94,6 +94,32 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
         SendSetupMsgToSelf(own, setup_msgs::kMsgFileRemoved, ok ? 1 : 0, file);
       }
       return StepEnd::kNext;
+    case InstallStep::kBeginUpdate: {
+      UpdateJournal journal;
+      journal.folder = step.folder;
+      journal.unregistered = RelativeTo(step.folder, step.files);
+      journal.registered = RelativeTo(step.folder, step.new_dlls);
+      if (!machine.BeginUpdate(journal)) {
+        Trace(__func__, step.folder + L": the update in place cannot begin");
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      return StepEnd::kNext;
+    }
+    case InstallStep::kStageInstalled:
+      if (!machine.StageInstalledCopy(step.files)) {
+        Trace(__func__, step.folder + L": cannot be staged");
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      return StepEnd::kNext;
+    case InstallStep::kSwap:
+      if (!machine.SwapUpdate(step.files)) {
+        Trace(__func__, step.folder + L": the new version could not take its place");
+        FailRun();
+        return StepEnd::kRunEnded;
+      }
+      return StepEnd::kNext;
     case InstallStep::kPrepareFolder:
       // A folder outside Program Files is made before the extraction,
       // writable by administrators only, or an empty one taken over. A

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/link_scope.h"
 #include "config/install_config.h"
@@ -52,6 +53,10 @@ struct RunContext {
   // The product's size: the sum of its catalog's file lengths (for the
   // uninstall entry's EstimatedSize); 0 when unknown.
   uint64_t product_bytes = 0;
+  // What the product package writes: the paths its catalog lists,
+  // relative to the install folder (an update's staged copy leaves them
+  // out, so that each is written new and never through a hard link).
+  std::vector<std::wstring> product_files;
   // The folder "/DIR=" chose, with the wizard's "\ZEM" rule applied and
   // checked (InstallFolderFromDirSwitch, app/install_dir_check.h); empty
   // without the switch, and for a handset or incremental run. It is the

@@ -24,6 +24,7 @@
 #include "base/link_scope.h"
 #include "base/win/scoped_resource.h"
 #include "run/install_plan.h"
+#include "run/update_journal.h"
 
 namespace zem::run {
 
@@ -134,6 +135,8 @@ class RunMachine {
   // Marks |folder| as an install folder of the product (the mark an
   // uninstall looks for); false when it could not be written.
   virtual bool MarkInstallFolder(const std::wstring& folder) = 0;
+  // |folder| carries the install marker naming it: an install of ours.
+  [[nodiscard]] virtual bool InstallMarked(const std::wstring& folder) = 0;
   // Free bytes of |drive| ("C:"); false when they cannot be read.
   [[nodiscard]] virtual bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) = 0;
 
@@ -141,6 +144,16 @@ class RunMachine {
   // group), and the start-up entry; a link that cannot be made is traced.
   virtual void CreateShortcuts(const std::wstring& folder, LinkScope scope) = 0;
   virtual void CreateStartupEntry(const std::wstring& folder, LinkScope scope) = 0;
+
+  // An update in place (run/update_journal.h): its work folder, snapshot
+  // and journal; the staged copy of the installed folder (less |skip|);
+  // the swap (after regsvr32 /u on |unregister|); its end, finished when
+  // the run |ended_well| and otherwise rolled back (nothing when none is
+  // open). False: the step failed, and the run ends.
+  [[nodiscard]] virtual bool BeginUpdate(const UpdateJournal& journal) = 0;
+  [[nodiscard]] virtual bool StageInstalledCopy(const std::vector<std::wstring>& skip) = 0;
+  [[nodiscard]] virtual bool SwapUpdate(const std::vector<std::wstring>& unregister) = 0;
+  virtual UpdateEnd EndUpdate(bool ended_well) = 0;
 
   // The workers; null when the thread could not start.
   virtual std::unique_ptr<RunWorker> StartInstallWorker(const InstallWorkerJob& job) = 0;

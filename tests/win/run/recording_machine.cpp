@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/path_compare.h"
 #include "base/product_names.h"
 #include "machine/real_run_machine.h"
 
@@ -125,6 +126,40 @@ bool RecordingMachine::MarkInstallFolder(const std::wstring& folder) {
   // Fake folders are not marked (nor recorded: the mark is the worker
   // step's own first act).
   return real_folders ? Real().MarkInstallFolder(folder) : true;
+}
+
+bool RecordingMachine::InstallMarked(const std::wstring& folder) {
+  for (const std::wstring& marked : marked_folders) {
+    if (PathsEqual(marked, folder)) return true;
+  }
+  return false;
+}
+
+bool RecordingMachine::BeginUpdate(const UpdateJournal& journal) {
+  Log(L"begin update " + journal.folder + L" (" + std::to_wstring(journal.unregistered.size()) + L" old DLLs, " +
+      std::to_wstring(journal.registered.size()) + L" new)");
+  update_open_ = !update_begin_fails;
+  return update_open_;
+}
+
+bool RecordingMachine::StageInstalledCopy(const std::vector<std::wstring>& skip) {
+  Log(L"stage, " + std::to_wstring(skip.size()) + L" left out");
+  return update_open_;
+}
+
+bool RecordingMachine::SwapUpdate(const std::vector<std::wstring>& unregister) {
+  for (const std::wstring& dll : unregister) Log(L"unregister " + dll);
+  Log(L"swap");
+  update_swapped_ = update_open_ && !update_swap_fails;
+  return update_swapped_;
+}
+
+UpdateEnd RecordingMachine::EndUpdate(bool ended_well) {
+  if (!update_open_) return UpdateEnd::kFinished;
+  update_open_ = false;
+  const bool finished = ended_well && update_swapped_;
+  Log(finished ? L"end update: finished" : L"end update: rolled back");
+  return finished ? UpdateEnd::kFinished : UpdateEnd::kRolledBack;
 }
 
 bool RecordingMachine::ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) {

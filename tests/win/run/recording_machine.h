@@ -64,6 +64,12 @@ class RecordingMachine : public RunMachine {
   bool runtime_fails = false;  // msiexec cannot be started
   std::map<std::wstring, uint64_t> free_bytes;
   std::vector<std::wstring> drives_read;
+  // An update in place: recorded ("begin update <folder>", "stage <n>
+  // left out", "swap", "end update: finished" / "rolled back"), and
+  // whether its steps fail; folders that carry the install marker.
+  bool update_begin_fails = false;
+  bool update_swap_fails = false;
+  std::vector<std::wstring> marked_folders;
 
   // A folder that exists (without real_folders).
   void AddExistingFolder(const std::wstring& folder) { made_folders_.push_back(folder); }
@@ -99,16 +105,23 @@ class RecordingMachine : public RunMachine {
   InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
                                          std::vector<std::wstring>* created) override;
   bool MarkInstallFolder(const std::wstring& folder) override;
+  bool InstallMarked(const std::wstring& folder) override;
   bool ReadFreeBytes(const std::wstring& drive, uint64_t* bytes) override;
   void CreateShortcuts(const std::wstring&, LinkScope) override { Log(L"shortcuts"); }
   void CreateStartupEntry(const std::wstring&, LinkScope) override { Log(L"startup"); }
   std::unique_ptr<RunWorker> StartInstallWorker(const InstallWorkerJob& job) override;
   std::unique_ptr<RunWorker> StartUninstallWorker(const UninstallWorkerJob& job) override;
   BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) override;
+  bool BeginUpdate(const UpdateJournal& journal) override;
+  bool StageInstalledCopy(const std::vector<std::wstring>& skip) override;
+  bool SwapUpdate(const std::vector<std::wstring>& unregister) override;
+  UpdateEnd EndUpdate(bool ended_well) override;
 
  private:
   void Log(const std::wstring& action) { actions.push_back(action); }
   std::vector<std::wstring> made_folders_;
+  bool update_open_ = false;
+  bool update_swapped_ = false;
 };
 
 }  // namespace zem::run::testing

@@ -1,0 +1,292 @@
+#include "system/install_snapshot.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/product_names.h"
+#include "base/utf.h"
+#include "base/win/scoped_resource.h"
+#include "base/win/trace.h"
+#include "system/durable_file.h"
+#include "system/nt_file.h"
+#include "system/registry_util.h"
+#include "system/shortcut.h"
+
+namespace zem::system {
+namespace {
+
+constexpr wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr wchar_t kMuiCacheKey[] = L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr size_t kLinkLimit = 1 << 20;
+constexpr size_t kSnapshotLimit = 64u << 20;
+
+struct Root {
+  const char* name;
+  HKEY key;
+};
+const Root kRoots[] = {{"HKLM", HKEY_LOCAL_MACHINE}, {"HKCU", HKEY_CURRENT_USER}, {"HKCR", HKEY_CLASSES_ROOT}};
+
+std::string Hex(const void* data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::string text;
+  text.reserve(size * 2 + 1);
+  for (size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text.empty() ? std::string("-") : text;  // "-": empty
+}
+std::string Hex(const std::wstring& text) {
+  const std::string utf8 = WideToUtf8(text);
+  return Hex(utf8.data(), utf8.size());
+}
+
+bool Unhex(const std::string& text, std::string* bytes) {
+  bytes->clear();
+  if (text == "-") return true;
+  if (text.size() % 2) return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *bytes += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+bool UnhexWide(const std::string& text, std::wstring* wide) {
+  std::string bytes;
+  if (!Unhex(text, &bytes)) return false;
+  *wide = Utf8ToWide(bytes);
+  return true;
+}
+
+const Root* RootNamed(const std::string& name) {
+  for (const Root& root : kRoots) {
+    if (name == root.name) return &root;
+  }
+  return nullptr;
+}
+
+// Writes every value of |key| as "value" lines, then walks its sub-keys.
+bool CaptureKey(HKEY key, const std::wstring& sub_path, std::string* out) {
+  *out += "key " + Hex(sub_path) + "\n";
+  DWORD max_name = 0, max_data = 0, max_sub = 0;
+  if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &max_sub, nullptr, nullptr, &max_name, &max_data,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::vector<wchar_t> name(max_name + 2);
+  std::vector<BYTE> data(max_data + 2);
+  for (DWORD i = 0;; ++i) {
+    DWORD name_size = static_cast<DWORD>(name.size()), data_size = static_cast<DWORD>(data.size()), type = 0;
+    const LONG result = ::RegEnumValueW(key, i, name.data(), &name_size, nullptr, &type, data.data(), &data_size);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS) return false;
+    *out += "value " + Hex(std::wstring(name.data(), name_size)) + " " + std::to_string(type) + " " +
+            Hex(data.data(), data_size) + "\n";
+  }
+  std::vector<std::wstring> subkeys;
+  std::vector<wchar_t> sub(max_sub + 2);
+  for (DWORD i = 0;; ++i) {
+    DWORD size = static_cast<DWORD>(sub.size());
+    const LONG result = ::RegEnumKeyExW(key, i, sub.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS) return false;
+    subkeys.emplace_back(sub.data(), size);
+  }
+  for (const std::wstring& name_of_sub : subkeys) {
+    win::ScopedRegKey child;
+    if (OpenKey(key, name_of_sub, KEY_READ, &child) != ERROR_SUCCESS) return false;
+    if (!CaptureKey(child.Get(), sub_path.empty() ? name_of_sub : sub_path + L"\\" + name_of_sub, out)) return false;
+  }
+  return true;
+}
+
+bool CaptureTree(const Root& root, const std::wstring& path, std::string* out) {
+  win::ScopedRegKey key;
+  const LONG result = OpenKey(root.key, path, KEY_READ, &key);
+  if (result == ERROR_FILE_NOT_FOUND) {
+    *out += std::string("notree ") + root.name + " " + Hex(path) + "\n";
+    return true;
+  }
+  if (result != ERROR_SUCCESS) {
+    win::Trace(__func__, path + L": cannot be read: " + DescribeResult(result));
+    return false;
+  }
+  *out += std::string("tree ") + root.name + " " + Hex(path) + "\n";
+  return CaptureKey(key.Get(), std::wstring(), out);
+}
+
+bool CaptureSingle(const Root& root, const std::wstring& path, const std::wstring& name, std::string* out) {
+  win::ScopedRegKey key;
+  LONG result = OpenKey(root.key, path, KEY_READ, &key);
+  DWORD type = 0, size = 0;
+  if (result == ERROR_SUCCESS) result = ::RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+  if (result == ERROR_FILE_NOT_FOUND) {
+    *out += std::string("nosingle ") + root.name + " " + Hex(path) + " " + Hex(name) + "\n";
+    return true;
+  }
+  std::vector<BYTE> data(size + 2);
+  if (result == ERROR_SUCCESS) {
+    result = ::RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, data.data(), &size);
+  }
+  if (result != ERROR_SUCCESS) {
+    win::Trace(__func__, path + L"\\" + name + L": cannot be read: " + DescribeResult(result));
+    return false;
+  }
+  *out += std::string("single ") + root.name + " " + Hex(path) + " " + Hex(name) + " " + std::to_string(type) + " " +
+          Hex(data.data(), size) + "\n";
+  return true;
+}
+
+void CaptureLink(const std::wstring& path, std::string* out) {
+  std::string bytes;
+  if (ReadSmallFile(path, kLinkLimit, &bytes)) {
+    *out += "file " + Hex(path) + " " + Hex(bytes.data(), bytes.size()) + "\n";
+  } else {
+    *out += "nofile " + Hex(path) + "\n";
+  }
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+bool SetValue(HKEY key, const std::string& name_hex, const std::string& type_text, const std::string& data_hex) {
+  std::wstring name;
+  std::string data;
+  if (!UnhexWide(name_hex, &name) || !Unhex(data_hex, &data) || type_text.empty() || type_text.size() > 9) return false;
+  DWORD type = 0;
+  for (char c : type_text) {
+    if (c < '0' || c > '9') return false;
+    type = type * 10 + static_cast<DWORD>(c - '0');
+  }
+  const LONG result = ::RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                       static_cast<DWORD>(data.size()));
+  if (result != ERROR_SUCCESS) win::Trace(__func__, name + L": " + DescribeResult(result));
+  return result == ERROR_SUCCESS;
+}
+
+LONG DeleteTree(HKEY root, const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  win::ScopedRegKey parent;
+  LONG result = OpenKey(root, slash == std::wstring::npos ? std::wstring() : path.substr(0, slash),
+                        kReadWrite | DELETE, &parent);
+  if (result == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (result != ERROR_SUCCESS) return result;
+  result = ::RegDeleteTreeW(parent.Get(), path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str());
+  return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
+}
+
+bool PutFileBack(const std::wstring& path, const std::string& bytes) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash != std::wstring::npos) ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  win::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+  DWORD written = 0;
+  const bool ok = file.IsValid() && ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                                                nullptr) && written == bytes.size();
+  if (!ok) win::TraceLastError(__func__, path + L": not put back");
+  return ok;
+}
+
+bool RemoveLinkFile(const std::wstring& path) {
+  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  // Through handles from the drive's root, as every link removal.
+  if (DeletePathWithoutLinks(path, PathKind::kFile)) return true;
+  win::Trace(__func__, path + L": cannot be removed");
+  return false;
+}
+
+}  // namespace
+
+bool CaptureInstallSnapshot(const std::wstring& install_folder, const std::wstring& file) {
+  std::string out = "zem-records 1\n";
+  bool ok = CaptureTree(kRoots[0], std::wstring(kUninstallRoot) + L"\\" + product::kProductShortName, &out);
+  ok = CaptureTree(kRoots[2], product::kProductShortName, &out) && ok;
+  ok = CaptureSingle(kRoots[1], kMuiCacheKey, install_folder + L"\\" + product::ClientExeName(), &out) && ok;
+  ok = CaptureSingle(kRoots[1], kRunKey, product::kProductShortName, &out) && ok;
+  ok = CaptureSingle(kRoots[0], kRunKey, product::kProductShortName, &out) && ok;
+  for (LinkScope scope : {LinkScope::kCurrentUser, LinkScope::kAllUsers}) {
+    for (const std::wstring& link : CShortCut::LinkPaths(scope)) CaptureLink(link, &out);
+  }
+  out += "end\n";
+  if (!ok) return false;
+  return WriteFileDurably(file, out);
+}
+
+bool RestoreInstallSnapshot(const std::wstring& file) {
+  std::string text;
+  if (!ReadSmallFile(file, kSnapshotLimit, &text) || text.rfind("zem-records 1\n", 0) != 0 ||
+      text.size() < 4 || text.compare(text.size() - 4, 4, "end\n") != 0) {
+    win::Trace(__func__, file + L": no whole snapshot to put back");
+    return false;
+  }
+  bool ok = true;
+  const Root* tree_root = nullptr;
+  std::wstring tree_path;
+  win::ScopedRegKey current;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::vector<std::string> f = Fields(text.substr(start, end - start));
+    start = end + 1;
+    const std::string& kind = f[0];
+    std::wstring path, name;
+    if ((kind == "tree" || kind == "notree") && f.size() == 3 && (tree_root = RootNamed(f[1])) &&
+        UnhexWide(f[2], &tree_path)) {
+      current.Reset();
+      const LONG result = DeleteTree(tree_root->key, tree_path);
+      if (result != ERROR_SUCCESS) {
+        win::Trace(__func__, tree_path + L": cannot be cleared: " + DescribeResult(result));
+        ok = false;
+      }
+      if (kind == "notree") tree_root = nullptr;
+    } else if (kind == "key" && f.size() == 2 && tree_root && UnhexWide(f[1], &path)) {
+      current.Reset();
+      const LONG result = CreateOrOpenKey(tree_root->key, path.empty() ? tree_path : tree_path + L"\\" + path, &current);
+      if (result != ERROR_SUCCESS) {
+        win::Trace(__func__, tree_path + L"\\" + path + L": " + DescribeResult(result));
+        ok = false;
+      }
+    } else if (kind == "value" && f.size() == 4) {
+      ok = current.IsValid() && SetValue(current.Get(), f[1], f[2], f[3]) && ok;
+    } else if ((kind == "single" && f.size() == 6) || (kind == "nosingle" && f.size() == 4)) {
+      const Root* root = RootNamed(f[1]);
+      if (!root || !UnhexWide(f[2], &path) || !UnhexWide(f[3], &name)) {
+        ok = false;
+        continue;
+      }
+      win::ScopedRegKey key;
+      if (kind == "single") {
+        ok = CreateOrOpenKey(root->key, path, &key) == ERROR_SUCCESS && SetValue(key.Get(), f[3], f[4], f[5]) && ok;
+      } else if (OpenKey(root->key, path, kReadWrite, &key) == ERROR_SUCCESS) {
+        const LONG result = ::RegDeleteValueW(key.Get(), name.c_str());
+        ok = (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) && ok;
+      }
+    } else if (kind == "file" && f.size() == 3) {
+      std::string bytes;
+      ok = UnhexWide(f[1], &path) && Unhex(f[2], &bytes) && PutFileBack(path, bytes) && ok;
+    } else if (kind == "nofile" && f.size() == 2) {
+      ok = UnhexWide(f[1], &path) && RemoveLinkFile(path) && ok;
+    } else if (kind != "zem-records" && kind != "end") {
+      win::Trace(__func__, L"a line of no known kind");
+      ok = false;
+    }
+  }
+  win::Trace(__func__, ok ? L"records and links put back" : L"some records or links were not put back");
+  return ok;
+}
+
+}  // namespace zem::system
