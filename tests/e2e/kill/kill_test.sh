@@ -12,7 +12,16 @@
 #   install    a silent install is cut short
 #   uninstall  a silent uninstall of a finished install is cut short
 #   overwrite  a second silent install over a finished one is cut short
-#              (while the earlier version's uninstaller runs, or after)
+#              (an update in place: while it stages, swaps, or after)
+#   update     version 2 of the product (tests/e2e/installer/update_products.sh)
+#              over version 1 is cut short: right after the cut the folder
+#              holds version 1 or version 2 whole, or the update's journal
+#              is there to end it; the rerun (version 2 again) leaves
+#              version 2 whole
+#   update-inc the same with version 2 as an update (mode "1")
+#   update-uninstall  version 2 over version 1 is cut short, then the
+#              recorded QuietUninstallString ends the update and removes
+#              the product, leaving nothing
 # Every seed is printed with its moment, so that a failure can be replayed:
 #   kill_test.sh install 1 SEED
 set -euo pipefail
@@ -20,13 +29,16 @@ source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 scenario=${1:?scenario: install, uninstall or overwrite}
 seeds=${2:-1}
 first=${3:-1}
-case "$scenario" in install | uninstall | overwrite) ;; *) e2e_fail "unknown scenario '$scenario'" ;; esac
+case "$scenario" in
+  install | uninstall | overwrite | update | update-inc | update-uninstall) ;;
+  *) e2e_fail "unknown scenario '$scenario'" ;;
+esac
 
 product=$ZEM_BUILD_DIR/app/product
 
 # The moments: a silent install of the demo product takes 2-6 s here, a
 # removal a little less; the window reaches a little past their ends.
-window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; esac; }
+window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; *) echo 8000 ;; esac; }
 
 # Ends every process of the prefix at once, with no chance to clean up. A
 # cut in the first moments can come before the program has started the
@@ -140,11 +152,50 @@ close_client() {
   fi
 }
 
+# Version 2 for the update scenarios, made once; it outlives each seed's
+# prefix.
+products=
+case "$scenario" in
+  update*)
+    products=$(mktemp -d "$ZEM_BUILD_DIR/kill-products.XXXXXX")
+    trap 'rm -rf "$products"' EXIT
+    e2e_prefix_new
+    source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
+    source "$ZEM_SOURCE_DIR/tests/e2e/installer/update_products.sh"
+    make_update_products
+    cp -a "$E2E_SCRATCH"/v2* "$products/"
+    e2e_cleanup
+    ;;
+esac
+update_exe() { e2e_winpath "$products/$([ "$scenario" = update-inc ] && echo v2-update.exe || echo v2.exe)"; }
+update_tree() { [ "$scenario" = update-inc ] && echo "$products/v2-update-tree" || echo "$products/v2"; }
+
+# Right after a cut: the folder holds one version whole, or the journal
+# of the update that ends it is there.
+expect_one_version_or_journal() {
+  local folder=$PROGRAM_FILES/ZEM tree
+  [ -e "$folder.zem-update/journal" ] && return 0
+  for tree in "$ZEM_BUILD_DIR/app/product" "$(update_tree)"; do
+    if diff -q <(cd "$tree" && find . -type f | grep -vx './build.ini' | sort) \
+               <(cd "$folder" 2>/dev/null && find . -type f | grep -vx './build.ini' | grep -vx './uninst.dat' | sort) \
+               >/dev/null 2>&1; then
+      local name same=1
+      while IFS= read -r name; do
+        [ "$name" = ./build.ini ] && continue
+        cmp -s "$tree/$name" "$folder/$name" || same=0
+      done < <(cd "$tree" && find . -type f)
+      [ $same = 1 ] && return 0
+    fi
+  done
+  fail "after the cut the folder holds neither version whole, and no journal is there"
+}
+
 for ((seed = first; seed < first + seeds; seed++)); do
   RANDOM=$seed
   ms=$(( (RANDOM * 32768 + RANDOM) % $(window_ms "$scenario") ))
   echo "kill test: $scenario seed $seed: the power is cut after $ms ms"
   e2e_prefix_new
+  [ -n "$products" ] && trap 'rm -rf "$products"; e2e_cleanup' EXIT
   source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
   fail() { show_log; e2e_fail "$scenario seed $seed ($ms ms): $*"; }
   case "$scenario" in
@@ -161,11 +212,37 @@ for ((seed = first; seed < first + seeds; seed++)); do
       close_client
       start_then_cut "$ms" "$ZEM_BUILD_DIR/app/ZEMSetup.exe" NOSHOW
       ;;
+    update*)
+      source "$ZEM_SOURCE_DIR/tests/e2e/installer/update_products.sh"
+      silent_install "the first install failed"
+      close_client
+      start_then_cut "$ms" "$products/$([ "$scenario" = update-inc ] && echo v2-update.exe || echo v2.exe)" NOSHOW
+      expect_one_version_or_journal
+      ;;
   esac
-  silent_install "the install after the cut did not end with 0"
-  expect_complete_install
-  close_client
-  remove_with_quiet_string
+  case "$scenario" in
+    update-uninstall)
+      close_client
+      remove_with_quiet_string
+      expect_no_file "$PROGRAM_FILES/ZEM"
+      expect_no_file "$PROGRAM_FILES/ZEM.zem-update"
+      ;;
+    update | update-inc)
+      remove_logs
+      drive "timeout 180000" "start $(update_exe) NOSHOW /LOG=C:\\setup.log" "exit 0" ||
+        fail "version 2 after the cut did not end with 0"
+      close_client
+      expect_whole_version "$(update_tree)" "$([ "$scenario" = update-inc ] && echo 1.0.0.1 || echo 2.0.0.7)"
+      close_client
+      remove_with_quiet_string
+      ;;
+    *)
+      silent_install "the install after the cut did not end with 0"
+      expect_complete_install
+      close_client
+      remove_with_quiet_string
+      ;;
+  esac
   e2e_cleanup
   echo "kill test: $scenario seed $seed: repaired, then removed"
 done

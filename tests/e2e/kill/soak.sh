@@ -2,7 +2,8 @@
 # The kill tests as a longer soak, outside ctest:
 #   tests/e2e/kill/soak.sh SEEDS [FIRST_SEED] [SCENARIO...]
 # runs kill_test.sh for SEEDS seeds from FIRST_SEED (default 1000, above the
-# seeds CI runs) in each scenario (default: install uninstall overwrite),
+# seeds CI runs) in each scenario (default: install uninstall overwrite;
+# also update, update-inc, update-uninstall),
 # two scenarios at a time, against the win64 build (ZEM_BUILD_DIR and
 # ZEM_TARGET_BITS choose another). Prints every seed, and at the end how
 # many runs passed; a failed run's output is kept in build/e2e/soak/.

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # An install over an installed copy.
 #   1. Normal run: the welcome page finds the installation and asks;
-#      continue runs its uninst.exe NODeleteTemp, waits for it and its copy,
-#      then the one-click page installs; exit code 0, installed again.
+#      continue replaces it in place (the new version staged beside it,
+#      then swapped in; its uninstaller never runs), and the one-click page
+#      installs; exit code 0, installed again, the old files gone.
+#   1b. The same over an installation without the install marker (one an
+#      older installer made): its uninst.exe NODeleteTemp runs first, and
+#      the run waits for it and its copy.
 #   2. (fresh prefix) Declining quits with 1602 and leaves the installed
 #      copy untouched.
-#   3. (fresh prefix) Silent: "NOSHOW" over an installed copy removes it and
-#      installs the new one; exit code 0.
+#   3. (fresh prefix) Silent: "NOSHOW" over an installed copy replaces it;
+#      exit code 0; without the marker it is removed by its uninstaller.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 
@@ -20,18 +24,28 @@ fresh_install() {
 }
 
 # 1. Continue.
-fresh_install
-drive "timeout 60000" "start $SETUP_EXE" \
-  "window class=ZemSkinWindow control=5013" "click 5013" \
-  "window class=ZemSkinWindow control=15019 timeout=120000" "untick 15018" "close" "exit 0" ||
-  fail "the overwrite did not go as a user would see it"
-expect_log 'NODeleteTemp'
-expect_log 'RunUninstaller: done; exit code 0'
-expect_no_file "$PROGRAM_FILES/ZEM/old-version.txt"
-expect_product_in "$PROGRAM_FILES/ZEM"
-expect_registered_install 'C:\Program Files\ZEM'
-expect_uninstaller_gone
-e2e_cleanup
+for marker in kept removed; do
+  fresh_install
+  [ "$marker" = removed ] && rm "$PROGRAM_FILES/ZEM/uninst.dat"
+  drive "timeout 60000" "start $SETUP_EXE" \
+    "window class=ZemSkinWindow control=5013" "click 5013" \
+    "window class=ZemSkinWindow control=15019 timeout=120000" "untick 15018" "close" "exit 0" ||
+    fail "the overwrite did not go as a user would see it"
+  if [ "$marker" = kept ]; then
+    expect_log 'update in place of C:\Program Files\ZEM begun'
+    ! all_logs | grep -qF 'NODeleteTemp' || fail "the earlier uninstaller ran"
+  else
+    expect_log 'no install marker'
+    expect_log 'NODeleteTemp'
+    expect_log 'RunUninstaller: done; exit code 0'
+  fi
+  expect_no_file "$PROGRAM_FILES/ZEM/old-version.txt"
+  expect_no_file "$PROGRAM_FILES/ZEM.zem-update"
+  expect_product_in "$PROGRAM_FILES/ZEM"
+  expect_registered_install 'C:\Program Files\ZEM'
+  expect_uninstaller_gone
+  e2e_cleanup
+done
 
 # 2. Decline.
 fresh_install
@@ -44,9 +58,18 @@ expect_registered_install 'C:\Program Files\ZEM'
 e2e_cleanup
 
 # 3. Silent.
-fresh_install
-drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the silent overwrite failed"
-expect_no_file "$PROGRAM_FILES/ZEM/old-version.txt"
-expect_product_in "$PROGRAM_FILES/ZEM"
-expect_registered_install 'C:\Program Files\ZEM'
-expect_uninstaller_gone
+for marker in kept removed; do
+  fresh_install
+  [ "$marker" = removed ] && rm "$PROGRAM_FILES/ZEM/uninst.dat"
+  drive "timeout 180000" "start $SETUP_EXE NOSHOW" "exit 0" || fail "the silent overwrite failed"
+  if [ "$marker" = kept ]; then
+    ! all_logs | grep -qF 'RunUninstaller: done' || fail "the earlier uninstaller ran"
+  else
+    expect_log 'RunUninstaller: done; exit code 0'
+  fi
+  expect_no_file "$PROGRAM_FILES/ZEM/old-version.txt"
+  expect_product_in "$PROGRAM_FILES/ZEM"
+  expect_registered_install 'C:\Program Files\ZEM'
+  expect_uninstaller_gone
+  e2e_cleanup
+done
