@@ -220,10 +220,10 @@ def represent_text(dumper, value):
 ManifestDumper.add_representer(str, represent_text)
 
 
-def write_manifest(folder, name, kind, document, installer_name):
-    header = ("# The %s manifest of %s, written by scripts/make-installer.sh.\n"
+def write_manifest(folder, name, kind, document):
+    header = ("# The winget %s manifest, written by scripts/make-installer.sh --manifest.\n"
               "# yaml-language-server: $schema=https://aka.ms/winget-manifest.%s.%s.schema.json\n\n"
-              % (kind, installer_name, kind.lower(), MANIFEST_VERSION))
+              % (kind, kind.lower(), MANIFEST_VERSION))
     body = yaml.dump(document, Dumper=ManifestDumper, sort_keys=False, allow_unicode=True,
                      default_flow_style=False, width=4096)
     path = os.path.join(folder, name)
@@ -343,10 +343,9 @@ def build(args):
     except OSError as e:
         raise Failure("cannot make the manifest folder %s: %s" % (args.out, e))
     written = [
-        write_manifest(args.out, package_id + ".installer.yaml", "installer", installer, installer_name),
-        write_manifest(args.out, "%s.locale.%s.yaml" % (package_id, LOCALE), "defaultLocale", locale,
-                       installer_name),
-        write_manifest(args.out, package_id + ".yaml", "version", version_manifest, installer_name),
+        write_manifest(args.out, package_id + ".installer.yaml", "installer", installer),
+        write_manifest(args.out, "%s.locale.%s.yaml" % (package_id, LOCALE), "defaultLocale", locale),
+        write_manifest(args.out, package_id + ".yaml", "version", version_manifest),
     ]
     return written
 
