@@ -10,6 +10,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils time bc python3 util-linux
+  python3-yaml python3-jsonschema  # make-installer.sh --manifest writes YAML; its test checks the schemas
   liblzma-dev libpugixml-dev libgtest-dev googletest
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

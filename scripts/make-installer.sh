@@ -4,6 +4,7 @@
 #                             [--target win64|win32] [--setup-module DIR]
 #                             [--sign CERT.pfx [--sign-password-file FILE]
 #                              [--timestamp URL] [--sign-product]]
+#                             [--manifest DIR [--manifest-id ID] ...]
 # See --help.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,6 +39,25 @@ a fresh copy of the installer program.
                          time-stamping service at URL
   --sign-product         also sign the product's own programs and libraries
                          (every .exe, .dll, .ocx, .sys and .cpl in it)
+  --manifest DIR         also write the Windows Package Manager (winget)
+                         manifests of the installer into DIR (made when
+                         missing): ID.installer.yaml, ID.locale.zh-CN.yaml and
+                         ID.yaml, manifest version 1.6.0, with the SHA-256 of
+                         OUTPUT.exe as written (signed, when signed), the
+                         architecture of --target, the silent, log and folder
+                         switches, the exit codes and the uninstall entry the
+                         installer writes. Needs an install configuration of
+                         mode "0" (a full install: NOSHOW runs silently)
+  --manifest-id ID       the package identifier (default: publisher.product
+                         name, "Halvern.Nubiset")
+  --manifest-version V   the package version (default: build.ini's DisplayVersion)
+  --manifest-url URL     where the installer is downloaded from (default: the
+                         product's web site, ZEM_PRODUCT_URL, + OUTPUT.exe's name)
+  --manifest-license TEXT
+                         the licence (default: the agreement's title,
+                         "Nubiset 软件许可协议")
+  --manifest-description TEXT
+                         the short description (default "Nubiset 桌面沟通客户端")
   -h, --help             this text
 
 The same product folder, options and build tree give the same bytes. A
@@ -59,6 +79,8 @@ sign_cert=
 sign_password_file=
 timestamp_url=
 sign_product=0
+manifest_dir=
+manifest_options=()
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -71,6 +93,10 @@ while [ $# -gt 0 ]; do
       sign_password_file=$2; shift 2 ;;
     --timestamp) [ $# -ge 2 ] || usage_error "--timestamp needs a URL"; timestamp_url=$2; shift 2 ;;
     --sign-product) sign_product=1; shift ;;
+    --manifest) [ $# -ge 2 ] || usage_error "--manifest needs a folder"; manifest_dir=$2; shift 2 ;;
+    --manifest-id|--manifest-version|--manifest-url|--manifest-license|--manifest-description)
+      [ $# -ge 2 ] || usage_error "$1 needs a value"
+      manifest_options+=("--${1#--manifest-}=$2"); shift 2 ;;
     --) shift; positional+=("$@"); break ;;
     -*) usage_error "unknown option '$1'" ;;
     *) positional+=("$1"); shift ;;
@@ -84,6 +110,17 @@ if [ -z "$sign_cert" ]; then
   [ -z "$sign_password_file" ] || usage_error "--sign-password-file needs --sign"
   [ -z "$timestamp_url" ] || usage_error "--timestamp needs --sign"
   [ "$sign_product" = 0 ] || usage_error "--sign-product needs --sign"
+fi
+# The manifests are written by scripts/winget-manifest.py with Debian's
+# python3 and its python3-yaml (scripts/install-packages.sh).
+python=/usr/bin/python3
+if [ -n "$manifest_dir" ]; then
+  [ -x "$python" ] || fail "$python is missing (scripts/install-packages.sh installs it)"
+  status=0
+  "$python" "$root/scripts/winget-manifest.py" --check-options "${manifest_options[@]}" || status=$?
+  [ "$status" = 0 ] || { [ "$status" = 2 ] && exit 2; fail "scripts/winget-manifest.py does not run (scripts/install-packages.sh installs python3-yaml)"; }
+elif [ ${#manifest_options[@]} -gt 0 ]; then
+  usage_error "the --manifest-... options need --manifest"
 fi
 
 [ -d "$product" ] || fail "product folder '$product' does not exist"
@@ -141,6 +178,15 @@ if [ -n "$conf" ]; then
   cp "$conf" "$staging/setup_module/configure/install_conf.xml"
 fi
 
+if [ -n "$manifest_dir" ]; then
+  # A package manager installs with NOSHOW, which only a full install
+  # (mode "0") runs silently and registers; read as the installer reads it.
+  conf_file=$staging/setup_module/configure/install_conf.xml
+  [ -f "$conf_file" ] || fail "--manifest: the setup module holds no configure/install_conf.xml"
+  mode=$("$zempack" conf "$conf_file" | sed -n 's/^mode: //p' | head -n 1)
+  [ "$mode" = 0 ] || fail "--manifest: the install configuration has mode '$mode', not \"0\" (a full install)"
+fi
+
 if [ -n "$sign_cert" ]; then
   echo "== signing what the installer carries"
   engine=$(find "$staging/setup_module" -maxdepth 1 -type f -iname skin_core.dll | head -n 1)
@@ -188,3 +234,10 @@ else
   cp "$build/app/ZEMSetup-custom.exe" "$output"
 fi
 echo "wrote $output ($(stat -c %s "$output") bytes)"
+if [ -n "$manifest_dir" ]; then
+  echo "== writing the winget manifests"
+  "$python" "$root/scripts/winget-manifest.py" --installer="$output" --target="$target" \
+    --product="$product" --setup-module="$staging/setup_module" --cmake-cache="$build/CMakeCache.txt" \
+    --names-header="$root/base/product_names.h" --out="$manifest_dir" "${manifest_options[@]}" ||
+    fail "writing the manifests failed"
+fi

@@ -14,6 +14,9 @@
 #ifndef ZEM_PRODUCT_URL
 #define ZEM_PRODUCT_URL "https://www.example.com/nubiset/"
 #endif
+#ifndef ZEM_PUBLISHER
+#define ZEM_PUBLISHER "Halvern"
+#endif
 
 namespace zem::system {
 namespace {
@@ -70,7 +73,7 @@ bool RegProcess::WriteUninstallRegistry() {
   ok = WriteTraced(kFn, key.Get(), L"MainVersion", ReadMainVersion(build_ini_path_)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"DisplayVersion", ReadDisplayVersion(build_ini_path_)) && ok;
   ok = WriteTraced(kFn, key.Get(), L"Installer Language", L"2052") && ok;
-  ok = WriteTraced(kFn, key.Get(), L"Publisher", L"Halvern") && ok;
+  ok = WriteTraced(kFn, key.Get(), L"Publisher", L"" ZEM_PUBLISHER) && ok;
   const std::wstring uninstaller = QuoteCommandLineArgument(folder + L"\\" + kUninstallerExeName);
   ok = WriteTraced(kFn, key.Get(), L"UninstallString", uninstaller) && ok;
   ok = WriteTraced(kFn, key.Get(), L"QuietUninstallString", uninstaller + L" " + kUninstallerSilentSwitch) && ok;

@@ -22,6 +22,11 @@ e2e_drive "timeout 10000" "start dir=C:\\windows $testwin" "window $title class=
   "window $title process=any" windows "wait-process zemdrive_testwin.exe" \
   "key Enter" "exit 13" "wait-gone zemdrive_testwin.exe"
 
+# start-line hands its tail to the program as it is: the quotes inside the
+# word reach the command line, and the program's own reading takes them
+# out ("start" would quote the word whole, so the title would keep them).
+e2e_drive "start-line $testwin \"/T=\"\"a b\"\"\"" "window title=\"/T=a b\"" "key Escape" "exit 3"
+
 # Escape (typed, then posted to the focused control) and the title-bar
 # close, from a script file.
 cat >"$E2E_SCRATCH/keys.txt" <<SCRIPT

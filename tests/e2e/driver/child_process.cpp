@@ -40,6 +40,16 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
                          const std::wstring& folder, ChildProcess* child, std::wstring* error) {
   std::wstring command_line = QuoteArgument(program);
   for (const std::wstring& argument : arguments) command_line += L" " + QuoteArgument(argument);
+  return StartCommandLine(program, command_line, folder, child, error);
+}
+
+bool ChildProcess::StartWithTail(const std::wstring& program, const std::wstring& tail, const std::wstring& folder,
+                                 ChildProcess* child, std::wstring* error) {
+  return StartCommandLine(program, QuoteArgument(program) + L" " + tail, folder, child, error);
+}
+
+bool ChildProcess::StartCommandLine(const std::wstring& program, const std::wstring& command_line,
+                                    const std::wstring& folder, ChildProcess* child, std::wstring* error) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};

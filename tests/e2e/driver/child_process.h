@@ -29,6 +29,11 @@ class ChildProcess {
   // Win32 error when it cannot be started.
   static bool Start(const std::wstring& program, const std::vector<std::wstring>& arguments,
                     const std::wstring& folder, ChildProcess* child, std::wstring* error);
+  // The same with the command line |program| (quoted as needed), a blank
+  // and |tail| as it is: switches as a package manager or a shell hands
+  // them over, quotes inside words included.
+  static bool StartWithTail(const std::wstring& program, const std::wstring& tail, const std::wstring& folder,
+                            ChildProcess* child, std::wstring* error);
 
   bool IsValid() const { return process_.IsValid(); }
   DWORD id() const { return id_; }
@@ -40,6 +45,9 @@ class ChildProcess {
   bool WaitForExit(DWORD timeout_ms, DWORD* exit_code) const;
 
  private:
+  static bool StartCommandLine(const std::wstring& program, const std::wstring& command_line,
+                               const std::wstring& folder, ChildProcess* child, std::wstring* error);
+
   zem::win::ScopedHandle process_;
   zem::win::ScopedHandle thread_;
   DWORD id_ = 0;

@@ -57,8 +57,10 @@ long long PerformanceCounter() {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-// "start" takes options only before the program: the program's own
-// arguments may hold '='.
+bool IsStart(const std::wstring& name) { return name == L"start" || name == L"start-line"; }
+
+// "start" and "start-line" take options only before the program: the
+// program's own arguments may hold '='.
 StepWords SortStartWords(const std::vector<std::wstring>& words) {
   StepWords sorted;
   size_t i = 0;
@@ -160,6 +162,7 @@ const Driver::StepKind* Driver::FindKind(const std::wstring& name) {
       {L"timeout", 1, 1, {}, &Driver::DoTimeout, L"timeout MS"},
       {L"poll", 1, 1, {}, &Driver::DoPoll, L"poll MS"},
       {L"start", 1, kAnyCount, {L"dir"}, &Driver::DoStart, L"start [dir=FOLDER] PROGRAM [ARG...]"},
+      {L"start-line", 2, 2, {L"dir"}, &Driver::DoStartLine, L"start-line [dir=FOLDER] PROGRAM TAIL"},
       {L"window", 0, 0, {L"title", L"title-has", L"class", L"control", L"process", L"visible", L"timeout"},
        &Driver::DoWindow,
        L"window [title=T] [title-has=T] [class=C] [control=ID] [process=started|any|IMAGE] [visible=yes|no|any] "
@@ -212,7 +215,7 @@ bool Driver::Check(const Step& step, std::wstring* error) {
     *error = L"unknown step " + Quoted(step.name);
     return false;
   }
-  StepWords words = step.name == L"start" ? SortStartWords(step.words) : SortWords(step.words, kind->options);
+  StepWords words = IsStart(step.name) ? SortStartWords(step.words) : SortWords(step.words, kind->options);
   if (words.args.size() < kind->min_args || words.args.size() > kind->max_args) {
     *error = L"usage: " + std::wstring(kind->usage);
     return false;
@@ -235,7 +238,7 @@ bool Driver::Run(const Step& step, std::wstring* error) {
     return false;
   }
   Print(L"zemdrive: [" + std::to_wstring(step.number) + L"] " + step.line);
-  StepWords words = step.name == L"start" ? SortStartWords(step.words) : SortWords(step.words, kind->options);
+  StepWords words = IsStart(step.name) ? SortStartWords(step.words) : SortWords(step.words, kind->options);
   return (this->*(kind->run))(words, error);
 }
 
@@ -315,6 +318,19 @@ bool Driver::DoStart(const StepWords& words, std::wstring* error) {
   ChildProcess child;
   long long started = PerformanceCounter();
   if (!ChildProcess::Start(words.args[0], arguments, dir == words.options.end() ? L"" : dir->second, &child, error))
+    return false;
+  child_ = std::move(child);
+  start_counter_ = started;
+  window_ = nullptr;
+  return true;
+}
+
+bool Driver::DoStartLine(const StepWords& words, std::wstring* error) {
+  auto dir = words.options.find(L"dir");
+  ChildProcess child;
+  long long started = PerformanceCounter();
+  if (!ChildProcess::StartWithTail(words.args[0], words.args[1], dir == words.options.end() ? L"" : dir->second,
+                                   &child, error))
     return false;
   child_ = std::move(child);
   start_counter_ = started;

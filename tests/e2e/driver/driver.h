@@ -44,6 +44,7 @@ class Driver {
   bool DoTimeout(const StepWords& words, std::wstring* error);
   bool DoPoll(const StepWords& words, std::wstring* error);
   bool DoStart(const StepWords& words, std::wstring* error);
+  bool DoStartLine(const StepWords& words, std::wstring* error);
   bool DoWindow(const StepWords& words, std::wstring* error);
   bool DoWindowGone(const StepWords& words, std::wstring* error);
   bool DoWindowStays(const StepWords& words, std::wstring* error);
