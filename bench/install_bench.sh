@@ -220,12 +220,31 @@ run_ours() { # RUN TARGET
     "wait-gone regsvr32.exe" "wait-gone msiexec.exe" "elapsed settled"
   keep_log install "$1"
   echo "$name-files $(check_installed no "$(product_folder "$2")")" >>"$results"
+  if [ "$2" = win64 ]; then
+    # The same installer again over the installation: an update in place
+    # (staged beside it, swapped in, the old files deleted at the end). Its
+    # log tells the moment the new client is started.
+    close_client
+    timed "$name-update" "poll 10" "start $setup_win NOSHOW /LOG=C:\\update.log" \
+      "file-has C:\\update.log \"RunActions: client started\" timeout=600000" "elapsed client" \
+      "exit 0" "elapsed exit" "wait-gone regsvr32.exe" "wait-gone msiexec.exe" "elapsed settled"
+    check_installed no "$(product_folder "$2")" >/dev/null
+    [ ! -e "$E2E_PREFIX/$program_files.zem-update" ] || fail "the update left its work folder"
+    rm -f "$E2E_PREFIX/drive_c/update.log"
+  fi
   log_env uninstall
   timed "$name-uninstall" "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW $log_switch" "exit 0" "elapsed exit" \
     "wait-gone Au_.exe" "elapsed copy-gone" "wait-gone cmd.exe" "wait-gone regsvr32.exe" "elapsed settled"
   keep_log uninstall "$1"
   check_removed "uninst.exe NOSHOW" yes
   prefix_down
+}
+
+# The client a silent install started, closed as a user would before an
+# update (the update would close it itself, on the clock).
+close_client() {
+  e2e_drive "window title=ZEM class=ZemDemoClientWindow timeout=20000" "close" "wait-gone ZEM.exe" \
+    >/dev/null 2>&1 || true
 }
 
 run_msi() {
@@ -289,6 +308,10 @@ printf '%-40s %9ss %10s   (a small dialog program, start to shown)\n' "  Wine's 
 printf '%-40s %9ss %9ss\n' "  install, until the program exited" "$(median zem-install-exit)" "$(median msi-install-exit)"
 printf '%-40s %9ss %9ss\n' "  uninstall, until the program exited" "$(median zem-uninstall-exit)" "$(median msi-uninstall-exit)"
 printf '%-40s %9ss %10s\n' "  uninstall, until Au_.exe ended" "$(median zem-uninstall-copy-gone)" "-"
+zx=$(median zem-install-exit); zc=$(median zem-update-client); zd=$(median zem-update-settled)
+printf '%-40s %10s %10s %8s\n' "an update in place beside a fresh install" update fresh ratio
+r=$(ratio "$zc" "$zx"); printf '%-40s %9ss %9ss %8s <= 1.20 %s\n' "  start to the new client / to exit" "$zc" "$zx" "$r" "$(verdict "$r" 1.20)"
+printf '%-40s %9ss %9ss %8s\n' "  until settled" "$zd" "$zi" "$(ratio "$zd" "$zi")"
 printf '%-40s %10s %10s   (product: %s)\n' "  files installed" "$(awk '$1 == "zem-files" { print $2; exit }' "$results")" \
   "$(awk '$1 == "msi-files" { print $2; exit }' "$results")" "$product_files"
 if [ ${#targets[@]} -gt 1 ]; then

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/file_system.h"
 #include "base/install_folder_trust.h"
 #include "base/path_compare.h"
 #include "base/product_names.h"
@@ -66,6 +67,16 @@ bool RemoveTree(const std::wstring& folder) {
   const system::FolderTreeResult result = system::DeleteFolderTree(removal);
   Trace(__func__, folder + L": " + std::to_wstring(result.files_removed) + L" files removed, " +
                       std::to_wstring(result.entries_left) + L" entries left");
+  if (result.entries_left > 0) {
+    static_cast<void>(EnumerateFolder(folder, [&folder](const std::wstring& name, bool) {
+      if (name != L"." && name != L"..") Trace("RemoveTree", L"  left: " + folder + L"\\" + name);
+    }));
+  }
+  // A folder the walk emptied but could not remove through its handle
+  // (seen on a drive root that is not NTFS) goes by its name.
+  if (Exists(folder) && IsEmptyFolder(folder) && !::RemoveDirectoryW(folder.c_str())) {
+    win::TraceLastError(__func__, folder + L": cannot be removed");
+  }
   return !Exists(folder);
 }
 
