@@ -8,9 +8,11 @@
 #      update, which shows no page, closed from outside): version 1 is whole;
 #   3. on a drive that fills up (E:, a small tmpfs): 1603, version 1 whole;
 #   4. with a file of version 1 held open by a program: the staged update
-#      writes none of the old files, so it finishes (or, where the folder
-#      cannot be renamed while a file in it is open, rolls back with
-#      1603): one whole version either way.
+#      writes none of the old files, so it finishes; the old file that
+#      could not be deleted stays with its committed journal, and the next
+#      run finishes the update (where the folder cannot be renamed while a
+#      file in it is open, the swap fails and it rolls back with 1603): one
+#      whole version either way.
 # Each case in a fresh prefix; in each, the surviving version's client
 # starts. A machine that cannot mount a small file system skips case 3.
 set -euo pipefail
@@ -19,7 +21,7 @@ source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 # The products are made once and outlive each case's prefix.
 products=$(mktemp -d "$ZEM_BUILD_DIR/update-products.XXXXXX")
 small=$E2E_SCRATCH/small-drive
-unmount_small() { [ -d "${small:-}" ] && { umount "$small" 2>/dev/null || umount -l "$small" 2>/dev/null || true; }; }
+unmount_small() { if [ -d "${small:-}" ]; then umount "$small" 2>/dev/null || umount -l "$small" 2>/dev/null || true; fi; }
 at_exit() {
   local status=$?
   unmount_small
@@ -68,7 +70,7 @@ next
 install_version_1
 drive "timeout 120000" "start $UPDATE_V2_EXE" \
   "window class=ZemSkinWindow control=5013" "click 5013" \
-  "window class=ZemSkinWindow control=15012" "file-has C:\\setup.log \"update journal: staging\"" "click 15012" \
+  "window class=ZemSkinWindow control=15012" "file-has C:\\setup.log \"update journal: staging\"" "press 15012" \
   "window class=ZemSkinWindow control=4010" "click 4010" "exit 1602" ||
   fail "cancelling version 2 did not go as a user would see it"
 expect_log 'roll the update back'
@@ -120,8 +122,16 @@ for form in full update; do
   drive "timeout 180000" "hold \"C:\\Program Files\\ZEM\\Rovik.exe\"" "start $exe NOSHOW" "exit any" "release" ||
     fail "$form with a file held open did not end"
   if all_logs | grep -qF 'done; exit code 0'; then
+    # The old file still open could not go with the old version: the
+    # journal, committed, stays for the next run, which finishes it.
+    expect_log 'left: C:\Program Files\ZEM.zem-update\old\Rovik.exe'
+    grep -qx 'phase=committed' "$PROGRAM_FILES/ZEM.zem-update/journal" || fail "no committed journal is left"
+    remove_logs
+    close_started_client
+    drive "timeout 180000" "start $exe NOSHOW" "exit 0" || fail "$form again did not end with 0"
+    expect_log 'an update cut short was finished'
     expect_whole_version "$tree" "$version"
-    echo "4. $form with a file of version 1 held open: finished, version 2 whole"
+    echo "4. $form with a file of version 1 held open: finished (the old file went with the next run)"
   else
     expect_log 'done; exit code 1603'
     expect_log 'roll the update back'

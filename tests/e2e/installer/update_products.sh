@@ -74,10 +74,7 @@ expect_whole_version() {
   local tree=$1 version=$2 folder=${3:-$PROGRAM_FILES/ZEM} win_folder=${4:-'C:\Program Files\ZEM'}
   # The client a silent install started is closed first, while the
   # desktop that started it is still up.
-  if client_running; then
-    drive "window title=ZEM class=ZemDemoClientWindow timeout=20000" "close" "wait-gone ZEM.exe" \
-      >/dev/null || fail "cannot close the client"
-  fi
+  close_started_client
   # Every file byte-equal, none missing, none more (but the install marker).
   local differences
   differences=$(diff -rq -x build.ini -x uninst.dat "$tree" "$folder" 2>&1 || true)
@@ -90,6 +87,14 @@ expect_whole_version() {
   expect_no_file "$folder.zem-update"
   drive "start \"$win_folder\\ZEM.exe\"" "window title=ZEM class=ZemDemoClientWindow timeout=20000" "close" \
     "exit any" >/dev/null || fail "version $version's client does not start"
+}
+
+# The client an install started, closed as its user would.
+close_started_client() {
+  if client_running; then
+    drive "window title=ZEM class=ZemDemoClientWindow timeout=20000" "close" "wait-gone ZEM.exe" \
+      >/dev/null || fail "cannot close the client"
+  fi
 }
 
 # The first install, version 1, silent, with its client closed again.
