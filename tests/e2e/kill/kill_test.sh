@@ -38,7 +38,9 @@ product=$ZEM_BUILD_DIR/app/product
 
 # The moments: a silent install of the demo product takes 2-6 s here, a
 # removal a little less; the window reaches a little past their ends.
-window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; *) echo 8000 ;; esac; }
+# Version 2 carries 3,000 small files more, so that its staging lasts a
+# few seconds: its runs take 4-8 s here.
+window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; *) echo 7000 ;; esac; }
 
 # Ends every process of the prefix at once, with no chance to clean up. A
 # cut in the first moments can come before the program has started the
@@ -162,7 +164,7 @@ case "$scenario" in
     e2e_prefix_new
     source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
     source "$ZEM_SOURCE_DIR/tests/e2e/installer/update_products.sh"
-    make_update_products
+    make_update_products big
     cp -a "$E2E_SCRATCH"/v2* "$products/"
     e2e_cleanup
     ;;
@@ -174,7 +176,10 @@ update_tree() { [ "$scenario" = update-inc ] && echo "$products/v2-update-tree" 
 # of the update that ends it is there.
 expect_one_version_or_journal() {
   local folder=$PROGRAM_FILES/ZEM tree
-  [ -e "$folder.zem-update/journal" ] && return 0
+  if [ -e "$folder.zem-update/journal" ]; then
+    echo "kill test: after the cut: the update's journal, $(grep '^phase=' "$folder.zem-update/journal")"
+    return 0
+  fi
   for tree in "$ZEM_BUILD_DIR/app/product" "$(update_tree)"; do
     if diff -q <(cd "$tree" && find . -type f | grep -vx './build.ini' | sort) \
                <(cd "$folder" 2>/dev/null && find . -type f | grep -vx './build.ini' | grep -vx './uninst.dat' | sort) \
@@ -184,7 +189,10 @@ expect_one_version_or_journal() {
         [ "$name" = ./build.ini ] && continue
         cmp -s "$tree/$name" "$folder/$name" || same=0
       done < <(cd "$tree" && find . -type f)
-      [ $same = 1 ] && return 0
+      if [ $same = 1 ]; then
+        echo "kill test: after the cut: $([ "$tree" = "$(update_tree)" ] && echo "version 2" || echo "version 1") whole"
+        return 0
+      fi
     fi
   done
   fail "after the cut the folder holds neither version whole, and no journal is there"
