@@ -3,7 +3,9 @@
 # happens to be named like the uninstaller's working copy ("Au_.exe": here
 # the demo guard, which waits until it is ended) runs all along: the
 # installer waits only for the uninstaller it started and its copy, so the
-# install ends with 0 and the other program still runs.
+# install ends with 0 and the other program still runs. The installed copy
+# has no install marker (an older installer's), so its uninstaller runs
+# (one of ours would be updated in place instead).
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -11,6 +13,7 @@ source "$ZEM_SOURCE_DIR/tests/e2e/installer/install_checks.sh"
 source "$ZEM_SOURCE_DIR/tests/e2e/uninstaller/uninstall_checks.sh"
 
 install_product
+rm "$PROGRAM_FILES/ZEM/uninst.dat"
 remove_logs
 mkdir -p "$E2E_PREFIX/drive_c/other"
 cp "$ZEM_BUILD_DIR/demo/product/ZEM-Guard.exe" "$E2E_PREFIX/drive_c/other/Au_.exe"
