@@ -69,15 +69,16 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
     return kExitAnotherInstaller;
   }
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
-  // An update of this folder that was cut short ends first (rolled back,
-  // or finished), so that what is removed is one whole version. Not while
+  // An update of this folder that was cut short ends first, so that what
+  // is removed is one version: the one the folder holds (this uninstaller
+  // runs from it), the other one going now, the client's data kept. Not while
   // an installer runs: that one ends it itself, and may be the one that
   // started this removal.
   zem::win::ScopedHandle installer(::OpenMutexW(SYNCHRONIZE, FALSE, kSetupMutexName));
   if (installer.IsValid()) {
     Trace(__func__, L"an installer is running: an update cut short is left to it");
   } else {
-    const machine::InterruptedUpdate update = machine::EndInterruptedUpdate(install_folder);
+    const machine::InterruptedUpdate update = machine::EndInterruptedUpdate(install_folder, true);
     if (update != machine::InterruptedUpdate::kNone) {
       Trace(__func__, install_folder + L": " + machine::DescribeInterruptedUpdate(update));
     }

@@ -109,6 +109,12 @@ bool CarryOut(const UpdateJournal& journal, const RecoveryPlan& plan) {
       case RecoveryStep::kUnregisterNew:
         static_cast<void>(RunRegsvr32(folder, journal.registered, false));
         break;
+      case RecoveryStep::kCarryAcross:
+        for (const std::wstring& name : journal.carried) {
+          const std::wstring in_folder = folder + L"\\" + name, in_aside = aside + L"\\" + name;
+          if (Exists(in_aside) && !Exists(in_folder) && !Rename(in_aside, in_folder)) return false;
+        }
+        break;
       case RecoveryStep::kCarryBack:
         for (const std::wstring& name : journal.carried) {
           const std::wstring in_folder = folder + L"\\" + name, in_aside = aside + L"\\" + name;
@@ -229,7 +235,7 @@ UpdateEnd UpdateInPlace::End(bool ended_well) {
   return plan.end;
 }
 
-InterruptedUpdate EndInterruptedUpdate(const std::wstring& folder) {
+InterruptedUpdate EndInterruptedUpdate(const std::wstring& folder, bool removal_follows) {
   if (folder.empty()) return InterruptedUpdate::kNone;
   const std::wstring work = run::UpdateWorkFolderOf(folder);
   if (!Exists(work)) return InterruptedUpdate::kNone;
@@ -257,7 +263,8 @@ InterruptedUpdate EndInterruptedUpdate(const std::wstring& folder) {
   }
   journal.folder = folder;
   Trace(__func__, folder + L": an update was cut short at \"" + run::UpdatePhaseName(journal.phase) + L"\"");
-  const RecoveryPlan plan = run::PlanUpdateEnd(journal, FoldersOf(folder));
+  const RecoveryPlan plan = removal_follows ? run::PlanUpdateEndBeforeRemoval(journal, FoldersOf(folder))
+                                            : run::PlanUpdateEnd(journal, FoldersOf(folder));
   if (!CarryOut(journal, plan)) return InterruptedUpdate::kFailed;
   return plan.end == UpdateEnd::kFinished ? InterruptedUpdate::kFinished : InterruptedUpdate::kRolledBack;
 }

@@ -61,8 +61,11 @@ enum class InterruptedUpdate {
   kFailed,      // a step could not be done; the journal stays for the next run
 };
 
-// Ends an update of |folder| cut short, as described above.
-InterruptedUpdate EndInterruptedUpdate(const std::wstring& folder);
+// Ends an update of |folder| cut short, as described above. With
+// |removal_follows| (the uninstaller) whichever version the folder holds
+// stays for the removal and the other goes
+// (run::PlanUpdateEndBeforeRemoval).
+InterruptedUpdate EndInterruptedUpdate(const std::wstring& folder, bool removal_follows = false);
 
 const wchar_t* DescribeInterruptedUpdate(InterruptedUpdate result);
 

@@ -165,6 +165,23 @@ RecoveryPlan PlanUpdateEnd(const UpdateJournal& journal, const UpdateFolders& fo
   return plan;
 }
 
+RecoveryPlan PlanUpdateEndBeforeRemoval(const UpdateJournal& journal, const UpdateFolders& folders) {
+  RecoveryPlan plan;
+  plan.end = UpdateEnd::kFinished;
+  std::vector<RecoveryStep>& steps = plan.steps;
+  using S = RecoveryStep;
+  if (!folders.folder_exists && folders.aside_exists) {
+    plan.end = UpdateEnd::kRolledBack;
+    steps.push_back(S::kPutOldBack);
+  } else if (folders.aside_exists) {
+    if (!journal.carried.empty()) steps.push_back(S::kCarryAcross);
+    steps.push_back(S::kRemoveAside);
+  }
+  if (folders.staged_exists) steps.push_back(S::kRemoveStaged);
+  steps.push_back(S::kRemoveWorkFolder);
+  return plan;
+}
+
 const wchar_t* RecoveryStepName(RecoveryStep step) {
   switch (step) {
     case RecoveryStep::kUnregisterNew: return L"unregister the new version's DLLs";
@@ -176,6 +193,7 @@ const wchar_t* RecoveryStepName(RecoveryStep step) {
     case RecoveryStep::kRemoveStaged: return L"remove the staged folder";
     case RecoveryStep::kRemoveAside: return L"remove the old version";
     case RecoveryStep::kRemoveWorkFolder: return L"remove the work folder";
+    case RecoveryStep::kCarryAcross: return L"carry the kept folders across";
   }
   return L"?";
 }

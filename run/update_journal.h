@@ -84,6 +84,7 @@ enum class RecoveryStep {
   kRemoveStaged,        // the staged folder
   kRemoveAside,         // the old version's folder
   kRemoveWorkFolder,    // the journal, the snapshot, and the work folder
+  kCarryAcross,         // the carried kept folders still in "old" go into F
 };
 
 enum class UpdateEnd { kRolledBack, kFinished };
@@ -99,6 +100,15 @@ struct RecoveryPlan {
 // Every step may be repeated: a plan cut short is planned again from the
 // journal and the disk, and ends the same way.
 [[nodiscard]] RecoveryPlan PlanUpdateEnd(const UpdateJournal& journal, const UpdateFolders& folders);
+
+// The end of an update cut short when the uninstaller is about to remove
+// the installation: whichever version the install folder holds stays for
+// the removal (the running uninstaller is one of its files, so it could
+// neither be removed nor renamed), the other one goes, and the kept
+// folders (the client's data, which a removal keeps) end up in the install
+// folder. When the install folder is missing (cut between the two renames
+// of the swap) the old version is put back first.
+[[nodiscard]] RecoveryPlan PlanUpdateEndBeforeRemoval(const UpdateJournal& journal, const UpdateFolders& folders);
 
 [[nodiscard]] const wchar_t* RecoveryStepName(RecoveryStep step);
 

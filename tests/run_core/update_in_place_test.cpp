@@ -251,6 +251,9 @@ bool Apply(RecoveryStep step, Machine& m) {
     case RecoveryStep::kRemoveStaged: m.staged = Version::kNone; return true;
     case RecoveryStep::kRemoveAside: m.aside = Version::kNone, m.user_data_aside = false; return true;
     case RecoveryStep::kRemoveWorkFolder: m.journal = false, m.work = false; return true;
+    case RecoveryStep::kCarryAcross:
+      if (m.user_data_aside && !m.user_data_in_folder) m.user_data_aside = false, m.user_data_in_folder = true;
+      return true;
   }
   return false;
 }
@@ -302,6 +305,36 @@ TEST(UpdateJournal, AnUpdateCutAtAnyStepEndsAsOneWholeVersion) {
       EXPECT_FALSE(m.journal);
       EXPECT_FALSE(m.work);
     }
+  }
+}
+
+TEST(UpdateJournal, BeforeARemovalTheFolderKeepsOneVersionAndTheClientsData) {
+  // The uninstaller runs from the install folder: whatever version it
+  // holds stays for the removal, nothing else of the update is left, and
+  // the client's data is in the folder, where a removal keeps it.
+  const auto steps = RunSteps();
+  for (size_t cut = 0; cut <= steps.size(); ++cut) {
+    SCOPED_TRACE(testing::Message() << "run cut after step " << cut);
+    Machine m;
+    m.written.folder = kFolder;
+    m.written.carried = {L"Application Data"};
+    for (size_t i = 0; i < cut; ++i) steps[i](m);
+    if (m.journal) {
+      for (RecoveryStep step : PlanUpdateEndBeforeRemoval(m.written, FoldersOf(m)).steps) {
+        // The folder the uninstaller runs from is never removed or renamed.
+        EXPECT_NE(step, RecoveryStep::kRemoveNewFolder);
+        EXPECT_NE(step, RecoveryStep::kCarryBack);
+        ASSERT_TRUE(Apply(step, m));
+      }
+    } else {
+      m.work = false;
+    }
+    EXPECT_TRUE(m.folder == Version::kOld || m.folder == Version::kNew);
+    EXPECT_TRUE(m.user_data_in_folder);
+    EXPECT_EQ(m.staged, Version::kNone);
+    EXPECT_EQ(m.aside, Version::kNone);
+    EXPECT_FALSE(m.journal);
+    EXPECT_FALSE(m.work);
   }
 }
 

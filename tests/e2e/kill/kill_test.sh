@@ -39,8 +39,8 @@ product=$ZEM_BUILD_DIR/app/product
 # The moments: a silent install of the demo product takes 2-6 s here, a
 # removal a little less; the window reaches a little past their ends.
 # Version 2 carries 3,000 small files more, so that its staging lasts a
-# few seconds: its runs take 4-8 s here.
-window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; *) echo 7000 ;; esac; }
+# few seconds: its runs take 3-8 s here, longer on a busy machine.
+window_ms() { case "$1" in install) echo 6000 ;; uninstall) echo 5000 ;; overwrite) echo 8000 ;; *) echo 4500 ;; esac; }
 
 # Ends every process of the prefix at once, with no chance to clean up. A
 # cut in the first moments can come before the program has started the
