@@ -209,7 +209,12 @@ bool PostKey(HWND target, UINT virtual_key) {
   UINT scan = ::MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
   LPARAM down = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
   LPARAM up = down | (1u << 30) | (1u << 31);
-  return Post(target, WM_KEYDOWN, virtual_key, down, nullptr) && Post(target, WM_KEYUP, virtual_key, up, nullptr);
+  if (!Post(target, WM_KEYDOWN, virtual_key, down, nullptr)) return false;
+  // The key down alone may end the window (Escape in a dialog): a window
+  // gone before its key up is a key delivered.
+  if (Post(target, WM_KEYUP, virtual_key, up, nullptr)) return true;
+  if (::GetLastError() == ERROR_INVALID_WINDOW_HANDLE && !::IsWindow(target)) return true;
+  return false;
 }
 
 // After an activation the window's thread moves the focus into it: a key

@@ -59,7 +59,8 @@ bool ParseKeyChord(const std::wstring& text, KeyChord* chord);
 // focus in its thread, else |window|.
 HWND FocusedWindowIn(HWND window);
 
-// WM_KEYDOWN then WM_KEYUP of |virtual_key| posted to |target|.
+// WM_KEYDOWN then WM_KEYUP of |virtual_key| posted to |target|. True also
+// when |target| is gone before the key up (the key down ended it).
 bool PostKey(HWND target, UINT virtual_key);
 
 // A real key press and release, after bringing |window| to the foreground:
