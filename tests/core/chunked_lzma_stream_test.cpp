@@ -100,8 +100,10 @@ TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
 }
 
 // Full slices fit a small machine's budget only one compression at a time;
-// small ones get both passes at once; more memory and threads allow more
-// slices, except in a 32-bit process. Each build's rule, on any machine.
+// with more memory, as many slices as there are threads, each with its
+// compression, and a second compression for a slice tried both ways where
+// threads and memory allow; a 32-bit process takes one slice, and only with
+// both of its compressions beside it. Each build's rule, on any machine.
 TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
   using Mode = EncodeSchedule::Mode;
   const uint64_t big = 8ull << 30;
@@ -113,28 +115,32 @@ TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
     uint64_t budget;
     Mode mode;
     unsigned slices;
+    unsigned compressions;
   } cases[] = {
-      {64, kChunkSize, 2, small, Mode::kStreamed, 1},
-      {64, kChunkSize, 16, small, Mode::kStreamed, 1},
-      {64, kChunkSize, 2, 1, Mode::kStreamed, 1},  // a budget below anything still encodes
-      {64, kChunkSize, 2, big, Mode::kSlicesInMemory, 1},
-      {64, kChunkSize, 8, big, Mode::kSlicesInMemory, 4},
-      {64, kChunkSize, 1, big, Mode::kSlicesInMemory, 1},
-      {64, 5304026, 2, small, Mode::kSlicesInMemory, 1},  // the setup module's size
-      {64, 5304026, 8, small, Mode::kSlicesInMemory, 2},
-      {64, 0, 2, 1, Mode::kSlicesInMemory, 1},
-      {32, kChunkSize, 2, small, Mode::kStreamed, 1},
-      {32, kChunkSize, 2, 1, Mode::kStreamed, 1},
-      {32, kChunkSize, 2, kMaxEncodeMemoryBudget32, Mode::kStreamed, 1},  // the 32-bit cap
-      {32, kChunkSize, 8, big, Mode::kSlicesInMemory, 1},
-      {32, 5304026, 8, small, Mode::kSlicesInMemory, 1},
+      {64, kChunkSize, 2, small, Mode::kStreamed, 1, 1},
+      {64, kChunkSize, 16, small, Mode::kStreamed, 1, 1},
+      {64, kChunkSize, 2, 1, Mode::kStreamed, 1, 1},  // a budget below anything still encodes
+      {64, kChunkSize, 2, big, Mode::kSlicesInMemory, 2, 2},
+      {64, kChunkSize, 8, big, Mode::kSlicesInMemory, 8, 8},
+      {64, kChunkSize, 1, big, Mode::kSlicesInMemory, 1, 1},
+      {64, kChunkSize, 2, 2 * EncoderMemoryUsage(kChunkSize), Mode::kSlicesInMemory, 1, 1},
+      {64, 5304026, 2, small, Mode::kSlicesInMemory, 2, 2},  // the setup module's size
+      {64, 5304026, 8, small, Mode::kSlicesInMemory, 4, 4},
+      {64, 0, 2, 1, Mode::kSlicesInMemory, 1, 1},
+      {32, kChunkSize, 2, small, Mode::kStreamed, 1, 1},
+      {32, kChunkSize, 2, 1, Mode::kStreamed, 1, 1},
+      {32, kChunkSize, 2, kMaxEncodeMemoryBudget32, Mode::kStreamed, 1, 1},  // the 32-bit cap
+      {32, kChunkSize, 8, big, Mode::kSlicesInMemory, 1, 2},
+      {32, kChunkSize, 1, big, Mode::kSlicesInMemory, 1, 1},
+      {32, 5304026, 8, small, Mode::kSlicesInMemory, 1, 2},
   };
   for (const Case& c : cases) {
     const EncodeSchedule schedule = PlanSliceEncoding(c.slice, c.threads, c.budget, c.bits);
-    EXPECT_EQ(schedule.mode, c.mode) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
-                                     << " threads, budget " << c.budget;
-    EXPECT_EQ(schedule.slices, c.slices) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
-                                         << " threads, budget " << c.budget;
+    const std::string what = std::to_string(c.bits) + "-bit, " + std::to_string(c.slice) + " bytes, " +
+                             std::to_string(c.threads) + " threads, budget " + std::to_string(c.budget);
+    EXPECT_EQ(schedule.mode, c.mode) << what;
+    EXPECT_EQ(schedule.slices, c.slices) << what;
+    EXPECT_EQ(schedule.compressions, c.compressions) << what;
   }
   EXPECT_GT(EncoderMemoryUsage(kChunkSize), 300ull << 20);
   EXPECT_LT(EncoderMemoryUsage(kChunkSize), small);
@@ -160,12 +166,13 @@ TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
   for (const Case& c : cases) {
     EXPECT_EQ(DefaultEncodeMemoryBudget(c.physical, c.bits), c.budget) << c.bits << "-bit, " << c.physical;
   }
-  // 2 cores and 24 GB: both compressions of a full slice at once in the
-  // 64-bit build, streamed in the 32-bit one; 32 cores and 24 GB: as many
-  // slices as the quarter holds.
+  // 2 cores and 24 GB: two full slices at once in the 64-bit build, one
+  // compression each, streamed in the 32-bit one; 32 cores and 24 GB: as
+  // many slices as the quarter holds.
   const EncodeSchedule wide = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 64), 64);
   EXPECT_EQ(wide.mode, Mode::kSlicesInMemory);
-  EXPECT_EQ(wide.slices, 1u);
+  EXPECT_EQ(wide.slices, 2u);
+  EXPECT_EQ(wide.compressions, 2u);
   EXPECT_GE(PlanSliceEncoding(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30, 64), 64).slices, 4u);
   const EncodeSchedule narrow = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 32), 32);
   EXPECT_EQ(narrow.mode, Mode::kStreamed);
