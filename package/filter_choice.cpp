@@ -91,7 +91,7 @@ bool TakeX86CallCensus(uint64_t size, const SliceReader& read, X86CallCensus* ce
 FilterChoice ChooseFilter(const X86CallCensus& census) {
   // Fewer than one site in 64 KiB: the filter has next to nothing to
   // change, and the unfiltered block wins a tie.
-  if (census.sites * 65536 < census.bytes) return FilterChoice::kPlain;
+  if (census.sites == 0 || census.sites * 65536 < census.bytes) return FilterChoice::kPlain;
   const int64_t balance = static_cast<int64_t>(census.absolute_repeats) -
                           static_cast<int64_t>(census.relative_repeats);
   const int64_t sites = static_cast<int64_t>(census.sites);
