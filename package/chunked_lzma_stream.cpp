@@ -481,70 +481,80 @@ bool ChooseFilterFromFile(File& in, uint64_t at, size_t size, const EncodeOption
   return true;
 }
 
+// One pass over the slice of |size| bytes at |at| of |in|, its block
+// written to |out| from |start| on; gives up with kTooLarge beyond |limit|.
+PassEnd StreamPass(File& in, File& out, uint64_t at, size_t size, bool x86_filter, uint64_t start,
+                   uint64_t limit, uint64_t* block_size, std::string* error, CodecResources& resources) {
+  uint64_t taken = 0;
+  uint64_t put = 0;
+  const PassSource source = [&in, at, &taken](uint8_t* buffer, size_t n) {
+    bool ok = in.ReadAt(at + taken, buffer, n) == n;
+    taken += n;
+    return ok;
+  };
+  const PassSink sink = [&out, start, &put](const uint8_t* data, size_t n) {
+    bool ok = out.WriteAllAt(start + put, data, n);
+    put += n;
+    return ok;
+  };
+  return EncodePass(size, x86_filter, source, sink, limit, block_size, error, resources);
+}
+
+// The other way of a slice tried both ways, whose first block of
+// |*block_size| bytes stands at |block_start|: written behind it, given up
+// as soon as it cannot win (the unfiltered block wins a tie), moved down in
+// its place when it wins. |*won| tells which.
+bool StreamOtherWay(File& in, File& out, uint64_t at, size_t size, bool x86_filter, uint64_t block_start,
+                    uint64_t* block_size, bool* won, std::string* error, CodecResources& resources) {
+  *won = false;
+  const uint64_t limit = x86_filter ? *block_size - 1 : *block_size;
+  const uint64_t start = block_start + *block_size;
+  uint64_t size_there = 0;
+  switch (StreamPass(in, out, at, size, x86_filter, start, limit, &size_there, error, resources)) {
+    case PassEnd::kFailed: return false;
+    case PassEnd::kTooLarge: return true;
+    case PassEnd::kDone: break;
+  }
+  if (!MoveDown(out, start, block_start, size_there, resources)) {
+    SetError(error, "writing the output failed");
+    return false;
+  }
+  *block_size = size_there;
+  *won = true;
+  return true;
+}
+
 // Every compression alone, streamed from the input file straight into the
 // output file: memory holds one encoder and two pieces. A slice whose census
-// decides gets one pass. A slice tried both ways gets two: the first writes
-// its block where it belongs; the second writes behind it and gives up as
-// soon as it cannot win; when it wins, its block is moved down. The pass
-// that won the previous tried slice goes first, so the second is usually
-// the loser and gives up early.
+// decides gets one pass. A slice tried both ways gets a second
+// (StreamOtherWay); the way that won the previous tried slice goes first, so
+// the second is usually the loser and gives up early.
 bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOptions& options,
                           std::string* error) {
   CodecResources& resources = ResourcesOrSystem(options.resources);
   uint64_t at = 0;
   uint64_t pos = 0;
-  bool first_filtered = true;
+  bool last_winner_filtered = true;
   while (at < length) {
     const size_t size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
-    auto source_from = [&in, at](uint64_t* taken) {
-      return [&in, at, taken](uint8_t* buffer, size_t n) {
-        bool ok = in.ReadAt(at + *taken, buffer, n) == n;
-        *taken += n;
-        return ok;
-      };
-    };
-    auto sink_at = [&out](uint64_t start, uint64_t* put) {
-      return [&out, start, put](const uint8_t* data, size_t n) {
-        bool ok = out.WriteAllAt(start + *put, data, n);
-        *put += n;
-        return ok;
-      };
-    };
     if (StopAsked(options, error)) return false;
     FilterChoice choice;
     if (!ChooseFilterFromFile(in, at, size, options, &choice, error)) return false;
     const bool tried = choice == FilterChoice::kTryBoth;
-    const bool first = tried ? first_filtered : choice == FilterChoice::kX86;
-    uint64_t taken = 0, put = 0, first_size = 0;
-    PassEnd end = EncodePass(size, first, source_from(&taken), sink_at(pos + 4, &put),
-                             BlockCapacity(size), &first_size, error, resources);
-    if (end != PassEnd::kDone) {
-      if (end == PassEnd::kTooLarge) SetError(error, "compressed block too large");
-      return false;
+    const bool first = tried ? last_winner_filtered : choice == FilterChoice::kX86;
+    uint64_t block_size = 0;
+    switch (StreamPass(in, out, at, size, first, pos + 4, BlockCapacity(size), &block_size, error, resources)) {
+      case PassEnd::kDone: break;
+      case PassEnd::kTooLarge: SetError(error, "compressed block too large"); return false;
+      case PassEnd::kFailed: return false;
     }
-    uint64_t block_size = first_size;
     if (tried) {
       if (StopAsked(options, error)) return false;
-      // The unfiltered block wins a tie.
-      const bool second_filtered = !first;
-      const uint64_t second_limit = second_filtered ? first_size - 1 : first_size;
-      const uint64_t second_start = pos + 4 + first_size;
-      taken = 0;
-      put = 0;
-      uint64_t second_size = 0;
-      end = EncodePass(size, second_filtered, source_from(&taken), sink_at(second_start, &put),
-                       second_limit, &second_size, error, resources);
-      if (end == PassEnd::kFailed) return false;
-      if (end == PassEnd::kDone) {
-        if (!MoveDown(out, second_start, pos + 4, second_size, resources)) {
-          SetError(error, "writing the output failed");
-          return false;
-        }
-        block_size = second_size;
-        first_filtered = second_filtered;
-      } else {
-        first_filtered = first;
+      bool second_won = false;
+      if (!StreamOtherWay(in, out, at, size, !first, pos + 4, &block_size, &second_won, error, resources)) {
+        return false;
       }
+      last_winner_filtered = second_won ? !first : first;
     }
     uint8_t length_field[4];
     Write32(length_field, static_cast<uint32_t>(block_size));
