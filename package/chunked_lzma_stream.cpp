@@ -3,6 +3,7 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "base/file.h"
 #include "base/system_memory.h"
 #include "package/codec_resources.h"
+#include "package/filter_choice.h"
 
 namespace zem::package {
 namespace {
@@ -365,13 +367,10 @@ bool MoveDown(File& file, uint64_t from, uint64_t to, uint64_t size, CodecResour
   return true;
 }
 
-// A slice read from the input, encoded both ways at once in memory.
+// A slice read from the input into memory.
 struct MemorySlice {
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
-  std::vector<uint8_t> block;
-  std::string error;
-  bool ok = false;
 };
 
 }  // namespace
@@ -403,15 +402,22 @@ EncodeSchedule PlanSliceEncoding(uint64_t slice_size, unsigned threads, uint64_t
   if (memory_budget == 0) memory_budget = DefaultEncodeMemoryBudget(PhysicalMemoryBytes(), address_bits);
   const uint64_t encoder = EncoderMemoryUsage(static_cast<size_t>(slice_size));
   if (encoder == UINT64_MAX) return streamed;
-  // A slice encoded both ways at once holds its bytes, two encoders and two
-  // blocks of up to the capacity.
-  const uint64_t per_slice = slice_size + 2 * (encoder + BlockCapacity(static_cast<size_t>(slice_size)));
-  uint64_t slices = std::min<uint64_t>(std::max(1u, ThreadCount(threads) / 2), memory_budget / per_slice);
-  // A 32-bit process has 2 GiB of address space for everything: one slice
-  // at a time, whatever the budget says.
-  if (address_bits < 64) slices = std::min<uint64_t>(slices, 1);
+  // A slice in memory holds its bytes and up to two blocks of up to the
+  // capacity (both ways tried); each compression running, an encoder.
+  const uint64_t per_slice = slice_size + 2 * BlockCapacity(static_cast<size_t>(slice_size));
+  const uint64_t cores = ThreadCount(threads);
+  // A 32-bit process has 2 GiB of address space for everything (4 when
+  // large-address-aware): one slice at a time, and only with room for both
+  // of its compressions beside it; otherwise each compression is streamed.
+  const bool narrow = address_bits < 64;
+  uint64_t slices = narrow ? 1 : std::min<uint64_t>(cores, memory_budget / (per_slice + encoder));
   if (slices == 0) return streamed;
+  const uint64_t room =
+      memory_budget >= slices * per_slice ? (memory_budget - slices * per_slice) / encoder : 0;
+  if (room < (narrow ? 2 : slices)) return streamed;
+  const uint64_t compressions = std::min<uint64_t>({cores, 2 * slices, room});
   in_memory.slices = static_cast<unsigned>(slices);
+  in_memory.compressions = static_cast<unsigned>(compressions);
   return in_memory;
 }
 
@@ -460,61 +466,95 @@ bool StopAsked(const EncodeOptions& options, std::string* error) {
   return true;
 }
 
-// Both passes of every slice one after the other, streamed from the input
-// file straight into the output file: memory holds one encoder and two
-// pieces. The first pass of a slice writes its block where it belongs; the
-// second writes behind it and gives up as soon as it cannot win; when it
-// wins, its block is moved down. The pass that won the previous slice goes
-// first, so the second is usually the loser and gives up early.
+// The way to encode the slice of |size| bytes at |at| of |in|: both ways
+// when asked for exactness, else what its census calls for.
+bool ChooseFilterFromFile(File& in, uint64_t at, size_t size, const EncodeOptions& options,
+                          FilterChoice* choice, std::string* error) {
+  *choice = FilterChoice::kTryBoth;
+  if (options.exact_filter_choice) return true;
+  X86CallCensus census;
+  const SliceReader from_file = [&in, at](uint64_t offset, uint8_t* buffer, size_t n) {
+    return in.ReadAt(at + offset, buffer, n) == n;
+  };
+  if (!TakeX86CallCensus(size, from_file, &census, error, ResourcesOrSystem(options.resources))) return false;
+  *choice = ChooseFilter(census);
+  return true;
+}
+
+// One pass over the slice of |size| bytes at |at| of |in|, its block
+// written to |out| from |start| on; gives up with kTooLarge beyond |limit|.
+PassEnd StreamPass(File& in, File& out, uint64_t at, size_t size, bool x86_filter, uint64_t start,
+                   uint64_t limit, uint64_t* block_size, std::string* error, CodecResources& resources) {
+  uint64_t taken = 0;
+  uint64_t put = 0;
+  const PassSource source = [&in, at, &taken](uint8_t* buffer, size_t n) {
+    bool ok = in.ReadAt(at + taken, buffer, n) == n;
+    taken += n;
+    return ok;
+  };
+  const PassSink sink = [&out, start, &put](const uint8_t* data, size_t n) {
+    bool ok = out.WriteAllAt(start + put, data, n);
+    put += n;
+    return ok;
+  };
+  return EncodePass(size, x86_filter, source, sink, limit, block_size, error, resources);
+}
+
+// The other way of a slice tried both ways, whose first block of
+// |*block_size| bytes stands at |block_start|: written behind it, given up
+// as soon as it cannot win (the unfiltered block wins a tie), moved down in
+// its place when it wins. |*won| tells which.
+bool StreamOtherWay(File& in, File& out, uint64_t at, size_t size, bool x86_filter, uint64_t block_start,
+                    uint64_t* block_size, bool* won, std::string* error, CodecResources& resources) {
+  *won = false;
+  const uint64_t limit = x86_filter ? *block_size - 1 : *block_size;
+  const uint64_t start = block_start + *block_size;
+  uint64_t size_there = 0;
+  switch (StreamPass(in, out, at, size, x86_filter, start, limit, &size_there, error, resources)) {
+    case PassEnd::kFailed: return false;
+    case PassEnd::kTooLarge: return true;
+    case PassEnd::kDone: break;
+  }
+  if (!MoveDown(out, start, block_start, size_there, resources)) {
+    SetError(error, "writing the output failed");
+    return false;
+  }
+  *block_size = size_there;
+  *won = true;
+  return true;
+}
+
+// Every compression alone, streamed from the input file straight into the
+// output file: memory holds one encoder and two pieces. A slice whose census
+// decides gets one pass. A slice tried both ways gets a second
+// (StreamOtherWay); the way that won the previous tried slice goes first, so
+// the second is usually the loser and gives up early.
 bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOptions& options,
                           std::string* error) {
   CodecResources& resources = ResourcesOrSystem(options.resources);
   uint64_t at = 0;
   uint64_t pos = 0;
-  bool first_filtered = true;
+  bool last_winner_filtered = true;
   while (at < length) {
     const size_t size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
-    auto source_from = [&in, at](uint64_t* taken) {
-      return [&in, at, taken](uint8_t* buffer, size_t n) {
-        bool ok = in.ReadAt(at + *taken, buffer, n) == n;
-        *taken += n;
-        return ok;
-      };
-    };
-    auto sink_at = [&out](uint64_t start, uint64_t* put) {
-      return [&out, start, put](const uint8_t* data, size_t n) {
-        bool ok = out.WriteAllAt(start + *put, data, n);
-        *put += n;
-        return ok;
-      };
-    };
     if (StopAsked(options, error)) return false;
-    uint64_t taken = 0, put = 0, first_size = 0;
-    PassEnd end = EncodePass(size, first_filtered, source_from(&taken), sink_at(pos + 4, &put),
-                             BlockCapacity(size), &first_size, error, resources);
-    if (end != PassEnd::kDone) {
-      if (end == PassEnd::kTooLarge) SetError(error, "compressed block too large");
-      return false;
+    FilterChoice choice;
+    if (!ChooseFilterFromFile(in, at, size, options, &choice, error)) return false;
+    const bool tried = choice == FilterChoice::kTryBoth;
+    const bool first = tried ? last_winner_filtered : choice == FilterChoice::kX86;
+    uint64_t block_size = 0;
+    switch (StreamPass(in, out, at, size, first, pos + 4, BlockCapacity(size), &block_size, error, resources)) {
+      case PassEnd::kDone: break;
+      case PassEnd::kTooLarge: SetError(error, "compressed block too large"); return false;
+      case PassEnd::kFailed: return false;
     }
-    if (StopAsked(options, error)) return false;
-    // The unfiltered block wins a tie.
-    const bool second_filtered = !first_filtered;
-    const uint64_t second_limit = second_filtered ? first_size - 1 : first_size;
-    const uint64_t second_start = pos + 4 + first_size;
-    taken = 0;
-    put = 0;
-    uint64_t second_size = 0;
-    end = EncodePass(size, second_filtered, source_from(&taken), sink_at(second_start, &put),
-                     second_limit, &second_size, error, resources);
-    if (end == PassEnd::kFailed) return false;
-    uint64_t block_size = first_size;
-    if (end == PassEnd::kDone) {
-      if (!MoveDown(out, second_start, pos + 4, second_size, resources)) {
-        SetError(error, "writing the output failed");
+    if (tried) {
+      if (StopAsked(options, error)) return false;
+      bool second_won = false;
+      if (!StreamOtherWay(in, out, at, size, !first, pos + 4, &block_size, &second_won, error, resources)) {
         return false;
       }
-      block_size = second_size;
-      first_filtered = second_filtered;
+      last_winner_filtered = second_won ? !first : first;
     }
     uint8_t length_field[4];
     Write32(length_field, static_cast<uint32_t>(block_size));
@@ -526,7 +566,7 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
     at += size;
     if (options.progress) options.progress(at, length);
   }
-  // A losing pass of the last slice may have written past the end.
+  // A losing pass may have written past the end.
   if (!out.Truncate(pos)) {
     SetError(error, "writing the output failed");
     return false;
@@ -534,9 +574,37 @@ bool EncodeOnePassAtATime(File& in, File& out, uint64_t length, const EncodeOpti
   return true;
 }
 
-// |group| slices at a time, each read into memory and encoded both ways at
-// once.
-bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
+// Calls |body| once for each of 0 .. |count| - 1, on up to |workers|
+// threads, this one among them (alone when no thread can be had).
+void RunEach(size_t count, unsigned workers, CodecResources& resources,
+             const std::function<void(size_t)>& body) {
+  std::atomic<size_t> next{0};
+  auto work = [&next, count, &body] {
+    for (size_t i = next++; i < count; i = next++) body(i);
+  };
+  const size_t helpers = std::min<size_t>(count, std::max(1u, workers)) - (count > 0 ? 1 : 0);
+  std::vector<std::thread> pool(helpers);
+  std::vector<bool> started(helpers, false);
+  for (size_t i = 0; i < helpers; ++i) started[i] = resources.StartThread(&pool[i], work);
+  work();
+  for (size_t i = 0; i < helpers; ++i) {
+    if (started[i]) pool[i].join();
+  }
+}
+
+// One compression of a slice in memory.
+struct SlicePass {
+  size_t slice = 0;
+  bool x86_filter = false;
+  std::vector<uint8_t> block;
+  std::string error;
+  bool ok = false;
+};
+
+// |schedule.slices| slices at a time, each read into memory; first every
+// slice's census (unless asked for exactness), then its compressions, all
+// on |schedule.compressions| threads.
+bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, const EncodeSchedule& schedule,
                           const EncodeOptions& options, std::string* error) {
   CodecResources& resources = ResourcesOrSystem(options.resources);
   uint64_t done = 0;
@@ -544,7 +612,7 @@ bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
   while (done < length) {
     if (StopAsked(options, error)) return false;
     std::vector<MemorySlice> slices;
-    for (uint64_t at = done; slices.size() < group && at < length;) {
+    for (uint64_t at = done; slices.size() < schedule.slices && at < length;) {
       MemorySlice slice;
       slice.size = static_cast<size_t>(std::min<uint64_t>(length - at, kChunkSize));
       slice.data = resources.AllocateBuffer(slice.size);
@@ -559,37 +627,53 @@ bool EncodeSlicesInMemory(File& in, File& out, uint64_t length, unsigned group,
       at += slice.size;
       slices.push_back(std::move(slice));
     }
-    auto encode = [&resources](MemorySlice* s) {
-      s->ok = EncodeBlockBestFilter(s->data.get(), s->size, &s->block, &s->error, resources);
-    };
-    std::vector<std::thread> pool(slices.size());
-    std::vector<bool> on_thread(slices.size(), false);
-    for (size_t i = 1; i < slices.size(); ++i) {
-      MemorySlice* s = &slices[i];
-      on_thread[i] = resources.StartThread(&pool[i], [s, encode] { encode(s); });
-    }
-    encode(&slices[0]);
-    for (size_t i = 1; i < slices.size(); ++i) {
-      if (on_thread[i]) {
-        pool[i].join();
-      } else {
-        encode(&slices[i]);  // no thread for it: encode it here
+    std::vector<FilterChoice> choices(slices.size(), FilterChoice::kTryBoth);
+    if (!options.exact_filter_choice) {
+      std::vector<char> chosen(slices.size(), 0);
+      RunEach(slices.size(), schedule.compressions, resources, [&](size_t i) {
+        chosen[i] = ChooseFilterForSlice(slices[i].data.get(), slices[i].size, &choices[i], resources);
+      });
+      for (char ok : chosen) {
+        if (!ok) {
+          SetError(error, "out of memory");
+          return false;
+        }
       }
     }
-    for (MemorySlice& slice : slices) {
-      if (!slice.ok) {
-        SetError(error, "encoding failed: " + slice.error);
+    std::vector<SlicePass> passes;
+    for (size_t i = 0; i < slices.size(); ++i) {
+      if (choices[i] != FilterChoice::kX86) passes.push_back({i, false, {}, {}, false});
+      if (choices[i] != FilterChoice::kPlain) passes.push_back({i, true, {}, {}, false});
+    }
+    RunEach(passes.size(), schedule.compressions, resources, [&](size_t i) {
+      SlicePass& pass = passes[i];
+      const MemorySlice& slice = slices[pass.slice];
+      pass.ok = EncodeBlock(slice.data.get(), slice.size, pass.x86_filter, &pass.block, &pass.error,
+                            resources);
+    });
+    for (const SlicePass& pass : passes) {
+      if (!pass.ok) {
+        SetError(error, "encoding failed: " + pass.error);
         return false;
       }
+    }
+    // The passes stand in slice order, the unfiltered one first: the
+    // smaller block wins, the unfiltered one on a tie.
+    std::vector<const std::vector<uint8_t>*> blocks(slices.size(), nullptr);
+    for (const SlicePass& pass : passes) {
+      const std::vector<uint8_t>*& best = blocks[pass.slice];
+      if (!best || pass.block.size() < best->size()) best = &pass.block;
+    }
+    for (size_t i = 0; i < slices.size(); ++i) {
+      const std::vector<uint8_t>& block = *blocks[i];
       uint8_t length_field[4];
-      Write32(length_field, static_cast<uint32_t>(slice.block.size()));
-      if (!out.WriteAllAt(pos, length_field, 4) ||
-          !out.WriteAllAt(pos + 4, slice.block.data(), slice.block.size())) {
+      Write32(length_field, static_cast<uint32_t>(block.size()));
+      if (!out.WriteAllAt(pos, length_field, 4) || !out.WriteAllAt(pos + 4, block.data(), block.size())) {
         SetError(error, "writing the output failed");
         return false;
       }
-      pos += 4 + slice.block.size();
-      done += slice.size;
+      pos += 4 + block.size();
+      done += slices[i].size;
       if (options.progress) options.progress(done, length);
     }
   }
@@ -622,7 +706,7 @@ bool EncodeFile(const std::wstring& in_path, const std::wstring& out_path,
   bool ok = length == 0 ||
             (schedule.mode == EncodeSchedule::Mode::kStreamed
                  ? EncodeOnePassAtATime(in, out, length, options, error)
-                 : EncodeSlicesInMemory(in, out, length, schedule.slices, options, error));
+                 : EncodeSlicesInMemory(in, out, length, schedule, options, error));
   if (!out.Close() && ok) {
     SetError(error, "writing the output failed");
     return false;

@@ -107,27 +107,34 @@ uint64_t DefaultEncodeMemoryBudget();
 // a budget too small for anything still gets one compression at a time.
 struct EncodeSchedule {
   enum class Mode {
-    // |slices| >= 1 slices read into memory and encoded both ways at once
-    // (two threads per slice), |slices| at a time.
+    // |slices| >= 1 slices read into memory at a time, their compressions
+    // (one per slice, two for a slice tried both ways) run on |compressions|
+    // threads.
     kSlicesInMemory,
     // Every compression runs alone, streamed from the input file into the
-    // output file (|slices| is 1): the budget does not hold a slice in memory.
+    // output file (|slices| and |compressions| are 1): the budget does not
+    // hold a slice in memory.
     kStreamed,
   };
   Mode mode = Mode::kStreamed;
   unsigned slices = 1;
+  unsigned compressions = 1;
 };
 
 // The schedule for slices of |slice_size| bytes with |threads| (0: one per
 // processor) and |memory_budget| bytes (0: the default), in a process with
-// |address_bits|-bit addresses. A 32-bit process never takes more than one
-// slice at a time.
+// |address_bits|-bit addresses. A slice in memory takes its bytes and room
+// for two blocks; each compression running, an encoder. As many slices as
+// there are threads and the budget holds with one compression each; more
+// compressions, up to two a slice, where threads and budget allow. A 32-bit
+// process takes one slice at a time, and only when both of its compressions
+// fit beside it.
 EncodeSchedule PlanSliceEncoding(uint64_t slice_size, unsigned threads, uint64_t memory_budget,
                                  unsigned address_bits = kProcessAddressBits);
 
 struct EncodeOptions {
-  // Checked between slices and between the two compressions of a slice;
-  // returning true fails the encode.
+  // Checked between slices and between the two compressions of a slice
+  // tried both ways; returning true fails the encode.
   std::function<bool()> should_stop;
   // Called after each chunk is written with the input bytes done so far.
   std::function<void(uint64_t done, uint64_t total)> progress;
@@ -138,6 +145,10 @@ struct EncodeOptions {
   uint64_t memory_budget = 0;
   // Buffers and threads; null means SystemCodecResources().
   CodecResources* resources = nullptr;
+  // Encode every slice both ways and keep the smaller block, instead of
+  // taking the way its x86 call census calls for (package/filter_choice.h)
+  // and trying both only where the census cannot tell.
+  bool exact_filter_choice = false;
 };
 
 // Encodes |in_path| into a stream at |out_path| (created or truncated).

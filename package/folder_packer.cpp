@@ -157,6 +157,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
   encode.progress = hooks.on_encode_progress;
   encode.threads = hooks.threads;
   encode.memory_budget = hooks.memory_budget;
+  encode.exact_filter_choice = hooks.exact_filter_choice;
   encode.resources = hooks.resources;
   std::string encode_error;
   outcome.ok = EncodeFileToStream(temp_file, data_path, encode, &encode_error);

@@ -47,6 +47,9 @@ struct PackHooks {
   // Memory the encoders may plan for; 0 means the default (see
   // EncodeOptions in package/chunked_lzma_stream.h).
   uint64_t memory_budget = 0;
+  // Encode every slice both ways and keep the smaller block (see
+  // EncodeOptions::exact_filter_choice).
+  bool exact_filter_choice = false;
   // Buffers and threads for reading and encoding; null means
   // SystemCodecResources() (package/codec_resources.h).
   CodecResources* resources = nullptr;

@@ -119,6 +119,11 @@ void CCompressDirBody::SetPackMemoryBudget(uint64_t bytes) {
   pack_memory_budget_ = bytes;
 }
 
+void CCompressDirBody::SetPackExactFilterChoice(bool exact) {
+  if (IsRunning()) return;
+  pack_exact_filter_choice_ = exact;
+}
+
 std::wstring CCompressDirBody::TempFile() const {
   if (!temp_file_override_.empty()) return temp_file_override_;
   // Without a temporary folder there is no contents file: "temp.bin" alone
@@ -187,6 +192,7 @@ void CCompressDirBody::Pack() {
     ReportProgress(kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
   };
   hooks.memory_budget = pack_memory_budget_;
+  hooks.exact_filter_choice = pack_exact_filter_choice_;
   hooks.on_contents_written = [this](bool written) {
     if (!StopRequested()) ReportProgress(kMsgPackContentsWritten, written ? 1 : 0, L"");
   };

@@ -117,6 +117,9 @@ class CCompressDirBody : public CBaseThread {
   // EncodeOptions in package/chunked_lzma_stream.h). Ignored while a run is
   // active.
   void SetPackMemoryBudget(uint64_t bytes);
+  // Whether the next pack encodes every slice both ways (see
+  // EncodeOptions::exact_filter_choice). Ignored while a run is active.
+  void SetPackExactFilterChoice(bool exact);
 
   RunOutcome LastOutcome() const { return last_outcome_; }
   const package::ExtractOutcome& LastExtract() const { return last_extract_; }
@@ -155,6 +158,7 @@ class CCompressDirBody : public CBaseThread {
   HWND window_ = nullptr;
   std::wstring temp_file_override_;
   uint64_t pack_memory_budget_ = 0;
+  bool pack_exact_filter_choice_ = false;
   std::wstring temp_file_;  // the contents file of the current or last run
 
   win::ScopedHandle pause_event_;  // unnamed: this worker's alone

@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::Wide;
+using testing::CallHeavyCode;
 using testing::WriteBytes;
 
 std::string Encode(const std::string& contents, const ScratchDir& dir) {
@@ -34,23 +35,6 @@ uint32_t Le32(const std::string& s, size_t at) {
   uint32_t v;
   std::memcpy(&v, s.data() + at, 4);
   return v;
-}
-
-// x86 code-like bytes: many relative CALLs (E8 rel32) to a few targets,
-// which the branch-conversion filter makes repetitive.
-std::string CallHeavyCode(size_t size) {
-  std::string out;
-  uint32_t state = 7;
-  while (out.size() + 8 <= size) {
-    state = state * 1103515245u + 12345u;
-    uint32_t target = 0x1000 + ((state >> 16) % 16) * 0x40;
-    int32_t rel = static_cast<int32_t>(target - (out.size() + 5));
-    out.push_back('\xE8');
-    out.append(reinterpret_cast<const char*>(&rel), 4);
-    out.append("\x8B\xC8\x90", 3);
-  }
-  out.resize(size, '\x90');
-  return out;
 }
 
 TEST(ChunkedLzmaStream, RoundTripWritesTheStatedHeader) {
@@ -100,8 +84,10 @@ TEST(ChunkedLzmaStream, FilterChoiceFollowsTheSmallerBlock) {
 }
 
 // Full slices fit a small machine's budget only one compression at a time;
-// small ones get both passes at once; more memory and threads allow more
-// slices, except in a 32-bit process. Each build's rule, on any machine.
+// with more memory, as many slices as there are threads, each with its
+// compression, and a second compression for a slice tried both ways where
+// threads and memory allow; a 32-bit process takes one slice, and only with
+// both of its compressions beside it. Each build's rule, on any machine.
 TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
   using Mode = EncodeSchedule::Mode;
   const uint64_t big = 8ull << 30;
@@ -113,28 +99,32 @@ TEST(ChunkedLzmaStream, SlicesAtOnceFollowTheMemoryBudget) {
     uint64_t budget;
     Mode mode;
     unsigned slices;
+    unsigned compressions;
   } cases[] = {
-      {64, kChunkSize, 2, small, Mode::kStreamed, 1},
-      {64, kChunkSize, 16, small, Mode::kStreamed, 1},
-      {64, kChunkSize, 2, 1, Mode::kStreamed, 1},  // a budget below anything still encodes
-      {64, kChunkSize, 2, big, Mode::kSlicesInMemory, 1},
-      {64, kChunkSize, 8, big, Mode::kSlicesInMemory, 4},
-      {64, kChunkSize, 1, big, Mode::kSlicesInMemory, 1},
-      {64, 5304026, 2, small, Mode::kSlicesInMemory, 1},  // the setup module's size
-      {64, 5304026, 8, small, Mode::kSlicesInMemory, 2},
-      {64, 0, 2, 1, Mode::kSlicesInMemory, 1},
-      {32, kChunkSize, 2, small, Mode::kStreamed, 1},
-      {32, kChunkSize, 2, 1, Mode::kStreamed, 1},
-      {32, kChunkSize, 2, kMaxEncodeMemoryBudget32, Mode::kStreamed, 1},  // the 32-bit cap
-      {32, kChunkSize, 8, big, Mode::kSlicesInMemory, 1},
-      {32, 5304026, 8, small, Mode::kSlicesInMemory, 1},
+      {64, kChunkSize, 2, small, Mode::kStreamed, 1, 1},
+      {64, kChunkSize, 16, small, Mode::kStreamed, 1, 1},
+      {64, kChunkSize, 2, 1, Mode::kStreamed, 1, 1},  // a budget below anything still encodes
+      {64, kChunkSize, 2, big, Mode::kSlicesInMemory, 2, 2},
+      {64, kChunkSize, 8, big, Mode::kSlicesInMemory, 8, 8},
+      {64, kChunkSize, 1, big, Mode::kSlicesInMemory, 1, 1},
+      {64, kChunkSize, 2, 2 * EncoderMemoryUsage(kChunkSize), Mode::kSlicesInMemory, 1, 1},
+      {64, 5304026, 2, small, Mode::kSlicesInMemory, 2, 2},  // the setup module's size
+      {64, 5304026, 8, small, Mode::kSlicesInMemory, 4, 4},
+      {64, 0, 2, 1, Mode::kSlicesInMemory, 1, 1},
+      {32, kChunkSize, 2, small, Mode::kStreamed, 1, 1},
+      {32, kChunkSize, 2, 1, Mode::kStreamed, 1, 1},
+      {32, kChunkSize, 2, kMaxEncodeMemoryBudget32, Mode::kStreamed, 1, 1},  // the 32-bit cap
+      {32, kChunkSize, 8, big, Mode::kSlicesInMemory, 1, 2},
+      {32, kChunkSize, 1, big, Mode::kSlicesInMemory, 1, 1},
+      {32, 5304026, 8, small, Mode::kSlicesInMemory, 1, 2},
   };
   for (const Case& c : cases) {
     const EncodeSchedule schedule = PlanSliceEncoding(c.slice, c.threads, c.budget, c.bits);
-    EXPECT_EQ(schedule.mode, c.mode) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
-                                     << " threads, budget " << c.budget;
-    EXPECT_EQ(schedule.slices, c.slices) << c.bits << "-bit, " << c.slice << " bytes, " << c.threads
-                                         << " threads, budget " << c.budget;
+    const std::string what = std::to_string(c.bits) + "-bit, " + std::to_string(c.slice) + " bytes, " +
+                             std::to_string(c.threads) + " threads, budget " + std::to_string(c.budget);
+    EXPECT_EQ(schedule.mode, c.mode) << what;
+    EXPECT_EQ(schedule.slices, c.slices) << what;
+    EXPECT_EQ(schedule.compressions, c.compressions) << what;
   }
   EXPECT_GT(EncoderMemoryUsage(kChunkSize), 300ull << 20);
   EXPECT_LT(EncoderMemoryUsage(kChunkSize), small);
@@ -160,12 +150,13 @@ TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
   for (const Case& c : cases) {
     EXPECT_EQ(DefaultEncodeMemoryBudget(c.physical, c.bits), c.budget) << c.bits << "-bit, " << c.physical;
   }
-  // 2 cores and 24 GB: both compressions of a full slice at once in the
-  // 64-bit build, streamed in the 32-bit one; 32 cores and 24 GB: as many
-  // slices as the quarter holds.
+  // 2 cores and 24 GB: two full slices at once in the 64-bit build, one
+  // compression each, streamed in the 32-bit one; 32 cores and 24 GB: as
+  // many slices as the quarter holds.
   const EncodeSchedule wide = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 64), 64);
   EXPECT_EQ(wide.mode, Mode::kSlicesInMemory);
-  EXPECT_EQ(wide.slices, 1u);
+  EXPECT_EQ(wide.slices, 2u);
+  EXPECT_EQ(wide.compressions, 2u);
   EXPECT_GE(PlanSliceEncoding(kChunkSize, 32, DefaultEncodeMemoryBudget(24ull << 30, 64), 64).slices, 4u);
   const EncodeSchedule narrow = PlanSliceEncoding(kChunkSize, 2, DefaultEncodeMemoryBudget(24ull << 30, 32), 32);
   EXPECT_EQ(narrow.mode, Mode::kStreamed);
@@ -173,41 +164,49 @@ TEST(ChunkedLzmaStream, TheDefaultBudgetIsAQuarterOfTheMachine) {
   EXPECT_GE(DefaultEncodeMemoryBudget(), one);  // this machine's
 }
 
-// One compression at a time (streamed through the files) and both at once
-// (in memory) write the same stream: the same filter wins, a winning
-// second pass is moved into place, and nothing is left behind the last
-// block.
+// One compression at a time (streamed through the files) and several at
+// once (in memory) write the same stream, with the filter as the census
+// calls for or with both ways tried: the same filter wins, a winning second
+// pass is moved into place, and nothing is left behind the last block.
 TEST(ChunkedLzmaStream, EveryEncodingPlanWritesTheSameStream) {
   ScratchDir dir;
   const std::string code = CallHeavyCode(300000);
   const std::string text = testing::PatternBytes(300000, 5);
-  for (const std::string& contents : {code, text, text + code, code + text}) {
-    WriteBytes(dir.path() / "in.bin", contents);
-    std::string streams[2];
-    const uint64_t budgets[2] = {1, 8ull << 30};
-    for (int i = 0; i < 2; ++i) {
-      EncodeOptions options;
-      options.memory_budget = budgets[i];
-      options.threads = 4;
-      std::string error;
-      const fs::path out = dir.path() / ("s" + std::to_string(i) + ".bin");
-      ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(out), options, &error)) << error;
-      streams[i] = ReadBytes(out);
+  for (bool exact : {false, true}) {
+    for (const std::string& contents : {code, text, text + code, code + text}) {
+      WriteBytes(dir.path() / "in.bin", contents);
+      std::string streams[2];
+      const uint64_t budgets[2] = {1, 8ull << 30};
+      for (int i = 0; i < 2; ++i) {
+        EncodeOptions options;
+        options.memory_budget = budgets[i];
+        options.threads = 4;
+        options.exact_filter_choice = exact;
+        std::string error;
+        const fs::path out = dir.path() / ("s" + std::to_string(i) + ".bin");
+        ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(out), options, &error)) << error;
+        streams[i] = ReadBytes(out);
+      }
+      EXPECT_TRUE(streams[0] == streams[1]) << exact << ": " << streams[0].size() << " vs " << streams[1].size();
+      uint32_t total = 0;
+      ASSERT_TRUE(Decode(streams[0], dir, &total));
+      EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents);
     }
-    EXPECT_TRUE(streams[0] == streams[1]) << streams[0].size() << " vs " << streams[1].size();
-    uint32_t total = 0;
-    ASSERT_TRUE(Decode(streams[0], dir, &total));
-    EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents);
   }
-  // Code keeps the filter, text does not: both ways of winning were taken.
-  WriteBytes(dir.path() / "in.bin", code);
-  EncodeOptions one_at_a_time;
-  one_at_a_time.memory_budget = 1;
-  ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "c.bin"), one_at_a_time));
-  EXPECT_EQ(ReadBytes(dir.path() / "c.bin")[4], 1);
-  WriteBytes(dir.path() / "in.bin", text);
-  ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "t.bin"), one_at_a_time));
-  EXPECT_EQ(ReadBytes(dir.path() / "t.bin")[4], 0);
+  // Code keeps the filter, text does not, whether tried both ways (the
+  // filtered pass goes first, so both ways of winning were taken) or as the
+  // census says.
+  for (bool exact : {false, true}) {
+    EncodeOptions one_at_a_time;
+    one_at_a_time.memory_budget = 1;
+    one_at_a_time.exact_filter_choice = exact;
+    WriteBytes(dir.path() / "in.bin", code);
+    ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "c.bin"), one_at_a_time));
+    EXPECT_EQ(ReadBytes(dir.path() / "c.bin")[4], 1) << exact;
+    WriteBytes(dir.path() / "in.bin", text);
+    ASSERT_TRUE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "t.bin"), one_at_a_time));
+    EXPECT_EQ(ReadBytes(dir.path() / "t.bin")[4], 0) << exact;
+  }
 }
 
 TEST(ChunkedLzmaStream, ChunkBoundaries) {

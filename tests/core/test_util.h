@@ -92,4 +92,21 @@ inline std::string PatternBytes(size_t size, uint32_t seed) {
   return out;
 }
 
+// x86 code-like bytes: many relative CALLs (E8 rel32) to a few targets,
+// which the branch-conversion filter makes repetitive.
+inline std::string CallHeavyCode(size_t size) {
+  std::string out;
+  uint32_t state = 7;
+  while (out.size() + 8 <= size) {
+    state = state * 1103515245u + 12345u;
+    uint32_t target = 0x1000 + ((state >> 16) % 16) * 0x40;
+    int32_t rel = static_cast<int32_t>(target - (out.size() + 5));
+    out.push_back('\xE8');
+    out.append(reinterpret_cast<const char*>(&rel), 4);
+    out.append("\x8B\xC8\x90", 3);
+  }
+  out.resize(size, '\x90');
+  return out;
+}
+
 }  // namespace zem::testing

@@ -63,6 +63,7 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
     sink.OnEncodeProgress(done, total);
   };
   hooks.memory_budget = sink.memory_budget();
+  hooks.exact_filter_choice = sink.exact_filter_choice();
   package::PackOutcome outcome =
       package::PackFolder(source, catalog_path, data_path, temp.path(), hooks);
   sink.OnReport(102, outcome.ok ? 1 : 0, L"");

@@ -132,6 +132,7 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
   workers::CCompressDir worker;
   worker.SetTempFile(temp.path());
   worker.SetPackMemoryBudget(sink.memory_budget());
+  worker.SetPackExactFilterChoice(sink.exact_filter_choice());
   if (!RunWorker(sink, worker, [&](HWND window) {
         return worker.StartPack(source, catalog_path, data_path, window);
       })) {

@@ -56,7 +56,11 @@ const char* const kRunOptionsHelp =
     "                  quarter of the machine's memory, at least one compression;\n"
     "                  a 32-bit zempack.exe at most 512). At least one\n"
     "                  compression always runs. More memory lets several\n"
-    "                  compressions run at once; the output is the same\n";
+    "                  compressions run at once; the output is the same\n"
+    "  --exact-filter-choice\n"
+    "                  pack: encode every slice both ways, with and without\n"
+    "                  the x86 filter, and keep the smaller block (about\n"
+    "                  twice the encoding time)\n";
 
 struct CommandHelp {
   const char* name;
@@ -69,7 +73,10 @@ const CommandHelp kHelp[] = {
      "usage: zempack pack [OPTIONS] SOURCE_DIR CATALOG_FILE DATA_FILE\n"
      "Packs SOURCE_DIR into a catalog (XML) and a data stream (chunked LZMA).\n"
      "Folders whose name starts with a full stop are left out; empty files are\n"
-     "listed without a length and take no bytes.\n",
+     "listed without a length and take no bytes.\n"
+     "Each 50,000,000-byte slice is encoded with or without the x86 filter as a\n"
+     "count of its call instructions calls for, and both ways (the smaller kept)\n"
+     "only where that count cannot tell (--exact-filter-choice: always).\n",
      true},
     {"extract",
      "usage: zempack extract [OPTIONS] CATALOG_FILE DATA_FILE DEST_DIR\n"
@@ -274,6 +281,8 @@ bool ParseRunOptions(const std::string& command, const std::vector<std::string>&
     } else if (arg == "--memory") {
       if (!number(&i, "--memory", 1 << 20, &value)) return false;
       options->memory_budget = static_cast<uint64_t>(value) << 20;
+    } else if (arg == "--exact-filter-choice" && command == "pack") {
+      options->exact_filter_choice = true;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       std::fprintf(stderr, "zempack %s: unknown option '%s'\n", command.c_str(), arg.c_str());
       return false;

@@ -27,6 +27,7 @@ struct RunOptions {
   uint32_t retry = 0;       // failed 104s answered with handled = 1, per run
   int64_t pause_ms = -1;    // pause this long after the first 104 (-1: never)
   uint64_t memory_budget = 0;  // pack: bytes the encoders may plan for (0: default)
+  bool exact_filter_choice = false;  // pack: every slice encoded both ways
 };
 
 // One file of the catalog walk: where it goes and how long it is.
@@ -54,6 +55,7 @@ class ReportSink {
   bool TakePauseRequest();
   int64_t pause_ms() const { return options_.pause_ms; }
   uint64_t memory_budget() const { return options_.memory_budget; }
+  bool exact_filter_choice() const { return options_.exact_filter_choice; }
   // Clears the progress line before other output.
   void FinishProgress();
 

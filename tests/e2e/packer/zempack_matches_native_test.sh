@@ -15,11 +15,12 @@ payload=$E2E_SCRATCH/payload
 python3 "$ZEM_SOURCE_DIR/bench/make_payload.py" "$payload" --scale small >/dev/null ||
   e2e_fail "cannot make the payload"
 # One large file takes the stream past the first 50,000,000-byte chunk:
-# text-like records, then a block of random bytes over and over. Both
-# chunks go through both encoders and the choice between them; the
-# repeated block keeps the encoders quick (text-like records all the way
-# took most of the test's time, twice over in the 32-bit packer, which
-# runs one compression at a time).
+# text-like records, then a block of random bytes over and over. Each
+# chunk's filter follows the census of its x86 calls, which both builds must
+# take alike (the PE files of the payload give it calls to count); the
+# repeated block keeps the encoder quick (text-like records all the way
+# took most of the test's time in the 32-bit packer, which runs one
+# compression at a time).
 python3 - "$payload/media/recordings.log" <<'PY'
 import random, sys, os
 os.makedirs(os.path.dirname(sys.argv[1]), exist_ok=True)

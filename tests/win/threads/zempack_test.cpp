@@ -260,6 +260,8 @@ TEST_F(ZempackTest, RefusedEntriesAndUsage) {
       {L"conf --help", 0, "usage: zempack conf"},
       {L"list --verbose x.xml", 2, nullptr},
       {L"extract --retry many a b c", 2, nullptr},
+      {L"extract --exact-filter-choice a b c", 2, nullptr},  // a choice of packing only
+      {L"pack --help", 0, "--exact-filter-choice"},
       {L"pack a b", 2, nullptr},
       {L"frobnicate", 2, nullptr},
       {L"list Z:\\no\\such\\catalog.xml", 1, nullptr},
