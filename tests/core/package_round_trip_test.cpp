@@ -154,6 +154,23 @@ TEST(PackageRoundTrip, LargeFilesAcrossChunkBoundaries) {
   EXPECT_TRUE(ReadBytes(work.path() / "out" / "big" / "fifty-one.bin") == b);
 }
 
+// The packer's per-file report carries bytes read in a signed 32-bit
+// value: a file of 2 GiB or more reports the largest, never its low bits
+// (a file of 4 GiB + 5 bytes is no 5-byte file) or a negative count.
+TEST(PackReport, BytesReadHoldAtTheLargest32BitValue) {
+  const struct {
+    uint64_t bytes;
+    int32_t value;
+  } cases[] = {{0, 0},
+               {1, 1},
+               {(1ull << 31) - 1, INT32_MAX},
+               {1ull << 31, INT32_MAX},
+               {(1ull << 32) + 5, INT32_MAX},
+               {UINT64_MAX, INT32_MAX},
+               {70000, 70000}};
+  for (const auto& c : cases) EXPECT_EQ(BytesReadReportValue(c.bytes), c.value) << c.bytes;
+}
+
 // A package whose catalog is written by hand over a known contents string.
 Package HandMade(const ScratchDir& work, const std::string& catalog_body, const std::string& contents) {
   WriteBytes(work.path() / "contents.bin", contents);
