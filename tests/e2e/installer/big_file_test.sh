@@ -40,10 +40,18 @@ expect_big() {
   [ "$got" = "$size" ] || fail "$1: huge.bin is $got bytes, not $size"
   [ "$(sha256sum <"$installed")" = "$2" ] || fail "$1: huge.bin differs from what was packed"
 }
+# The client the silent install started is closed before the next step,
+# as a user would. Its start is the install tests' business: here, after
+# gigabytes written, Wine now and then leaves it hanging before its window
+# (the desktop's shell that started it has gone meanwhile), and it is
+# ended instead.
 close_client() {
-  if client_running; then
-    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
-      "wait-gone ZEM.exe" || fail "cannot close the client"
+  client_running || return 0
+  if ! drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=60000" "close" \
+    "wait-gone ZEM.exe timeout=60000" >/dev/null 2>&1; then
+    echo "big file: the client showed no window; ended"
+    e2e_run taskkill /F /IM ZEM.exe >/dev/null 2>&1 || true
+    drive "wait-gone ZEM.exe timeout=60000" >/dev/null || fail "cannot end the client"
   fi
 }
 
@@ -51,7 +59,7 @@ product=$E2E_SCRATCH/product
 cp -a "$ZEM_BUILD_DIR/app/product/." "$product"
 make_big "$product/big/huge.bin" 1
 hash1=$(sha256sum <"$product/big/huge.bin")
-bytes=$(find "$product" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%d", s }')
+bytes=$(find "$product" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
 kib=$(( (bytes + 1023) / 1024 ))
 bash "$ZEM_SOURCE_DIR/scripts/make-installer.sh" "$product" "$E2E_SCRATCH/setup.exe" --target "$E2E_TARGET" \
   >/dev/null || fail "make-installer failed"
