@@ -4,6 +4,11 @@
 #   files-1000, files-10000, files-50000   that many small files (1-8 KB)
 #   large                                  four 256 MiB files (1 GiB, beyond one chunk)
 #   deep                                   a tree 64 folders deep (3 files in each)
+#   huge                                   one file of 4 GiB + 1 MiB + 3 bytes (zeros
+#                                          and a few words: packs to about 600 KB);
+#                                          installed with its size and SHA-256 checked
+#                                          (tests/e2e/installer/big_file_test.sh also
+#                                          updates it, in either build: ctest -L bench)
 # it builds the win64 installer with make-installer.sh and installs and
 # removes it silently under Wine, in a fresh copy of the end-to-end template
 # prefix, and reports per case:
@@ -23,7 +28,7 @@
 # that the table and plot show every case measured so far.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-all_cases=(files-1000 files-10000 files-50000 large deep)
+all_cases=(files-1000 files-10000 files-50000 large deep huge)
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=("${all_cases[@]}")
 bash "$root/scripts/build.sh" native win64 >/dev/null
@@ -77,6 +82,15 @@ PY
         # (yes ends on the closed pipe: not a failure.)
         { head -c $((128 << 20)) /dev/urandom; yes "large file $i line" | head -c $((128 << 20)) || true; } \
           >"$folder/data/large$i.bin"
+      done
+      ;;
+    huge)
+      # Sparse zeros, with words across 2^31 and 2^32 so that a misplaced
+      # byte changes the hash.
+      local size=$(( (1 << 32) + (1 << 20) + 3 )) at
+      truncate -s "$size" "$folder/data/huge.bin"
+      for at in 0 $(( (1 << 31) - 5 )) $(( (1 << 32) - 5 )) $(( size - 12 )); do
+        printf 'huge@%07d' $(( at % 10000000 )) | dd of="$folder/data/huge.bin" bs=1 seek="$at" conv=notrunc status=none
       done
       ;;
     deep)
@@ -149,6 +163,10 @@ for case in "${cases[@]}"; do
   installed=$(find "$E2E_PREFIX/drive_c/Program Files/ZEM" -type f | wc -l)
   # The silent install deletes build.ini and adds uninst.dat.
   [ "$installed" = "$files" ] || fail "$case: $installed files installed of $files"
+  if [ "$case" = huge ]; then
+    cmp -s "$folder/data/huge.bin" "$E2E_PREFIX/drive_c/Program Files/ZEM/data/huge.bin" ||
+      fail "$case: the installed huge.bin differs"
+  fi
   timed "$case-uninstall" "poll 10" "start \"C:\\Program Files\\ZEM\\uninst.exe\" NOSHOW" "exit 0" \
     "wait-gone Au_.exe" "wait-gone cmd.exe" "wait-gone regsvr32.exe" "elapsed settled"
   [ ! -e "$E2E_PREFIX/drive_c/Program Files/ZEM" ] || fail "$case: the install folder is still there"

@@ -1,5 +1,6 @@
 #include "machine/real_run_machine.h"
 
+#include "base/file_system.h"
 #include "base/win/trace.h"
 #include "machine/update_in_place.h"
 #include "system/child_process.h"
@@ -127,7 +128,8 @@ class SystemRunMachine : public run::RunMachine {
     return RuntimeStart::kStarted;
   }
 
-  bool DeleteProductFile(const std::wstring& path) override { return ::DeleteFileW(path.c_str()) != FALSE; }
+  // A listed file may lie deep below the folder: base's call takes long paths.
+  bool DeleteProductFile(const std::wstring& path) override { return RemoveFile(path); }
 
   bool FolderExists(const std::wstring& folder) override {
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());

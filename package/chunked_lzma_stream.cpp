@@ -106,8 +106,8 @@ bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* 
       SetError(error, where + "unknown filter " + std::to_string(block[0]));
       return false;
     }
-    if (total + u > UINT32_MAX) {
-      SetError(error, where + "contents exceed 4 GiB");
+    if (u > UINT64_MAX - total) {
+      SetError(error, where + "contents exceed 2^64 bytes");
       return false;
     }
     ChunkInfo info;
@@ -695,10 +695,6 @@ bool EncodeFile(const std::wstring& in_path, const std::wstring& out_path,
   uint64_t length = 0;
   if (!in.Length(&length)) {
     SetError(error, "cannot read the input file's length");
-    return false;
-  }
-  if (length > kMaxEncodeInput) {
-    SetError(error, "input of " + std::to_string(length) + " bytes is longer than a package can hold");
     return false;
   }
   const uint64_t slice = std::min<uint64_t>(length, kChunkSize);

@@ -24,7 +24,6 @@
 namespace zem::package {
 
 inline constexpr uint32_t kChunkSize = 50000000;
-inline constexpr uint64_t kMaxEncodeInput = 0xF0000000;
 inline constexpr size_t kBlockHeaderSize = 14;
 inline constexpr uint8_t kLzmaPropertiesByte = 0x5D;  // lc 3, lp 0, pb 2
 inline constexpr uint32_t kLzmaDictionarySize = 1u << 25;
@@ -43,7 +42,8 @@ struct ChunkInfo {
 // Reads the framing of every chunk without decoding anything. False, with
 // |error| saying what and where, when the framing is corrupt: a length field
 // cut short, N of 0, N past the end, N below the header size, U of 0 or of
-// 4 GiB or more, a filter byte above 1, or contents beyond 4 GiB in total.
+// 4 GiB or more, a filter byte above 1. The contents have no limit of their
+// own: offsets and the total are 64-bit (a sum past 2^64 - 1 is corrupt).
 [[nodiscard]] bool ReadChunkTable(const uint8_t* stream, size_t size, std::vector<ChunkInfo>* chunks,
                     std::string* error);
 
@@ -71,7 +71,7 @@ struct DecodeOptions {
 // decoded length. On failure |*total| is 0, the output file is closed and
 // whatever was written stays on disk for the caller to delete.
 [[nodiscard]] bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
-                        uint32_t* total, const DecodeOptions& options = {},
+                        uint64_t* total, const DecodeOptions& options = {},
                         std::string* error = nullptr);
 
 // Encodes one slice (1 .. kChunkSize bytes) into a complete block, with or
@@ -152,8 +152,8 @@ struct EncodeOptions {
 };
 
 // Encodes |in_path| into a stream at |out_path| (created or truncated).
-// Inputs longer than kMaxEncodeInput fail; an empty input gives an empty
-// stream. On failure the partial output stays on disk. The output is the
+// An input of any length (64-bit) is taken, one slice at a time; an empty
+// input gives an empty stream. On failure the partial output stays on disk. The output is the
 // same whatever the threads and the budget. Never throws: running out of
 // memory or threads fails the encode or makes it use fewer threads.
 [[nodiscard]] bool EncodeFileToStream(const std::wstring& in_path, const std::wstring& out_path,

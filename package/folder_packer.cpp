@@ -117,10 +117,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
     uint64_t length = 0;
     if (!in.IsOpen()) {
       ++outcome.unreadable;
-    } else if (in.Length(&length) && length > UINT32_MAX) {
-      outcome.error = "cannot pack " + WideToUtf8(path) + ": files in a package stay below 4 GiB";
-      contents_ok = false;
-    } else {
+    } else if (in.Length(&length)) {
       while (read < length) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kReadPiece, length - read));
         size_t got = in.Read(piece.get(), want);
@@ -129,7 +126,7 @@ PackOutcome Pack(const std::wstring& source, const std::wstring& catalog_path,
         if (got < want) break;  // the file shrank or a read failed: keep what was read
       }
     }
-    file.length = static_cast<uint32_t>(read);
+    file.length = read;
     if (read != 0) ++outcome.files;
     outcome.contents_bytes += read;
     if (hooks.on_file) hooks.on_file(file, file.length);

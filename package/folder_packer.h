@@ -36,8 +36,9 @@ struct PackHooks {
   // Called before each file; blocks while packing is paused. May be empty.
   std::function<void()> pause_gate;
   // After each file is read: its name and the bytes read (0 when it could
-  // not be opened or is empty). May be empty.
-  std::function<void(const CatalogFile& file, uint32_t bytes_read)> on_file;
+  // not be opened or is empty; a file's length has no limit below 64 bits).
+  // May be empty.
+  std::function<void(const CatalogFile& file, uint64_t bytes_read)> on_file;
   // When the walk has ended: whether every byte reached the contents file.
   std::function<void(bool written)> on_contents_written;
   // While encoding: input bytes done so far and in all.
@@ -54,6 +55,13 @@ struct PackHooks {
   // SystemCodecResources() (package/codec_resources.h).
   CodecResources* resources = nullptr;
 };
+
+// A file's bytes read as the packer's per-file report (101) carries them:
+// the report's value is 32-bit and signed, so a file of 2 GiB or more
+// reports INT32_MAX. The catalog's "l" keeps the whole 64-bit length.
+[[nodiscard]] inline int32_t BytesReadReportValue(uint64_t bytes_read) {
+  return bytes_read > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes_read);
+}
 
 struct PackOutcome {
   bool ok = false;

@@ -83,24 +83,26 @@ CatalogFolder& CatalogFolder::AddFolder(std::wstring folder_path) {
 
 uint64_t CatalogContentBytes(const CatalogFolder& folder) {
   uint64_t bytes = 0;
-  for (const CatalogFile& file : folder.files) bytes += file.length;
-  for (const CatalogFolder& sub : folder.folders) bytes += CatalogContentBytes(sub);
+  auto add = [&bytes](uint64_t more) { bytes = more > UINT64_MAX - bytes ? UINT64_MAX : bytes + more; };
+  for (const CatalogFile& file : folder.files) add(file.length);
+  for (const CatalogFolder& sub : folder.folders) add(CatalogContentBytes(sub));
   return bytes;
 }
 
-CatalogFile& CatalogFolder::AddFile(std::wstring file_name, uint32_t file_length) {
+CatalogFile& CatalogFolder::AddFile(std::wstring file_name, uint64_t file_length) {
   order.push_back(Kind::kFile);
   files.push_back(CatalogFile{std::move(file_name), file_length});
   return files.back();
 }
 
-uint32_t ParseLengthAttribute(const char* text) {
+uint64_t ParseLengthAttribute(const char* text) {
   uint64_t value = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + static_cast<uint64_t>(*p - '0');
-    if (value > UINT32_MAX) return UINT32_MAX;
+    const uint64_t digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+    value = value * 10 + digit;
   }
-  return static_cast<uint32_t>(value);
+  return value;
 }
 
 bool ParseCatalog(const char* text, size_t size, PackageCatalog* out, std::string* error) {

@@ -17,7 +17,7 @@ namespace zem::package {
 
 struct CatalogFile {
   std::wstring name;
-  uint32_t length = 0;  // 0 when "l" is absent
+  uint64_t length = 0;  // 0 when "l" is absent
 };
 
 struct CatalogFolder {
@@ -33,7 +33,7 @@ struct CatalogFolder {
   std::vector<Kind> order;
 
   CatalogFolder& AddFolder(std::wstring folder_path);
-  CatalogFile& AddFile(std::wstring file_name, uint32_t file_length = 0);
+  CatalogFile& AddFile(std::wstring file_name, uint64_t file_length = 0);
 };
 
 // Folders may nest this deep; deeper catalogs are refused when parsed (no
@@ -45,7 +45,8 @@ struct PackageCatalog {
 };
 
 // The sum of the lengths of every file in |folder| and below it: the
-// product's size once installed.
+// product's size once installed (saturating at UINT64_MAX, which no real
+// catalog comes near).
 uint64_t CatalogContentBytes(const CatalogFolder& folder);
 
 // Parses catalog text (UTF-8). False, with |error| set, when the text is not
@@ -60,8 +61,10 @@ std::string WriteCatalogText(const PackageCatalog& catalog);
 // Writes WriteCatalogText(catalog) to |path| (created or truncated).
 [[nodiscard]] bool SaveCatalog(const PackageCatalog& catalog, const std::wstring& path);
 
-// "l" read as the Part of the format says: the leading decimal digits of the
-// text; no digits read as 0; values past 32 bits saturate.
-uint32_t ParseLengthAttribute(const char* text);
+// "l" as the format has it: the leading decimal digits of the text; no
+// digits read as 0. A length is 64-bit (files of 4 GiB and more are packed
+// like any other); values past 64 bits saturate at UINT64_MAX, which lies
+// past the end of every data stream, so such a file is skipped.
+uint64_t ParseLengthAttribute(const char* text);
 
 }  // namespace zem::package

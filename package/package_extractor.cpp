@@ -129,8 +129,9 @@ class EntryWriter {
   }
 
   void WriteEntryFile(CatalogFolder& parent, CatalogFile& file) {
-    const uint32_t length = file.length;
-    if (offset_ + length > total_ || length == 0) return;
+    const uint64_t length = file.length;
+    // Compared without the sum, which a length near 2^64 would wrap.
+    if (length == 0 || length > total_ - offset_) return;
     const std::wstring relative = FileRelativePath(parent, file);
     std::wstring path = FileDestinationPath(destination_, parent, file);
     if (!IsContainedRelativePath(relative) || !IsPathInsideFolder(destination_, path)) {
@@ -161,7 +162,7 @@ class EntryWriter {
   // piece buffer that cannot be had, or a short read of the contents,
   // counts as a failed write: reported, and tried again when the receiver
   // asks.
-  bool CopyOut(const CatalogFile& file, uint32_t length, const std::wstring& path, bool* created) {
+  bool CopyOut(const CatalogFile& file, uint64_t length, const std::wstring& path, bool* created) {
     const uint64_t file_offset = offset_;
     const FileBytesReader read = [this, file_offset](uint64_t at, void* buffer, size_t n) {
       return contents_.ReadAt(file_offset + at, buffer, n) == n;

@@ -74,7 +74,7 @@ struct CreatedPath {
 struct ExtractOutcome {
   ExtractStatus status = ExtractStatus::kDone;
   std::string error;           // what failed, for kDecodeFailed .. kCatalogInvalid
-  uint32_t decoded_total = 0;  // length of the decoded contents
+  uint64_t decoded_total = 0;  // length of the decoded contents
   uint32_t files_written = 0;
   uint32_t files_failed = 0;   // non-empty files that could not be written in the end
   uint32_t entries_refused = 0;

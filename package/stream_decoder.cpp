@@ -31,9 +31,7 @@ bool StreamDecoder::Start(const uint8_t* stream, size_t size, File* out,
   stream_ = stream;
   out_ = out;
   options_ = options;
-  total_ = chunks_.empty() ? 0
-                           : static_cast<uint32_t>(chunks_.back().output_offset +
-                                                   chunks_.back().uncompressed);
+  total_ = chunks_.empty() ? 0 : chunks_.back().output_offset + chunks_.back().uncompressed;
   unsigned wanted = options.threads;
   if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
   wanted = static_cast<unsigned>(std::min<size_t>(wanted, chunks_.size()));
@@ -159,7 +157,7 @@ void StreamDecoder::DecodeChunks() {
 }
 
 bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& out_path,
-                        uint32_t* total, const DecodeOptions& options, std::string* error) {
+                        uint64_t* total, const DecodeOptions& options, std::string* error) {
   *total = 0;
   File out = File::Create(out_path, File::Share::kRead);
   if (!out.IsOpen()) {
@@ -167,7 +165,7 @@ bool DecodeStreamToFile(const uint8_t* stream, size_t size, const std::wstring& 
     return false;
   }
   bool ok;
-  uint32_t decoded = 0;
+  uint64_t decoded = 0;
   {
     StreamDecoder decoder;
     ok = decoder.Start(stream, size, &out, options, error) && decoder.Finish(error);

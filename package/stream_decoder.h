@@ -49,7 +49,7 @@ class StreamDecoder {
              std::string* error);
 
   // The decoded length of the whole stream, known once Start succeeded.
-  uint32_t Total() const { return total_; }
+  uint64_t Total() const { return total_; }
 
   // Blocks until the first |end| bytes are in the file (true), or until the
   // decode has failed or was cancelled (false).
@@ -72,7 +72,7 @@ class StreamDecoder {
   File* out_ = nullptr;
   DecodeOptions options_;
   std::vector<ChunkInfo> chunks_;
-  uint32_t total_ = 0;
+  uint64_t total_ = 0;
   bool started_ = false;
   std::vector<std::thread> threads_;
 

@@ -39,7 +39,7 @@ int CCompressDirBody::StartRun() {
   return Start();
 }
 
-int CCompressDirBody::StartExtract(const uint8_t* data, uint32_t data_length,
+int CCompressDirBody::StartExtract(const uint8_t* data, size_t data_length,
                                const std::string& catalog_text, const std::wstring& destination,
                                HWND window) {
   if (IsRunning()) return kAlreadyRunning;
@@ -55,7 +55,7 @@ int CCompressDirBody::StartExtract(const uint8_t* data, uint32_t data_length,
   return StartRun();
 }
 
-int CCompressDirBody::StartExtract(const uint8_t* data, uint32_t data_length,
+int CCompressDirBody::StartExtract(const uint8_t* data, size_t data_length,
                                const std::wstring& catalog_text, const std::wstring& destination,
                                HWND window) {
   if (IsRunning()) return kAlreadyRunning;
@@ -187,9 +187,9 @@ void CCompressDirBody::Pack() {
   PackHooks hooks;
   hooks.should_stop = [this] { return StopRequested(); };
   hooks.pause_gate = [this] { WaitWhilePaused(); };
-  hooks.on_file = [this](const CatalogFile& file, uint32_t bytes_read) {
+  hooks.on_file = [this](const CatalogFile& file, uint64_t bytes_read) {
     if (StopRequested()) return;
-    ReportProgress(kMsgPackFile, static_cast<int32_t>(bytes_read), file.name);
+    ReportProgress(kMsgPackFile, package::BytesReadReportValue(bytes_read), file.name);
   };
   hooks.memory_budget = pack_memory_budget_;
   hooks.exact_filter_choice = pack_exact_filter_choice_;

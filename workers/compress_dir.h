@@ -20,7 +20,8 @@
 // files those 104s named are gone by then).
 //
 // Packing (StartPack): 100 posted at the start, 101 per file read (text: the
-// file name, value: bytes read), 106 when the contents file is complete
+// file name, value: bytes read, or INT32_MAX for a file of 2 GiB or more, as
+// the report's value is 32-bit), 106 when the contents file is complete
 // (value 1/0), 102 at the end (value 1 when the data stream was written;
 // 0 at once, with nothing read or written, without a temporary folder).
 // Each file's bytes go to the contents file as they are read, so memory
@@ -84,10 +85,10 @@ class CCompressDirBody : public CBaseThread {
   // the UTF-8 catalog |catalog_text| into |destination|, reporting to
   // |window| (may be nullptr). The result of Start: 0 running, -5 a run is
   // active (nothing changes), -1/-2 the thread could not start.
-  [[nodiscard]] int StartExtract(const uint8_t* data, uint32_t data_length, const std::string& catalog_text,
+  [[nodiscard]] int StartExtract(const uint8_t* data, size_t data_length, const std::string& catalog_text,
                    const std::wstring& destination, HWND window);
   // The same with the catalog as wide text (converted to UTF-8).
-  [[nodiscard]] int StartExtract(const uint8_t* data, uint32_t data_length, const std::wstring& catalog_text,
+  [[nodiscard]] int StartExtract(const uint8_t* data, size_t data_length, const std::wstring& catalog_text,
                    const std::wstring& destination, HWND window);
 
   // Packs |source| (no trailing backslash) into |catalog_path| and
@@ -154,7 +155,7 @@ class CCompressDirBody : public CBaseThread {
   std::wstring catalog_path_;
   std::string catalog_text_;
   const uint8_t* data_ = nullptr;  // not owned
-  uint32_t data_length_ = 0;
+  size_t data_length_ = 0;
   HWND window_ = nullptr;
   std::wstring temp_file_override_;
   uint64_t pack_memory_budget_ = 0;

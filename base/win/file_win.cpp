@@ -3,6 +3,7 @@
 
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/long_path.h"
 #include "base/win/scoped_resource.h"
 
 namespace zem {
@@ -18,15 +19,28 @@ constexpr size_t kMaxIo = 1u << 30;
 
 }  // namespace
 
+std::wstring Win32FilePath(const std::wstring& path) {
+  if (path.empty() || IsAbsoluteWindowsPath(path)) return ExtendedLengthPath(path);
+  // A relative path: the call would resolve it against the current folder;
+  // only when that makes it long is it resolved here, to carry the prefix.
+  const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD got = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (got == 0 || got >= needed) return path;
+  full.resize(got);
+  return full.size() < kLongPathFrom ? path : ExtendedLengthPath(full);
+}
+
 File File::OpenRead(const std::wstring& path) {
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE h = ::CreateFileW(Win32FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   return File(V(h));
 }
 
 File File::Create(const std::wstring& path, Share share, bool* existed) {
   DWORD mode = share == Share::kRead ? FILE_SHARE_READ : 0;
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, mode, nullptr, CREATE_ALWAYS,
+  HANDLE h = ::CreateFileW(Win32FilePath(path).c_str(), GENERIC_WRITE, mode, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   // CREATE_ALWAYS succeeds with ERROR_ALREADY_EXISTS when it truncated.
   if (existed && h != INVALID_HANDLE_VALUE) *existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
@@ -35,7 +49,7 @@ File File::Create(const std::wstring& path, Share share, bool* existed) {
 
 File File::CreateForUpdate(const std::wstring& path, Share share) {
   DWORD mode = share == Share::kRead ? FILE_SHARE_READ : 0;
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, mode, nullptr,
+  HANDLE h = ::CreateFileW(Win32FilePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, mode, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return File(V(h));
 }
@@ -123,31 +137,32 @@ bool File::Close() {
 std::wstring NativePath(const std::wstring& catalog_path) { return catalog_path; }
 
 bool CreateFolder(const std::wstring& path) {
-  return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+  return ::CreateDirectoryW(Win32FilePath(path).c_str(), nullptr) != FALSE;
 }
 
 bool PathExists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(Win32FilePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool ClearReadOnly(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const std::wstring api_path = Win32FilePath(path);
+  const DWORD attributes = ::GetFileAttributesW(api_path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
       !(attributes & FILE_ATTRIBUTE_READONLY)) {
     return false;
   }
-  return ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != FALSE;
+  return ::SetFileAttributesW(api_path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != FALSE;
 }
 
 bool IsFolder(const std::wstring& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  DWORD attributes = ::GetFileAttributesW(Win32FilePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFile(const std::wstring& path) { return ::DeleteFileW(path.c_str()) != FALSE; }
+bool RemoveFile(const std::wstring& path) { return ::DeleteFileW(Win32FilePath(path).c_str()) != FALSE; }
 
 bool RemoveEmptyFolder(const std::wstring& path) {
-  return ::RemoveDirectoryW(path.c_str()) != FALSE;
+  return ::RemoveDirectoryW(Win32FilePath(path).c_str()) != FALSE;
 }
 
 std::wstring TempFolder() {
@@ -162,7 +177,7 @@ std::wstring TempFolder() {
 bool EnumerateFolder(const std::wstring& folder,
                      const std::function<void(const std::wstring&, bool)>& visit) {
   WIN32_FIND_DATAW data;
-  win::ScopedFindHandle find(::FindFirstFileW(JoinPath(folder, L"*.*").c_str(), &data));
+  win::ScopedFindHandle find(::FindFirstFileW(Win32FilePath(JoinPath(folder, L"*.*")).c_str(), &data));
   if (!find) return false;
   do {
     visit(data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);

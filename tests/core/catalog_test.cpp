@@ -32,11 +32,44 @@ TEST(CatalogParse, KeepsDocumentOrderAndIgnoresOtherChildren) {
 TEST(CatalogParse, LengthAttributeReadsLeadingDigits) {
   struct Case {
     const char* text;
-    uint32_t expected;
+    uint64_t expected;
   } cases[] = {{"838", 838},   {"", 0},       {"12abc", 12},         {"abc", 0},
-               {"-5", 0},      {" 7", 0},     {"4294967295", UINT32_MAX},
-               {"99999999999999999999", UINT32_MAX}};
+               {"-5", 0},      {" 7", 0},
+               // Around 2^31, 2^32 and above: a length is 64-bit.
+               {"2147483647", 2147483647ull},  {"2147483648", 2147483648ull},
+               {"4294967295", 4294967295ull},  {"4294967296", 4294967296ull},
+               {"4294967297x", 4294967297ull}, {"1099511627776", 1ull << 40},
+               {"18446744073709551615", UINT64_MAX},
+               // Past 64 bits: saturates, which lies past every data stream.
+               {"18446744073709551616", UINT64_MAX}, {"99999999999999999999", UINT64_MAX}};
   for (const Case& c : cases) EXPECT_EQ(ParseLengthAttribute(c.text), c.expected) << c.text;
+}
+
+// A length is written in full and read back in full, whatever its size: a
+// conversion through 32 bits anywhere on the way would cut the ones past
+// 2^32 down to their low bits.
+TEST(CatalogWrite, LengthsAround32BitEdgesSurviveTheText) {
+  const uint64_t lengths[] = {1,
+                              (1ull << 31) - 1,
+                              1ull << 31,
+                              (1ull << 31) + 1,
+                              (1ull << 32) - 1,
+                              1ull << 32,
+                              (1ull << 32) + 1,
+                              5000000000ull,
+                              1ull << 40,
+                              UINT64_MAX};
+  for (uint64_t length : lengths) {
+    PackageCatalog catalog;
+    catalog.root.AddFolder(L"\\big\\").AddFile(L"huge.bin", length);
+    const std::string text = WriteCatalogText(catalog);
+    EXPECT_NE(text.find("l=\"" + std::to_string(length) + "\""), std::string::npos) << text;
+    PackageCatalog back;
+    ASSERT_TRUE(ParseCatalog(text, &back)) << length;
+    ASSERT_EQ(back.root.folders.size(), 1u);
+    EXPECT_EQ(back.root.folders[0].files.at(0).length, length);
+    EXPECT_EQ(CatalogContentBytes(back.root), length);
+  }
 }
 
 // The size a package occupies once extracted: every file at every depth,
@@ -51,6 +84,15 @@ TEST(CatalogContentBytes, SumsEveryFileBelowTheFolder) {
   EXPECT_EQ(CatalogContentBytes(catalog.root.folders[0].folders[0]), 4294967295ull);
   EXPECT_EQ(CatalogContentBytes(catalog.root.folders[1]), 0u);
   EXPECT_EQ(CatalogContentBytes(CatalogFolder()), 0u);
+  // Files of 4 GiB and more count whole, and a sum that would pass 2^64
+  // stays at the top instead of wrapping to a small size.
+  ASSERT_TRUE(ParseCatalog(
+      "<catalog><f n=\"a\" l=\"4294967297\"/><p n=\"\\x\\\"><f n=\"b\" l=\"6000000000\"/></p></catalog>",
+      &catalog));
+  EXPECT_EQ(CatalogContentBytes(catalog.root), 4294967297ull + 6000000000ull);
+  ASSERT_TRUE(ParseCatalog(
+      "<catalog><f n=\"a\" l=\"18446744073709551615\"/><f n=\"b\" l=\"2\"/></catalog>", &catalog));
+  EXPECT_EQ(CatalogContentBytes(catalog.root), UINT64_MAX);
 }
 
 TEST(CatalogParse, RejectsMalformedText) {
@@ -96,12 +138,12 @@ TEST(CatalogWrite, ParsesBackToTheSameTree) {
   CatalogFolder& a = catalog.root.AddFolder(L"\\a b\\");
   a.AddFile(L"'quote'", 1);
   a.AddFolder(L"\\a b\\c\\");
-  catalog.root.AddFile(L"last", UINT32_MAX);
+  catalog.root.AddFile(L"last", UINT32_MAX + 2ull);
   PackageCatalog back;
   ASSERT_TRUE(ParseCatalog(WriteCatalogText(catalog), &back));
   EXPECT_EQ(WriteCatalogText(back), WriteCatalogText(catalog));
   EXPECT_EQ(back.root.files[0].name, L"tab\there\nnewline");
-  EXPECT_EQ(back.root.files[1].length, UINT32_MAX);
+  EXPECT_EQ(back.root.files[1].length, UINT32_MAX + 2ull);
 }
 
 TEST(CatalogWrite, SaveWritesTheFile) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/file.h"
+#include "package/stream_decoder.h"
 #include "test_util.h"
 
 namespace zem::package {
@@ -25,7 +27,7 @@ std::string Encode(const std::string& contents, const ScratchDir& dir) {
   return ReadBytes(dir.path() / "stream.bin");
 }
 
-bool Decode(const std::string& stream, const ScratchDir& dir, uint32_t* total,
+bool Decode(const std::string& stream, const ScratchDir& dir, uint64_t* total,
             std::string* error = nullptr, const DecodeOptions& options = {}) {
   return DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
                             Wide(dir.path() / "out.bin"), total, options, error);
@@ -47,7 +49,7 @@ TEST(ChunkedLzmaStream, RoundTripWritesTheStatedHeader) {
   EXPECT_EQ(Le32(stream, 6), 0x02000000u);
   EXPECT_EQ(Le32(stream, 10), contents.size());
   EXPECT_EQ(Le32(stream, 14), 0u);
-  uint32_t total = 0;
+  uint64_t total = 0;
   ASSERT_TRUE(Decode(stream, dir, &total));
   EXPECT_EQ(total, contents.size());
   EXPECT_EQ(ReadBytes(dir.path() / "out.bin"), contents);
@@ -188,7 +190,7 @@ TEST(ChunkedLzmaStream, EveryEncodingPlanWritesTheSameStream) {
         streams[i] = ReadBytes(out);
       }
       EXPECT_TRUE(streams[0] == streams[1]) << exact << ": " << streams[0].size() << " vs " << streams[1].size();
-      uint32_t total = 0;
+      uint64_t total = 0;
       ASSERT_TRUE(Decode(streams[0], dir, &total));
       EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents);
     }
@@ -225,10 +227,73 @@ TEST(ChunkedLzmaStream, ChunkBoundaries) {
     std::vector<uint32_t> sizes;
     for (const auto& chunk : chunks) sizes.push_back(chunk.uncompressed);
     EXPECT_EQ(sizes, c.chunks) << c.size;
-    uint32_t total = 7;
+    uint64_t total = 7;
     ASSERT_TRUE(Decode(stream, dir, &total, &error)) << error;
     EXPECT_EQ(total, c.size);
     EXPECT_TRUE(ReadBytes(dir.path() / "out.bin") == contents) << c.size;
+  }
+}
+
+// The framing of |sizes.size()| chunks, each a bare block header (no LZMA
+// data) stating its uncompressed size: enough for the chunk table, which
+// reads nothing else, to place contents of any length.
+std::string FramingOnly(const std::vector<uint64_t>& sizes) {
+  std::string stream;
+  for (uint64_t size : sizes) {
+    const uint32_t n = static_cast<uint32_t>(kBlockHeaderSize);
+    stream.append(reinterpret_cast<const char*>(&n), 4);
+    std::string header(kBlockHeaderSize, '\0');
+    header[1] = static_cast<char>(kLzmaPropertiesByte);
+    for (int i = 0; i < 8; ++i) header[6 + i] = static_cast<char>(size >> (8 * i));
+    stream += header;
+  }
+  return stream;
+}
+
+// Contents past 2^31 and 2^32 bytes: every chunk's offset and the total
+// are 64-bit, in the table and in the decoder that writes by them.
+TEST(ChunkedLzmaStream, ChunkOffsetsAndTotalsPast32Bits) {
+  struct Case {
+    size_t full_chunks;  // of kChunkSize bytes
+    uint64_t last;       // a last chunk of this size (0: none)
+    uint64_t total;
+  } cases[] = {
+      {42, 47483647, (1ull << 31) - 1},        // 2^31 - 1
+      {42, 47483648, 1ull << 31},              // 2^31
+      {85, 44967295, (1ull << 32) - 1},        // 2^32 - 1
+      {85, 44967296, 1ull << 32},              // 2^32
+      {85, 44967297, (1ull << 32) + 1},        // 2^32 + 1
+      {200, 0, 10000000000ull},                // 10 GB
+      {0, UINT32_MAX, UINT32_MAX},             // the largest chunk the format states
+  };
+  for (const Case& c : cases) {
+    std::vector<uint64_t> sizes(c.full_chunks, kChunkSize);
+    if (c.last != 0) sizes.push_back(c.last);
+    const std::string stream = FramingOnly(sizes);
+    std::vector<ChunkInfo> chunks;
+    std::string error;
+    ASSERT_TRUE(ReadChunkTable(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), &chunks, &error))
+        << c.total << ": " << error;
+    ASSERT_EQ(chunks.size(), sizes.size());
+    uint64_t offset = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      EXPECT_EQ(chunks[i].output_offset, offset) << c.total << " chunk " << i;
+      offset += chunks[i].uncompressed;
+    }
+    EXPECT_EQ(offset, c.total);
+
+    // The decoder states the same total before it decodes anything (these
+    // blocks hold no data, so the decode itself then fails).
+    testing::ScratchDir dir;
+    File out = File::CreateForUpdate(Wide(dir.path() / "out.bin"), File::Share::kRead);
+    StreamDecoder decoder;
+    DecodeOptions options;
+    options.threads = 1;
+    ASSERT_TRUE(decoder.Start(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), &out, options, &error))
+        << error;
+    EXPECT_EQ(decoder.Total(), c.total);
+    decoder.Cancel();
+    EXPECT_FALSE(decoder.Finish(nullptr));
   }
 }
 
@@ -259,7 +324,7 @@ TEST(ChunkedLzmaStream, CorruptStreamsFailWithTotalZeroAndLeaveTheOutput) {
       {"uncompressed size one more than the data", with(good.size() + 10, std::string("\xA1\x86\x01", 3))},
   };
   for (const Case& c : cases) {
-    uint32_t total = 99;
+    uint64_t total = 99;
     std::string error;
     EXPECT_FALSE(Decode(c.stream, dir, &total, &error)) << c.what;
     EXPECT_EQ(total, 0u) << c.what;
@@ -275,7 +340,7 @@ TEST(ChunkedLzmaStream, UnconsumedBlockBytesFail) {
   std::string longer = good + std::string(2, '\0');
   uint32_t n = Le32(good, 0) + 2;
   std::memcpy(&longer[0], &n, 4);
-  uint32_t total = 1;
+  uint64_t total = 1;
   std::string error;
   EXPECT_FALSE(Decode(longer, dir, &total, &error));
   EXPECT_NE(error.find("left"), std::string::npos) << error;
@@ -291,7 +356,7 @@ TEST(ChunkedLzmaStream, UnfilteredBlockDecodesWithoutTheX86Step) {
   uint32_t n = static_cast<uint32_t>(block.size());
   std::memcpy(&stream[0], &n, 4);
   stream.append(reinterpret_cast<const char*>(block.data()), block.size());
-  uint32_t total = 0;
+  uint64_t total = 0;
   ASSERT_TRUE(Decode(stream, dir, &total));
   EXPECT_EQ(ReadBytes(dir.path() / "out.bin"), code);
   stream[4] = 1;  // claim the filter: the x86 step now changes the bytes
@@ -307,7 +372,7 @@ TEST(ChunkedLzmaStream, StopBetweenChunksFailsTheDecode) {
   options.threads = 1;
   int checks = 0;
   options.should_stop = [&] { return ++checks > 1; };
-  uint32_t total = 5;
+  uint64_t total = 5;
   std::string error;
   EXPECT_FALSE(Decode(stream, dir, &total, &error, options));
   EXPECT_EQ(total, 0u);
@@ -320,7 +385,7 @@ TEST(ChunkedLzmaStream, EncoderRefusesMissingInputAndUnwritableOutput) {
   std::string error;
   EXPECT_FALSE(EncodeFileToStream(Wide(dir.path() / "nope.bin"), Wide(dir.path() / "s.bin"), {}, &error));
   EXPECT_FALSE(EncodeFileToStream(Wide(dir.path() / "in.bin"), Wide(dir.path() / "no" / "s.bin"), {}, &error));
-  uint32_t total = 3;
+  uint64_t total = 3;
   EXPECT_FALSE(DecodeStreamToFile(nullptr, 0, Wide(dir.path() / "no" / "out.bin"), &total));
   EXPECT_EQ(total, 0u);
 }

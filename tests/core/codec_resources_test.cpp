@@ -204,7 +204,7 @@ TEST(CodecResources, EveryCodecEntryPointUsesTheResourcesItIsGiven) {
 
   DecodeOptions decode;
   decode.resources = &none;
-  uint32_t total = 5;
+  uint64_t total = 5;
   EXPECT_FALSE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
                                   Wide(work.path() / "d.bin"), &total, decode));
   EXPECT_EQ(total, 0u);
@@ -235,7 +235,7 @@ TEST(CodecResources, NoThreadsAtAllStillEncodeAndDecode) {
   DecodeOptions decode;
   decode.resources = &no_threads;
   decode.threads = 4;
-  uint32_t total = 0;
+  uint64_t total = 0;
   ASSERT_TRUE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
                                  Wide(work.path() / "d.bin"), &total, decode, &error))
       << error;

@@ -83,7 +83,7 @@ TEST(PackageRoundTrip, ReproducesEveryNonEmptyFile) {
   std::vector<std::wstring> reported;
   PackHooks hooks;
   bool contents_written = false;
-  hooks.on_file = [&](const CatalogFile& file, uint32_t bytes) { reported.push_back(file.name); };
+  hooks.on_file = [&](const CatalogFile& file, uint64_t bytes) { reported.push_back(file.name); };
   hooks.on_contents_written = [&](bool ok) { contents_written = ok; };
   Package package = Pack(work, src, hooks);
   EXPECT_TRUE(contents_written);
@@ -130,7 +130,7 @@ TEST(PackageRoundTrip, ContentsFollowTheWalkNotTheCatalogOrder) {
   // Whatever order the folder was listed in, the folder's contents come first.
   ScratchDir out;
   std::string error;
-  uint32_t total = 0;
+  uint64_t total = 0;
   ASSERT_TRUE(DecodeStreamToFile(reinterpret_cast<const uint8_t*>(package.data.data()),
                                  package.data.size(), Wide(out.path() / "c.bin"), &total, {}, &error));
   EXPECT_EQ(ReadBytes(out.path() / "c.bin"), "INNERROOT");
@@ -152,6 +152,23 @@ TEST(PackageRoundTrip, LargeFilesAcrossChunkBoundaries) {
   EXPECT_EQ(outcome.decoded_total, 2ull * kChunkSize + 1);
   EXPECT_TRUE(ReadBytes(work.path() / "out" / "big" / "fifty.bin") == a);
   EXPECT_TRUE(ReadBytes(work.path() / "out" / "big" / "fifty-one.bin") == b);
+}
+
+// The packer's per-file report carries bytes read in a signed 32-bit
+// value: a file of 2 GiB or more reports the largest, never its low bits
+// (a file of 4 GiB + 5 bytes is no 5-byte file) or a negative count.
+TEST(PackReport, BytesReadHoldAtTheLargest32BitValue) {
+  const struct {
+    uint64_t bytes;
+    int32_t value;
+  } cases[] = {{0, 0},
+               {1, 1},
+               {(1ull << 31) - 1, INT32_MAX},
+               {1ull << 31, INT32_MAX},
+               {(1ull << 32) + 5, INT32_MAX},
+               {UINT64_MAX, INT32_MAX},
+               {70000, 70000}};
+  for (const auto& c : cases) EXPECT_EQ(BytesReadReportValue(c.bytes), c.value) << c.bytes;
 }
 
 // A package whose catalog is written by hand over a known contents string.
@@ -181,6 +198,31 @@ TEST(PackageExtract, SkipsLengthsPastTheEndAndEmptyEntries) {
     EXPECT_FALSE(fs::exists(work.path() / "out" / absent)) << absent;
   }
   EXPECT_EQ(reports, 2);
+}
+
+// Lengths of 2 GiB, 4 GiB and more over a small stream: each lies past the
+// end and is skipped whole, and the offset stays, so the file after it
+// gets the next bytes. Cut to 32 bits, such a length would name a few
+// bytes and take them; added to the offset, one near 2^64 would wrap
+// around and seem to fit.
+TEST(PackageExtract, HugeLengthsPastTheEndAreSkippedWhole) {
+  const char* lengths[] = {"2147483648",  "4294967295",  "4294967296",           "4294967299",
+                           "8589934595",  "1099511627779", "18446744073709551614", "18446744073709551615",
+                           "99999999999999999999"};
+  for (const char* length : lengths) {
+    ScratchDir work;
+    Package package = HandMade(work,
+                               std::string("<f n=\"first\" l=\"2\"></f><f n=\"huge\" l=\"") + length +
+                                   "\"></f><f n=\"next\" l=\"3\"></f>",
+                               "AABBBxyz");
+    ExtractOutcome outcome = Extract(package, work, work.path() / "out");
+    ASSERT_EQ(outcome.status, ExtractStatus::kDone) << length << ": " << outcome.error;
+    EXPECT_EQ(Snapshot(work.path() / "out"),
+              (std::map<std::wstring, std::string>{{L"first", "AA"}, {L"next", "BBB"}}))
+        << length;
+    EXPECT_EQ(outcome.decoded_total, 8u);
+    EXPECT_EQ(outcome.bytes_written, 5u);
+  }
 }
 
 TEST(PackageExtract, RefusesPathsThatLeaveTheDestination) {

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::wstring out = zem::Utf8ToWide("/tmp/zem-fuzz-decode-" + std::to_string(getpid()));
-  uint32_t total = 1;
+  uint64_t total = 1;
   zem::package::DecodeOptions options;
   options.threads = 1;
   bool ok = zem::package::DecodeStreamToFile(data, size, out, &total, options);

@@ -55,8 +55,8 @@ package::PackOutcome RunPack(const std::wstring& source, const std::wstring& cat
   sink.OnReport(100, 1, L"");
   package::PackHooks hooks;
   hooks.pause_gate = [&] { PauseGate(sink); };
-  hooks.on_file = [&](const package::CatalogFile& file, uint32_t bytes_read) {
-    sink.OnReport(101, static_cast<int32_t>(bytes_read), file.name);
+  hooks.on_file = [&](const package::CatalogFile& file, uint64_t bytes_read) {
+    sink.OnReport(101, package::BytesReadReportValue(bytes_read), file.name);
   };
   hooks.on_contents_written = [&](bool written) { sink.OnReport(106, written ? 1 : 0, L""); };
   hooks.on_encode_progress = [&](uint64_t done, uint64_t total) {

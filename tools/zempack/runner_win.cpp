@@ -154,9 +154,8 @@ package::ExtractOutcome RunExtract(const std::string& catalog_text, const std::s
   workers::CCompressDir worker;
   worker.SetTempFile(temp.path());
   if (!RunWorker(sink, worker, [&](HWND window) {
-        return worker.StartExtract(reinterpret_cast<const uint8_t*>(data.data()),
-                                   static_cast<uint32_t>(data.size()), catalog_text, destination,
-                                   window);
+        return worker.StartExtract(reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                                   catalog_text, destination, window);
       })) {
     outcome.error = "cannot start the worker thread";
     return outcome;

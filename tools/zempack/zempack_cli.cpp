@@ -347,7 +347,6 @@ int Extract(const std::vector<std::string>& args, const RunOptions& options) {
   if (!ReadWholeFile(Utf8ToWide(args[1]), &data)) {
     return Fail("extract", args[1] + ": cannot read the data stream");
   }
-  if (data.size() > UINT32_MAX) return Fail("extract", args[1] + ": too large for a package");
   package::PackageCatalog probe;
   std::string error;
   if (!package::ParseCatalog(catalog_text, &probe, &error)) {
@@ -430,8 +429,8 @@ int List(const std::vector<std::string>& args) {
       std::printf("%12s %10u  %s\n", "-", 0u, path.c_str());
       return;
     }
-    std::printf("%12llu %10u  %s\n", static_cast<unsigned long long>(offset), file.length,
-                path.c_str());
+    std::printf("%12llu %10llu  %s\n", static_cast<unsigned long long>(offset),
+                static_cast<unsigned long long>(file.length), path.c_str());
     offset += file.length;
   };
   static_cast<void>(package::WalkCatalog(catalog, steps));  // no stop step: always walks to the end

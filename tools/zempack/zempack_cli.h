@@ -34,7 +34,7 @@ struct RunOptions {
 struct PlannedFile {
   std::wstring path;  // destination path (extract) or relative path (pack)
   std::wstring name;
-  uint32_t length = 0;
+  uint64_t length = 0;
 };
 
 // Receives the reports of one run in arrival order: prints them (verbose),

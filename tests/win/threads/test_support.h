@@ -61,7 +61,7 @@ BuiltPackage BuildPackage(const std::wstring& source, const std::wstring& work);
 struct WalkEntry {
   std::wstring relative;  // below the destination, backslashes
   std::wstring name;
-  uint32_t length = 0;
+  uint64_t length = 0;
 };
 // Every file of a catalog in walk order (the order of the contents).
 std::vector<WalkEntry> FilesInWalkOrder(const std::string& catalog_text);
