@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A product whose deepest files lie more than 300 characters below the
 # install folder (past the 260 of the Win32 file calls without "\\?\"):
-# packed, installed silently, installed again over itself (the earlier
-# installation's uninstaller removes the deep tree first), updated by an
+# packed, installed silently, installed again over itself (an update in
+# place: the new version staged beside, swapped in, the old version with
+# its deep tree removed), updated by an
 # incremental update that rewrites one deep file and deletes another, and
 # removed with the recorded QuietUninstallString: nothing of the product
 # stays.
@@ -52,14 +53,15 @@ expect_deep_product "install"
 close_client
 remove_logs
 
-# Installed again over itself: the earlier installation goes first, deep
-# tree and all, through its own uninstaller (a file the product does not
-# carry shows it).
+# Installed again over itself: the new version is staged in the work
+# folder beside the installation and swapped in, and the old one goes,
+# deep tree and all (a file the product does not carry shows it).
 printf 'old' >"$installed/$deep/old-version.txt"
-drive "timeout 180000" "start $SETUP NOSHOW" "exit 0" "wait-gone Au_.exe timeout=90000" ||
+drive "timeout 180000" "start $SETUP NOSHOW" "exit 0" ||
   fail "the install over the installation did not end with 0"
-expect_log 'RunUninstaller: done; exit code 0'
+expect_log 'update journal: committed'
 expect_no_file "$installed/$deep/old-version.txt"
+expect_no_file "$installed.zem-update"
 expect_deep_product "install over itself"
 close_client
 remove_logs
