@@ -10,15 +10,13 @@
 #include "base/win/trace.h"
 #include "system/durable_file.h"
 #include "system/nt_file.h"
+#include "system/registry_locations.h"
 #include "system/registry_util.h"
 #include "system/shortcut.h"
 
 namespace zem::system {
 namespace {
 
-constexpr wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr wchar_t kMuiCacheKey[] = L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
-constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr size_t kLinkLimit = 1 << 20;
 constexpr size_t kSnapshotLimit = 64u << 20;
 

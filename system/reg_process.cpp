@@ -8,6 +8,7 @@
 #include "system/environment.h"
 #include "system/ini_file.h"
 #include "system/product_names.h"
+#include "system/registry_locations.h"
 #include "system/registry_util.h"
 #include "system/uninstall_entry.h"
 
@@ -21,8 +22,6 @@
 namespace zem::system {
 namespace {
 
-constexpr wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr wchar_t kMuiCacheKey[] = L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
 
 std::wstring UninstallKeyPath() { return std::wstring(kUninstallRoot) + L"\\" + kProductShortName; }
 std::wstring DefaultIconKeyPath() { return std::wstring(kProductShortName) + L"\\DefaultIcon"; }

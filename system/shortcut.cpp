@@ -13,12 +13,12 @@
 #include "system/environment.h"
 #include "system/nt_file.h"
 #include "system/product_names.h"
+#include "system/registry_locations.h"
 #include "system/registry_util.h"
 
 namespace zem::system {
 namespace {
 
-constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 std::wstring SpecialFolder(int csidl) {
   wchar_t buffer[MAX_PATH] = {};
