@@ -6,6 +6,7 @@
 #include "app/package_check.h"
 #include "app/product_check.h"
 #include "app/program_startup.h"
+#include "app/report_file.h"
 #include "app/resource_ids.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
@@ -160,12 +161,12 @@ void TraceLostSetupRecords() {
 
 }  // namespace
 
-int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
-  RunFlags flags;
-  std::wstring arguments = ArgumentsAfterProgramName(command_line);
-  const bool parsed = ParseCommandLine(arguments, &flags);
-  const std::wstring log = OpenRunLog(flags.log);
-  Trace(__func__, L"command line: " + arguments);
+namespace {
+
+// The run once the command line is read and the log open; returns the exit
+// code. |report| is filled as the run goes.
+int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstring& log,
+            system::LinkScope link_scope, ReportFile* report) {
   std::wstring chosen_folder;
   ExitCode refused = kExitBadCommandLine;
   if (!AcceptCommandLine(flags, parsed, &chosen_folder, &refused)) return refused;
@@ -174,6 +175,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     Trace(__func__, L"another installer is running");
     return kExitAnotherInstaller;
   }
+  report->Save("checks");
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
   EndInterruptedUpdates(chosen_folder);
@@ -231,6 +233,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // The pages' state for this run; it outlives them (the engine's unload
   // below releases them).
   run::RunSession session(std::move(context), machine::RealRunMachine());
+  session.SetReportSink(report);
   ui::pages::SetupPages pages(session);
 
   LPARAM reason = kNoQuitReason;
@@ -256,6 +259,20 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).
   if (exit_code != kExitDone) RemoveCreatedFoldersIfEmpty(chosen_folder_created);
+  return exit_code;
+}
+
+}  // namespace
+
+int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
+  RunFlags flags;
+  std::wstring arguments = ArgumentsAfterProgramName(command_line);
+  const bool parsed = ParseCommandLine(arguments, &flags);
+  const std::wstring log = OpenRunLog(flags.log);
+  Trace(__func__, L"command line: " + arguments);
+  ReportFile report(flags.report, false);
+  report.Save("start");
+  const int exit_code = report.End(Install(resources, flags, parsed, log, link_scope, &report));
   Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }
