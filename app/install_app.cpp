@@ -4,6 +4,7 @@
 #include "app/install_dialog.h"
 #include "app/install_dir_check.h"
 #include "app/package_check.h"
+#include "app/plan_file.h"
 #include "app/product_check.h"
 #include "app/program_startup.h"
 #include "app/report_file.h"
@@ -75,6 +76,11 @@ bool AcceptCommandLine(const RunFlags& flags, bool parsed, std::wstring* chosen_
     return false;
   }
   for (const std::wstring& line : DescribeSwitches(flags)) Trace(__func__, L"switch " + line);
+  if (flags.plan.present && flags.plan.file.empty()) {
+    // A dry run with nowhere to write its plan would tell nobody anything.
+    Trace(__func__, L"/PLAN names no file");
+    return false;
+  }
   if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
     // A handset's folder is emptied by the next handset install's removal:
     // never a drive root, the system's folders or a profile's.
@@ -164,9 +170,11 @@ void TraceLostSetupRecords() {
 namespace {
 
 // The run once the command line is read and the log open; returns the exit
-// code. |report| is filled as the run goes.
+// code. |report| is filled as the run goes. With |dry_run| (a "/PLAN"
+// run) the run ends once it has planned, |*dry_run| holding the plan, and
+// changes nothing.
 int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstring& log,
-            system::LinkScope link_scope, ReportFile* report) {
+            system::LinkScope link_scope, ReportFile* report, run::DryRun* dry_run) {
   std::wstring chosen_folder;
   ExitCode refused = kExitBadCommandLine;
   if (!AcceptCommandLine(flags, parsed, &chosen_folder, &refused)) return refused;
@@ -178,7 +186,11 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   report->Save("checks");
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
-  EndInterruptedUpdates(chosen_folder);
+  if (dry_run) {
+    Trace(__func__, L"dry run: an update cut short is left as it is");
+  } else {
+    EndInterruptedUpdates(chosen_folder);
+  }
 
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
   CProductCheck product_check(resources);
@@ -230,6 +242,13 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   context.product_files = EmbeddedPackageFilePaths(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   context.chosen_install_folder = chosen_folder;
   context.link_scope = link_scope;
+  if (dry_run) {
+    *dry_run = PlanDryRun(resources, machine::RealRunMachine(), context, kind, flags.phone_folder, link_scope);
+    // What the folder check made goes again: a dry run keeps nothing.
+    RemoveCreatedFoldersIfEmpty(chosen_folder_created);
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitDone;
+  }
   // The pages' state for this run; it outlives them (the engine's unload
   // below releases them).
   run::RunSession session(std::move(context), machine::RealRunMachine());
@@ -272,7 +291,14 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   Trace(__func__, L"command line: " + arguments);
   ReportFile report(flags.report, false);
   report.Save("start");
-  const int exit_code = report.End(Install(resources, flags, parsed, log, link_scope, &report));
+  run::DryRun dry_run;
+  int exit_code = Install(resources, flags, parsed, log, link_scope, &report, flags.plan.present ? &dry_run : nullptr);
+  if (flags.plan.present && !flags.plan.file.empty()) {
+    // The code the run would start from; 0: it could go ahead.
+    dry_run.exit_code = exit_code;
+    if (!WritePlanFile(flags.plan.file, dry_run)) exit_code = kExitFailed;
+  }
+  report.End(exit_code);
   Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }
