@@ -172,9 +172,9 @@ namespace {
 // The run once the command line is read and the log open; returns the exit
 // code. |report| is filled as the run goes. With |dry_run| (a "/PLAN"
 // run) the run ends once it has planned, |*dry_run| holding the plan, and
-// changes nothing.
+// changes nothing. |*ran|: the run got as far as its pages.
 int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstring& log,
-            system::LinkScope link_scope, ReportFile* report, run::DryRun* dry_run) {
+            system::LinkScope link_scope, ReportFile* report, run::DryRun* dry_run, bool* ran) {
   std::wstring chosen_folder;
   ExitCode refused = kExitBadCommandLine;
   if (!AcceptCommandLine(flags, parsed, &chosen_folder, &refused)) return refused;
@@ -255,6 +255,7 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   session.SetReportSink(report);
   ui::pages::SetupPages pages(session);
 
+  *ran = true;
   LPARAM reason = kNoQuitReason;
   {
     CinstallDlg dialog(resources, [&](HWND window) {
@@ -292,14 +293,18 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   ReportFile report(flags.report, false);
   report.Save("start");
   run::DryRun dry_run;
-  int exit_code = Install(resources, flags, parsed, log, link_scope, &report, flags.plan.present ? &dry_run : nullptr);
+  bool ran = false;
+  int exit_code =
+      Install(resources, flags, parsed, log, link_scope, &report, flags.plan.present ? &dry_run : nullptr, &ran);
   if (flags.plan.present && !flags.plan.file.empty()) {
     // The code the run would start from; 0: it could go ahead.
     dry_run.exit_code = exit_code;
     if (!WritePlanFile(flags.plan.file, dry_run)) exit_code = kExitFailed;
   }
   report.End(exit_code);
-  Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
+  // An early end says why where it ends; a run that had its pages says
+  // how it ended.
+  if (ran) Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }
 
