@@ -313,7 +313,9 @@ TEST(CommandLineTest, ReportAndPlanSwitchTable) {
     EXPECT_EQ(flags.no_show, c.no_show);
     EXPECT_EQ(flags.plugs_man, c.plugs_man);
     EXPECT_EQ(flags.usb_phone, c.usb_phone);
-    if (c.usb_phone) EXPECT_EQ(flags.phone_folder, L"E:\\phone");
+    if (c.usb_phone) {
+      EXPECT_EQ(flags.phone_folder, L"E:\\phone");
+    }
     EXPECT_EQ(flags.report.present, c.report != nullptr);
     EXPECT_EQ(flags.report.file, c.report ? c.report : L"");
     EXPECT_EQ(flags.plan.present, c.plan != nullptr);
