@@ -53,7 +53,9 @@ std::wstring InstallFolderFromDirSwitch(const std::wstring& text) {
 bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   *flags = RunFlags();
   WordSwitch dir;
-  const std::wstring arguments = TakeWordSwitch(TakeLogSwitch(command_text, &flags->log), L"/DIR", &dir);
+  std::wstring arguments = TakeWordSwitch(TakeLogSwitch(command_text, &flags->log), L"/DIR", &dir);
+  arguments = TakeFileSwitch(arguments, L"/REPORT", &flags->report);
+  arguments = TakeFileSwitch(arguments, L"/PLAN", &flags->plan);
   flags->dir_present = dir.present;
   flags->dir_folder = dir.value;
   flags->dir_written = dir.written;
@@ -65,6 +67,12 @@ bool ParseCommandLine(const std::wstring& command_text, RunFlags* flags) {
   if (!dir.readable) {
     flags->refusal = L"/DIR cannot be read (a quote never closes): " + dir.written;
     return false;
+  }
+  for (const FileSwitch* file : {&flags->report, &flags->plan}) {
+    if (!file->readable) {
+      flags->refusal = file->word + L" cannot be read (a quote never closes): " + file->written;
+      return false;
+    }
   }
   if (arguments.find(L"NOSHOW") != std::wstring::npos) {
     flags->no_show = 1;
@@ -119,6 +127,9 @@ std::vector<std::wstring> DescribeSwitches(const RunFlags& flags) {
     add(L"/DIR: \"" + flags.dir_written + L"\" gives " + (folder.empty() ? L"no usable folder" : folder));
   }
   if (flags.log.present) add(L"/LOG: " + (flags.log.file.empty() ? std::wstring(L"the default file") : flags.log.file));
+  for (const FileSwitch* file : {&flags.report, &flags.plan}) {
+    if (file->present) add(file->word + L": " + (file->file.empty() ? std::wstring(L"no file named") : file->file));
+  }
   return lines;
 }
 

@@ -1,8 +1,10 @@
 // The installer's command line: the switches NOSHOW, PlugsMan and UsbPhone
-// (with "-p " and the phone folder), "/LOG[=FILE]" and "/DIR=FOLDER", read
-// into RunFlags.
+// (with "-p " and the phone folder), "/LOG[=FILE]", "/DIR=FOLDER",
+// "/REPORT=FILE" (the run's report, run/run_report.h) and "/PLAN=FILE" (a
+// dry run that writes the plan and changes nothing), read into RunFlags.
 //
-// "/LOG" and "/DIR" are words of their own (app/word_switch.h); they are
+// "/LOG", "/DIR", "/REPORT" and "/PLAN" are words of their own
+// (app/word_switch.h); they are
 // taken out of the text first, and the other switches are looked for in
 // what remains, so a log path or an install folder never turns one on and
 // never becomes part of the phone folder.
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_switch.h"
 #include "app/log_switch.h"
 
 namespace zem::app {
@@ -44,6 +47,10 @@ struct RunFlags {
   bool dir_present = false;
   std::wstring dir_folder;
   std::wstring dir_written;  // the argument as written, for the log
+  // "/REPORT=FILE" and "/PLAN=FILE": |file| empty for the switch without a
+  // file (which names nothing to write: said in the log).
+  FileSwitch report;
+  FileSwitch plan;
   // Why ParseCommandLine refused the command line (for the log); empty
   // when it did not.
   std::wstring refusal;
@@ -69,7 +76,7 @@ std::wstring InstallFolderFromDirSwitch(const std::wstring& text);
 
 // Reads |arguments| (the command line without the program name) into
 // |flags|, which starts cleared. False when the run must end at once, with
-// |flags->refusal| saying why: a "/LOG" or "/DIR" whose quote never closes
+// |flags->refusal| saying why: a word switch whose quote never closes
 // (app/word_switch.h), or UsbPhone without a usable "-p " folder.
 [[nodiscard]] bool ParseCommandLine(const std::wstring& arguments, RunFlags* flags);
 

@@ -52,19 +52,25 @@ uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id
   return package::CatalogContentBytes(catalog.root);
 }
 
-std::vector<std::wstring> EmbeddedPackageFilePaths(HMODULE module, int catalog_id, int data_id) {
-  std::vector<std::wstring> paths;
+std::vector<PackageFileEntry> EmbeddedPackageFiles(HMODULE module, int catalog_id, int data_id) {
+  std::vector<PackageFileEntry> files;
   EmbeddedPackage package;
-  if (LoadEmbeddedPackage(module, catalog_id, data_id, &package) != PackageLoad::kLoaded) return paths;
+  if (LoadEmbeddedPackage(module, catalog_id, data_id, &package) != PackageLoad::kLoaded) return files;
   package::PackageCatalog catalog;
-  if (!package::ParseCatalog(package.catalog, &catalog)) return paths;
+  if (!package::ParseCatalog(package.catalog, &catalog)) return files;
   package::WalkSteps steps;
-  steps.file_step = [&paths](package::CatalogFolder& parent, package::CatalogFile& file) {
+  steps.file_step = [&files](package::CatalogFolder& parent, package::CatalogFile& file) {
     std::wstring relative = package::FileRelativePath(parent, file);
     while (!relative.empty() && (relative.front() == L'\\' || relative.front() == L'/')) relative.erase(0, 1);
-    paths.push_back(relative);
+    files.push_back(PackageFileEntry{relative, file.length});
   };
   static_cast<void>(package::WalkCatalog(catalog, steps));
+  return files;
+}
+
+std::vector<std::wstring> EmbeddedPackageFilePaths(HMODULE module, int catalog_id, int data_id) {
+  std::vector<std::wstring> paths;
+  for (PackageFileEntry& file : EmbeddedPackageFiles(module, catalog_id, data_id)) paths.push_back(std::move(file.path));
   return paths;
 }
 

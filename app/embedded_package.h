@@ -46,4 +46,11 @@ uint64_t EmbeddedPackageContentBytes(HMODULE module, int catalog_id, int data_id
 // parse.
 std::vector<std::wstring> EmbeddedPackageFilePaths(HMODULE module, int catalog_id, int data_id);
 
+// The same paths with each file's length, as the catalog lists them.
+struct PackageFileEntry {
+  std::wstring path;
+  uint64_t bytes = 0;
+};
+std::vector<PackageFileEntry> EmbeddedPackageFiles(HMODULE module, int catalog_id, int data_id);
+
 }  // namespace zem::app

@@ -4,8 +4,10 @@
 #include "app/install_dialog.h"
 #include "app/install_dir_check.h"
 #include "app/package_check.h"
+#include "app/plan_file.h"
 #include "app/product_check.h"
 #include "app/program_startup.h"
+#include "app/report_file.h"
 #include "app/resource_ids.h"
 #include "app/run_log.h"
 #include "app/run_mode.h"
@@ -74,6 +76,11 @@ bool AcceptCommandLine(const RunFlags& flags, bool parsed, std::wstring* chosen_
     return false;
   }
   for (const std::wstring& line : DescribeSwitches(flags)) Trace(__func__, L"switch " + line);
+  if (flags.plan.present && flags.plan.file.empty()) {
+    // A dry run with nowhere to write its plan would tell nobody anything.
+    Trace(__func__, L"/PLAN names no file");
+    return false;
+  }
   if (flags.usb_phone && system::IsProtectedMachineFolder(flags.phone_folder)) {
     // A handset's folder is emptied by the next handset install's removal:
     // never a drive root, the system's folders or a profile's.
@@ -160,12 +167,14 @@ void TraceLostSetupRecords() {
 
 }  // namespace
 
-int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
-  RunFlags flags;
-  std::wstring arguments = ArgumentsAfterProgramName(command_line);
-  const bool parsed = ParseCommandLine(arguments, &flags);
-  const std::wstring log = OpenRunLog(flags.log);
-  Trace(__func__, L"command line: " + arguments);
+namespace {
+
+// The run once the command line is read and the log open; returns the exit
+// code. |report| is filled as the run goes. With |dry_run| (a "/PLAN"
+// run) the run ends once it has planned, |*dry_run| holding the plan, and
+// changes nothing. |*ran|: the run got as far as its pages.
+int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstring& log,
+            system::LinkScope link_scope, ReportFile* report, run::DryRun* dry_run, bool* ran) {
   std::wstring chosen_folder;
   ExitCode refused = kExitBadCommandLine;
   if (!AcceptCommandLine(flags, parsed, &chosen_folder, &refused)) return refused;
@@ -174,9 +183,14 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
     Trace(__func__, L"another installer is running");
     return kExitAnotherInstaller;
   }
+  report->Save("checks");
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
-  EndInterruptedUpdates(chosen_folder);
+  if (dry_run) {
+    Trace(__func__, L"dry run: an update cut short is left as it is");
+  } else {
+    EndInterruptedUpdates(chosen_folder);
+  }
 
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
   CProductCheck product_check(resources);
@@ -228,11 +242,20 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   context.product_files = EmbeddedPackageFilePaths(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   context.chosen_install_folder = chosen_folder;
   context.link_scope = link_scope;
+  if (dry_run) {
+    *dry_run = PlanDryRun(resources, machine::RealRunMachine(), context, kind, flags.phone_folder, link_scope);
+    // What the folder check made goes again: a dry run keeps nothing.
+    RemoveCreatedFoldersIfEmpty(chosen_folder_created);
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitDone;
+  }
   // The pages' state for this run; it outlives them (the engine's unload
   // below releases them).
   run::RunSession session(std::move(context), machine::RealRunMachine());
+  session.SetReportSink(report);
   ui::pages::SetupPages pages(session);
 
+  *ran = true;
   LPARAM reason = kNoQuitReason;
   {
     CinstallDlg dialog(resources, [&](HWND window) {
@@ -256,7 +279,32 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // What the run made for the "/DIR=" folder goes again when nothing was
   // installed into it (the main dialog has removed what was extracted).
   if (exit_code != kExitDone) RemoveCreatedFoldersIfEmpty(chosen_folder_created);
-  Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
+  return exit_code;
+}
+
+}  // namespace
+
+int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::LinkScope link_scope) {
+  RunFlags flags;
+  std::wstring arguments = ArgumentsAfterProgramName(command_line);
+  const bool parsed = ParseCommandLine(arguments, &flags);
+  const std::wstring log = OpenRunLog(flags.log);
+  Trace(__func__, L"command line: " + arguments);
+  ReportFile report(flags.report, false);
+  report.Save("start");
+  run::DryRun dry_run;
+  bool ran = false;
+  int exit_code =
+      Install(resources, flags, parsed, log, link_scope, &report, flags.plan.present ? &dry_run : nullptr, &ran);
+  if (flags.plan.present && !flags.plan.file.empty()) {
+    // The code the run would start from; 0: it could go ahead.
+    dry_run.exit_code = exit_code;
+    if (!WritePlanFile(flags.plan.file, dry_run)) exit_code = kExitFailed;
+  }
+  report.End(exit_code);
+  // An early end says why where it ends; a run that had its pages says
+  // how it ended.
+  if (ran) Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
   return exit_code;
 }
 

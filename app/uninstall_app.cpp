@@ -6,6 +6,7 @@
 #include "app/install_dialog.h"
 #include "app/package_check.h"
 #include "app/program_startup.h"
+#include "app/report_file.h"
 #include "app/resource_ids.h"
 #include "app/run_log.h"
 #include "app/self_copy.h"
@@ -62,12 +63,13 @@ namespace {
 // the setup module, the uninstall page. |*held_installation| tells whether
 // the folder held an installation when the removal began.
 int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const std::wstring& install_folder,
-                       bool* held_installation) {
+                       bool* held_installation, ReportFile* report) {
   *held_installation = false;
   if (!TakeSingleInstanceMutex(kUninstallMutexName)) {
     Trace(__func__, L"another uninstaller is running");
     return kExitAnotherInstaller;
   }
+  report->Save("checks");
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
   // An update of this folder that was cut short ends first, so that what
   // is removed is one version: the one the folder holds (this uninstaller
@@ -110,6 +112,7 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
     // The pages' state for this run; it outlives them (the engine's unload
     // below releases them).
     run::RunSession session(std::move(context), machine::RealRunMachine());
+    session.SetReportSink(report);
     ui::pages::SetupPages pages(session);
 
     LPARAM reason = kNoQuitReason;
@@ -128,6 +131,22 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
   return exit_code;
 }
 
+// The removal with its report: what left the install folder is measured on
+// the folder before and after (the uninstaller itself, removed once the
+// original has ended, is counted as staying).
+int RemoveInstallationWithReport(HINSTANCE resources, const UninstallFlags& flags, const std::wstring& install_folder,
+                                 bool* held_installation) {
+  ReportFile report(flags.report, true);
+  report.report().folder = install_folder;
+  report.Save("start");
+  const FolderContent before = MeasureFolder(install_folder);
+  const int exit_code = RemoveInstallation(resources, flags, install_folder, held_installation, &report);
+  const FolderContent after = MeasureFolder(install_folder);
+  report.report().files_removed = before.files > after.files ? before.files - after.files : 0;
+  report.report().bytes_removed = before.bytes > after.bytes ? before.bytes - after.bytes : 0;
+  return report.End(exit_code);
+}
+
 }  // namespace
 
 int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
@@ -144,7 +163,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
     Trace(__func__, L"command line: " + arguments);
     Trace(__func__, L"no temporary copy: removing in place");
     bool held_installation = false;
-    const int exit_code = RemoveInstallation(resources, flags, install_folder, &held_installation);
+    const int exit_code = RemoveInstallationWithReport(resources, flags, install_folder, &held_installation);
     Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
     return exit_code;
   }
@@ -155,7 +174,7 @@ int RunUninstaller(HINSTANCE resources, const std::wstring& command_line) {
   OpenRunLog(flags.log);
   Trace(__func__, L"command line: " + arguments);
   bool held_installation = false;
-  const int exit_code = RemoveInstallation(resources, flags, flags.install_folder, &held_installation);
+  const int exit_code = RemoveInstallationWithReport(resources, flags, flags.install_folder, &held_installation);
   // The original learns the result first; it ends then.
   SendVerdictToOriginal(flags.verdict_pipe_handle, exit_code);
   if (held_installation && exit_code == kExitDone && !system::HoldsProductInstallation(flags.install_folder)) {

@@ -62,6 +62,7 @@ UninstallFlags ParseUninstallCommandLine(const std::wstring& arguments) {
     switches = arguments.substr(0, mark);
   }
   switches = TakeLogSwitch(switches, &flags.log);
+  switches = TakeFileSwitch(switches, L"/REPORT", &flags.report);
   if (switches.find(L"NOSHOW") != std::wstring::npos) {
     flags.no_show = 1;
   } else if (switches.find(L"NODeleteTemp") != std::wstring::npos) {

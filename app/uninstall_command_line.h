@@ -1,10 +1,12 @@
 // The uninstaller's command line.
 //
-//   uninst.exe [NOSHOW] [NODeleteTemp] [/LOG[=FILE]]
+//   uninst.exe [NOSHOW] [NODeleteTemp] [/LOG[=FILE]] [/REPORT=FILE]
 //     NOSHOW        silent removal, no window
 //     NODeleteTemp  unattended removal (the installer removing an earlier
 //                   version before it installs)
 //     /LOG[=FILE]   write the trace to a new file (app/log_switch.h)
+//     /REPORT=FILE  write the run's report (run/run_report.h), a word
+//                   switch as "/LOG" is (app/file_switch.h)
 //   NOSHOW and NODeleteTemp are plain, case-sensitive substrings, as the
 //   installer's switches, looked for once the log switch is cut out;
 //   NOSHOW wins when both are present.
@@ -21,7 +23,8 @@
 // out: nobody waits for it.
 // Only the text before the mark is searched for switches, so a folder name
 // can never turn one on. The copy gets the original's "/LOG" with the rest
-// of its arguments: the copy, not the original, writes that log.
+// of its arguments: the copy, not the original, writes that log and the
+// report.
 //
 // Portable; no Win32.
 #pragma once
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/file_switch.h"
 #include "app/log_switch.h"
 
 namespace zem::app {
@@ -41,6 +45,7 @@ struct UninstallFlags {
   uint32_t verdict_pipe_handle = 0;      // the inherited pipe's value; 0: none
   std::wstring install_folder;  // the folder the original ran from
   LogSwitch log;                // "/LOG" or "/LOG=FILE" before the mark
+  FileSwitch report;            // "/REPORT=FILE" before the mark
 };
 
 // The mark begins the text or follows a blank.

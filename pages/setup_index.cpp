@@ -91,6 +91,8 @@ void CEDSetupIndex::InitDecorate() {
   choices.limits = session_.context().limits;
   plan_ = BuildInstallPlan(kind(), session_.context().install_config, session_.install_facts(), choices);
   TraceLines(__func__, DescribeInstallPlan(plan_));
+  session_.ReportRun(InstallRunKindName(plan_.kind), plan_.folder);
+  session_.ReportStep("detected", L"detect", StepResult::kDone);
   RunStepsFrom(0);
 }
 
@@ -103,13 +105,17 @@ void CEDSetupIndex::RunStepsFrom(size_t first) {
   for (size_t i = first; i < plan_.steps.size(); ++i) {
     const PlannedStep& step = plan_.steps[i];
     if (PhaseOf(step.step) != StepPhase::kBeforeInstallPage) break;
+    const std::wstring name = StepName(step.step);
     switch (Apply(step)) {
       case StepEnd::kNext:
+        session_.ReportStep("before install page", name, StepResult::kDone);
         continue;
       case StepEnd::kLater:
+        session_.ReportStep("before install page", name, StepResult::kGoingOn);
         waiting_step_ = i;
         return;
       case StepEnd::kRunEnded:
+        session_.ReportStep("before install page", name, StepResult::kEndedRun);
         return;
     }
   }
@@ -200,6 +206,7 @@ void CEDSetupIndex::OnTimer() {
     return;
   }
   KillTimer();
+  session_.ReportStep("before install page", StepName(step.step), StepResult::kDone);
   RunStepsFrom(waiting_step_ + 1);
 }
 

@@ -2,12 +2,24 @@
 
 #include <utility>
 
+#include "base/file_system.h"
 #include "base/win/trace.h"
 #include "run/win/tray_icon.h"
 
 namespace zem::run {
 
 using zem::win::Trace;
+
+namespace {
+
+// The size of the file at |path|; 0 when it cannot be read.
+uint64_t FileBytes(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace
 
 std::wstring StatusTextOf(const ReportRule& rule, const std::wstring& text) {
   switch (rule.status) {
@@ -46,6 +58,7 @@ void InstallRun::Begin(std::vector<std::wstring> created) {
   for (const std::wstring& line : DescribeInstallPlan(plan_)) Trace(__func__, line);
   created_ = std::move(created);
   if (plan_.unattended) session_.tray_icon().SetInstallMode(true);
+  session_.ReportRun(InstallRunKindName(plan_.kind), folder_);
   RunStepsFrom(plan_.FirstStepOf(StepPhase::kInstall));
 }
 
@@ -53,11 +66,17 @@ void InstallRun::FinishSetup() { RunStepsFrom(plan_.FirstStepOf(StepPhase::kAfte
 
 void InstallRun::RunStepsFrom(size_t first) {
   for (size_t i = first; i < plan_.steps.size(); ++i) {
+    const InstallStep step = plan_.steps[i].step;
+    const char* phase = PhaseOf(step) == StepPhase::kInstall ? "install" : "after extraction";
     switch (Apply(plan_.steps[i], i)) {
       case StepEnd::kNext:
+        session_.ReportStep(phase, StepName(step), StepResult::kDone);
         break;
       case StepEnd::kLater:
+        session_.ReportStep(phase, StepName(step), StepResult::kGoingOn);
+        return;
       case StepEnd::kRunEnded:
+        session_.ReportStep(phase, StepName(step), StepResult::kEndedRun);
         return;
     }
     if (quitting_) return;
@@ -90,7 +109,9 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
       return StepEnd::kNext;
     case InstallStep::kDeleteFiles:
       for (const std::wstring& file : step.files) {
+        const uint64_t bytes = FileBytes(file);
         const bool ok = machine.DeleteProductFile(file);
+        if (ok && session_.report()) session_.report()->bytes_removed += bytes;
         SendSetupMsgToSelf(own, setup_msgs::kMsgFileRemoved, ok ? 1 : 0, file);
       }
       return StepEnd::kNext;
@@ -132,6 +153,7 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
       }
       return StepEnd::kNext;
     case InstallStep::kExtract:
+      extract_folder_ = step.folder;
       if (!session_.RequestExtraction(own, step.folder, std::move(created_))) {
         FailRun();
         return StepEnd::kRunEnded;
@@ -194,6 +216,7 @@ void InstallRun::PollRuntime() {
     Trace(__func__, L"the runtime's install ended with " + std::to_wstring(code));
   }
   runtime_.Reset();
+  session_.ReportStep("after extraction", StepName(step.step), StepResult::kDone);
   RunStepsFrom(runtime_step_ + 1);
 }
 
@@ -229,6 +252,27 @@ void InstallRun::OnProcessSetupMsg(WPARAM wparam) {
   HandleSetupMsg(*record.get());
 }
 
+std::wstring InstallRun::ProductFileNamed(const std::wstring& name) {
+  const std::vector<std::wstring>& files = session_.context().product_files;
+  auto named = [&name](const std::wstring& path) {
+    return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+           (path.size() == name.size() || path[path.size() - name.size() - 1] == L'\\');
+  };
+  // The files are extracted in the catalog's order: the next one of that
+  // name from where the last one was found (a file written again is found
+  // again), else any of that name.
+  for (size_t i = product_file_cursor_; i < files.size(); ++i) {
+    if (named(files[i])) {
+      product_file_cursor_ = i;
+      return files[i];
+    }
+  }
+  for (const std::wstring& path : files) {
+    if (named(path)) return path;
+  }
+  return name;
+}
+
 int InstallRun::CountFor(ReportCounter counter) {
   ProgressCounters& counters = session_.install_counters();
   switch (counter) {
@@ -240,6 +284,11 @@ int InstallRun::CountFor(ReportCounter counter) {
 }
 
 void InstallRun::HandleSetupMsg(SetupMsg& msg) {
+  if (session_.report()) {
+    const bool written = msg.code == setup_msgs::kMsgExtractFile && msg.value != 0;
+    session_.ReportProgress(msg, written ? FileBytes(JoinPath(extract_folder_, NativePath(ProductFileNamed(msg.text))))
+                                         : 0);
+  }
   const ReportRule rule = plan_.progress.RuleFor(msg.code);
   const std::wstring status = StatusTextOf(rule, msg.text);
   int p = plan_.progress.PercentOf(rule, CountFor(rule.counter));
@@ -329,6 +378,7 @@ void InstallRun::RunActions(const std::vector<FinishAction>& actions) {
   RunMachine& machine = session_.machine();
   const LinkScope scope = session_.context().link_scope;
   for (FinishAction action : actions) {
+    session_.ReportStep("finish", FinishActionName(action), StepResult::kDone);
     switch (action) {
       case FinishAction::kCreateShortcuts:
         machine.CreateShortcuts(folder_, scope);

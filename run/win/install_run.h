@@ -144,6 +144,9 @@ class InstallRun : public PageRun {
   void FailRun();
   [[nodiscard]] bool StartInstallWorker(const std::wstring& folder);
   int CountFor(ReportCounter counter);
+  // The path in the product (relative, catalog form) of the file an
+  // extraction report names by its name alone.
+  std::wstring ProductFileNamed(const std::wstring& name);
 
   win::ThreadChecker ui_thread_;
   RunSession& session_;
@@ -151,6 +154,10 @@ class InstallRun : public PageRun {
   win::CriticalSection& lock_;
   InstallPlan plan_;
   std::wstring folder_;
+  // Where the extraction writes (the install folder, or an update's staged
+  // folder): the files its reports name are there.
+  std::wstring extract_folder_;
+  size_t product_file_cursor_ = 0;
   InstallPhase phase_ = InstallPhase::kChoosing;
   bool prompt_open_ = false;
   bool quitting_ = false;

@@ -62,13 +62,22 @@ void RemovalRun::Begin(RemovalRunKind kind) {
   }
   plan_ = BuildRemovalPlan(kind, facts);
   for (const std::wstring& line : DescribeRemovalPlan(plan_)) Trace(__func__, line);
+  session_.ReportRun(RemovalRunKindName(plan_.kind), facts.folder);
+  session_.ReportStep("confirm", L"plan", StepResult::kDone);
   if (plan_.starts_by_itself) OnBtnStartUninstall();
 }
 
 void RemovalRun::OnBtnStartUninstall() {
   ZEM_CHECK_THREAD(ui_thread_);
   for (const PlannedRemovalStep& step : plan_.steps) {
-    if (!Apply(step)) return;
+    const wchar_t* name = step.step == RemovalStep::kCloseClient ? L"close client" : L"uninstall worker";
+    if (!Apply(step)) {
+      // The worker goes on from the timer; anything else ended the run.
+      const bool going_on = step.step == RemovalStep::kUninstallWorker;
+      session_.ReportStep("removal", name, going_on ? StepResult::kGoingOn : StepResult::kEndedRun);
+      return;
+    }
+    session_.ReportStep("removal", name, StepResult::kDone);
   }
 }
 
@@ -137,6 +146,7 @@ void RemovalRun::OnProcessSetupMsg(WPARAM wparam) {
   win::AutoLock guard(lock_);
   IncomingSetupMsg record(wparam);
   if (!record) return;
+  session_.ReportProgress(*record.get(), 0);
   HandleSetupMsg(*record.get());
 }
 

@@ -40,4 +40,30 @@ bool RunSession::RequestExtraction(HWND report_to, const std::wstring& folder,
   return true;
 }
 
+void RunSession::ReportRun(const wchar_t* kind, const std::wstring& folder) {
+  ZEM_CHECK_THREAD(ui_thread_);
+  if (!report_sink_) return;
+  report_sink_->report().kind = kind;
+  report_sink_->report().folder = folder;
+}
+
+void RunSession::ReportStep(const char* phase, const std::wstring& name, StepResult result) {
+  ZEM_CHECK_THREAD(ui_thread_);
+  if (!report_sink_) return;
+  report_sink_->report().NoteStep(name, result);
+  report_phase_ = phase;
+  report_sink_->Save(phase);
+}
+
+void RunSession::ReportProgress(const protocol::SetupMsg& msg, uint64_t bytes) {
+  ZEM_CHECK_THREAD(ui_thread_);
+  if (!report_sink_) return;
+  RunReport& report = report_sink_->report();
+  NoteProgressReport(&report, msg.code, msg.value, msg.text, bytes);
+  const bool file = msg.code == protocol::kMsgExtractFile && msg.value != 0;
+  if (msg.code == protocol::kMsgExtractEnded || (file && report.files_written % 100 == 0)) {
+    report_sink_->Save(report_phase_);
+  }
+}
+
 }  // namespace zem::run

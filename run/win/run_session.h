@@ -11,6 +11,9 @@
 //   counters       the run-wide counters of the progress views: they
 //                  outlive a page, as the percent tables count across
 //                  the pages of one run
+//   report         the run's report ("/REPORT", run/run_report.h), which
+//                  the pages and runs fill as they go; none without the
+//                  switch
 //
 //   main dialog    the hidden main dialog's window, which the run's
 //                  pages send their commands to (WM_SETUP_CMD); the
@@ -28,6 +31,8 @@
 
 #include "base/win/thread_checker.h"
 #include "run/install_plan.h"
+#include "protocol/win/setup_messages.h"
+#include "run/run_report.h"
 #include "run/win/run_context.h"
 #include "run/win/run_machine.h"
 
@@ -78,6 +83,18 @@ class RunSession {
   void NoteRemovalRefused() { removal_refused_ = true; }
   bool removal_refused() const { return removal_refused_; }
 
+  // The run's report; |sink| must outlive the session (null: none).
+  void SetReportSink(RunReportSink* sink) { report_sink_ = sink; }
+  // The report to fill; null when the run writes none.
+  RunReport* report() { return report_sink_ ? &report_sink_->report() : nullptr; }
+  // The run's kind and folder, once known.
+  void ReportRun(const wchar_t* kind, const std::wstring& folder);
+  // A step of |phase| came to |result|: noted and saved.
+  void ReportStep(const char* phase, const std::wstring& name, StepResult result);
+  // A progress report (NoteProgressReport): noted; saved when it ends a
+  // part of the run (the extraction's end) and every 100 files.
+  void ReportProgress(const protocol::SetupMsg& msg, uint64_t bytes);
+
  private:
   win::ThreadChecker ui_thread_;
   RunContext context_;
@@ -88,6 +105,8 @@ class RunSession {
   ProgressCounters install_counters_;
   ProgressCounters removal_counters_;
   bool removal_refused_ = false;
+  RunReportSink* report_sink_ = nullptr;
+  const char* report_phase_ = "start";
 };
 
 }  // namespace zem::run

@@ -259,8 +259,70 @@ TEST(CommandLineTest, SwitchesTakenAreDescribed) {
   ASSERT_TRUE(ParseCommandLine(L"UsbPhone /DIR=C: -p E:\\phone", &flags));
   EXPECT_EQ(DescribeSwitches(flags),
             (std::vector<std::wstring>{L"UsbPhone: folder E:\\phone", L"/DIR: \"/DIR=C:\" gives no usable folder"}));
+  ASSERT_TRUE(ParseCommandLine(L"/PLAN=C:\\p.json /REPORT", &flags));
+  EXPECT_EQ(DescribeSwitches(flags), (std::vector<std::wstring>{L"/REPORT: no file named", L"/PLAN: C:\\p.json"}));
   ASSERT_TRUE(ParseCommandLine(L"", &flags));
   EXPECT_TRUE(DescribeSwitches(flags).empty());
+}
+
+// "/REPORT=FILE" and "/PLAN=FILE" are word switches beside "/LOG" and
+// "/DIR": a path with blanks, the whole argument quoted, never turning
+// another switch on nor ending up in the phone folder; an unreadable one
+// refuses the command line.
+TEST(CommandLineTest, ReportAndPlanSwitchTable) {
+  struct {
+    const wchar_t* arguments;
+    bool go_on;
+    int no_show, plugs_man, usb_phone;
+    const wchar_t* report;  // null: no switch
+    const wchar_t* plan;    // null: no switch
+    const wchar_t* dir;     // null: no switch
+  } const cases[] = {
+      {L"NOSHOW /REPORT=C:\\r.json", true, 1, 0, 0, L"C:\\r.json", nullptr, nullptr},
+      {L"/REPORT=\"C:\\my reports\\r.json\" NOSHOW", true, 1, 0, 0, L"C:\\my reports\\r.json", nullptr, nullptr},
+      {L"\"/REPORT=C:\\my reports\\r.json\" PlugsMan", true, 0, 1, 0, L"C:\\my reports\\r.json", nullptr, nullptr},
+      // The path turns nothing on.
+      {L"/REPORT=C:\\NOSHOW\\PlugsMan.json", true, 0, 0, 0, L"C:\\NOSHOW\\PlugsMan.json", nullptr, nullptr},
+      {L"/PLAN=\"C:\\UsbPhone -p x\\p.json\"", true, 0, 0, 0, nullptr, L"C:\\UsbPhone -p x\\p.json", nullptr},
+      // Not part of the phone folder.
+      {L"UsbPhone -p E:\\phone /REPORT=C:\\a.json", true, 0, 0, 1, L"C:\\a.json", nullptr, nullptr},
+      // The first one counts.
+      {L"NOSHOW /REPORT=C:\\a.json /REPORT=C:\\b.json", true, 1, 0, 0, L"C:\\a.json", nullptr, nullptr},
+      // All four word switches at once, none inside another.
+      {L"/PLAN=C:\\p.json \"/DIR=D:\\x /REPORT=y\" /REPORT=C:\\r.json /LOG=C:\\s.log NOSHOW", true, 1, 0, 0,
+       L"C:\\r.json", L"C:\\p.json", L"D:\\x /REPORT=y"},
+      // Present without a file.
+      {L"/REPORT NOSHOW", true, 1, 0, 0, L"", nullptr, nullptr},
+      {L"/PLAN=", true, 0, 0, 0, nullptr, L"", nullptr},
+      // Not the switch.
+      {L"/REPORTS=C:\\r.json /report=C:\\r.json x/PLAN=C:\\p", true, 0, 0, 0, nullptr, nullptr, nullptr},
+      // A quote that never closes.
+      {L"NOSHOW /REPORT=\"C:\\a b", false, 0, 0, 0, L"", nullptr, nullptr},
+      {L"/PLAN=\"C:\\a b NOSHOW", false, 0, 0, 0, nullptr, L"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    RunFlags flags;
+    flags.report.present = true;  // must start cleared
+    EXPECT_EQ(ParseCommandLine(c.arguments, &flags), c.go_on);
+    if (!c.go_on) {
+      EXPECT_NE(flags.refusal.find(c.report ? L"/REPORT cannot be read" : L"/PLAN cannot be read"),
+                std::wstring::npos);
+      continue;
+    }
+    EXPECT_EQ(flags.no_show, c.no_show);
+    EXPECT_EQ(flags.plugs_man, c.plugs_man);
+    EXPECT_EQ(flags.usb_phone, c.usb_phone);
+    if (c.usb_phone) {
+      EXPECT_EQ(flags.phone_folder, L"E:\\phone");
+    }
+    EXPECT_EQ(flags.report.present, c.report != nullptr);
+    EXPECT_EQ(flags.report.file, c.report ? c.report : L"");
+    EXPECT_EQ(flags.plan.present, c.plan != nullptr);
+    EXPECT_EQ(flags.plan.file, c.plan ? c.plan : L"");
+    EXPECT_EQ(flags.dir_present, c.dir != nullptr);
+    EXPECT_EQ(flags.dir_folder, c.dir ? c.dir : L"");
+  }
 }
 
 // The install folder of "/DIR=": the wizard's "\ZEM" rule on a folder that

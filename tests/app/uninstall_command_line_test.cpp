@@ -82,6 +82,33 @@ TEST(UninstallCommandLineTest, LogSwitchIsAWordOfItsOwnAndReachesTheCopy) {
   }
 }
 
+// "/REPORT=FILE" as "/LOG": a word of its own, taken before NOSHOW is
+// looked for, and handed to the copy, which writes the report.
+TEST(UninstallCommandLineTest, ReportSwitchReachesTheCopy) {
+  struct {
+    const wchar_t* arguments;
+    int no_show;
+    bool report;
+    const wchar_t* file;
+  } const cases[] = {
+      {L"NOSHOW /REPORT=C:\\u.json", 1, true, L"C:\\u.json"},
+      {L"\"/REPORT=C:\\NOSHOW dir\\u.json\" /LOG=C:\\u.log", 0, true, L"C:\\NOSHOW dir\\u.json"},
+      {L"/REPORT=\"C:\\a b\\u.json\" NOSHOW", 1, true, L"C:\\a b\\u.json"},
+      {L" /ZEMCOPY:7 \"D:\\a /REPORT=x\"", 0, false, L""},
+      {L"/REPORTX=C:\\u.json", 0, false, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    for (const UninstallFlags& flags :
+         {ParseUninstallCommandLine(c.arguments),
+          ParseUninstallCommandLine(MakeCopyArguments(c.arguments, 9, 10, L"C:\\ZEM"))}) {
+      EXPECT_EQ(flags.no_show, c.no_show);
+      EXPECT_EQ(flags.report.present, c.report);
+      EXPECT_EQ(flags.report.file, c.file);
+    }
+  }
+}
+
 TEST(UninstallCommandLineTest, CopyArgumentsReadBack) {
   for (const wchar_t* original : {L"", L"NOSHOW", L"NODeleteTemp", L"NOSHOW /ZEMCOPY:1 \"X:\\old\""}) {
     // The copy's command line as the system hands it over: the program,
