@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Profile: where a silent install of the install benchmark's product goes,
-# phase by phase, for the 64-bit and the 32-bit installer (where this
+# Profile: where the time of a silent install of the install benchmark's
+# product goes, phase by phase, for the 64-bit and the 32-bit installer (where this
 # machine runs 32-bit code), medians of several runs. Not a test.
 #   bench/install_profile.sh [RUNS]      (default 3)
 # The product and the installers are bench/install_bench.sh's (made by it
