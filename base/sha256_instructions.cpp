@@ -23,9 +23,18 @@ alignas(16) constexpr uint32_t kRound[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
+// A 32-bit Windows thread's stack is only 4-byte aligned, and the SSE
+// values this function keeps on its stack need 16: it aligns its own.
+#if defined(__i386__)
+#define ZEM_SHA256_ALIGN_STACK __attribute__((force_align_arg_pointer))
+#else
+#define ZEM_SHA256_ALIGN_STACK
+#endif
+
 // Runs the compression function over |blocks| 64-byte blocks.
-__attribute__((target("sha,ssse3,sse4.1"))) void Compress(uint32_t state[8], const uint8_t* data,
-                                                          size_t blocks) {
+__attribute__((target("sha,ssse3,sse4.1"))) ZEM_SHA256_ALIGN_STACK void Compress(uint32_t state[8],
+                                                                                 const uint8_t* data,
+                                                                                 size_t blocks) {
   const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   // The instructions keep the state as ABEF and CDGH.
   __m128i swapped = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
