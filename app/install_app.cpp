@@ -194,11 +194,13 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
 
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
   CProductCheck product_check(resources);
+  zem::win::TraceMark("self-check");
   if (!CheckPackagesAtStart(resources, silent, &product_check)) return kExitFailed;
   ProductCheckGate product_gate(&product_check, true);
 
   // Everything the run writes for itself goes into its own new folder,
   // removed again whenever the run ends (|work| goes last).
+  zem::win::TraceMark("setup-module");
   system::WorkFolder work = system::WorkFolder::Create();
   if (!work) {
     Trace(__func__, L"no work folder");
@@ -208,6 +210,7 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   if (!UnpackSetupModule(resources, setup_module, work.Join(kDecodeFileName))) return kExitFailed;
   if (!LoadSkinEngineFrom(setup_module)) return kExitFailed;
 
+  zem::win::TraceMark("preparation");
   config::InstallConfig install_config;
   if (!config::ReadInstallConfig(setup_module, &install_config)) {
     Trace(__func__, L"configure\\install_conf.xml is missing");
@@ -267,6 +270,7 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
     reason = dialog.RunModal();
   }  // the product's extraction worker has ended here
 
+  zem::win::TraceMark("ending");
   ShutDownSkinAndSetupModule(setup_module);  // the workers have ended
   TraceLostSetupRecords();
   const int exit_code = ExitCodeForQuitReason(reason);
@@ -289,6 +293,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   std::wstring arguments = ArgumentsAfterProgramName(command_line);
   const bool parsed = ParseCommandLine(arguments, &flags);
   const std::wstring log = OpenRunLog(flags.log);
+  zem::win::TraceMark("start");
   Trace(__func__, L"command line: " + arguments);
   ReportFile report(flags.report, false);
   report.Save("start");
@@ -305,6 +310,7 @@ int RunInstaller(HINSTANCE resources, const std::wstring& command_line, system::
   // An early end says why where it ends; a run that had its pages says
   // how it ended.
   if (ran) Trace(__func__, L"done; exit code " + std::to_wstring(exit_code));
+  zem::win::TraceMark("exit");
   return exit_code;
 }
 

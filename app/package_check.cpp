@@ -4,6 +4,7 @@
 
 #include "app/embedded_package.h"
 #include "app/resource_ids.h"
+#include "base/sha256_instructions.h"
 #include "base/win/sha256.h"
 #include "config/win/ui_strings.h"
 
@@ -29,10 +30,16 @@ bool ParseHashResource(const uint8_t* bytes, DWORD size, std::string* catalog, s
 enum class Hashed { kMatches, kDiffers, kNoProvider };
 
 Hashed CompareHash(const uint8_t* bytes, DWORD size, const std::string& expected) {
+  // The system's provider decides whether the packages can be checked at
+  // all; where the processor has SHA instructions the bytes are hashed
+  // with them (several times faster than the provider under Wine: the
+  // product is tens of MB), else by the provider.
   win::Sha256 hasher = win::Sha256::Create();
   if (!hasher) return Hashed::kNoProvider;
   win::Sha256Digest digest;
-  if (!hasher.Update(bytes, size) || !hasher.Finish(&digest)) return Hashed::kNoProvider;
+  if (!Sha256WithInstructions(bytes, size, &digest) && (!hasher.Update(bytes, size) || !hasher.Finish(&digest))) {
+    return Hashed::kNoProvider;
+  }
   return win::Sha256Hex(digest) == expected ? Hashed::kMatches : Hashed::kDiffers;
 }
 

@@ -6,8 +6,11 @@
 // mirror then shows before anything is unpacked, instead of as a failed or
 // empty extraction.
 //
-// The data is hashed where it lies in the mapped image, in pieces: nothing
-// is copied.
+// The data is hashed where it lies in the mapped image: nothing is copied.
+// The system's SHA-256 provider must be there for a check to count
+// (without it a package is unchecked); the hashing itself uses the
+// processor's SHA instructions where it has them (base/
+// sha256_instructions.h), the provider otherwise.
 //
 // Threads: any; it only reads the module's resources.
 #pragma once

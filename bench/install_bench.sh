@@ -32,13 +32,25 @@
 # install folder gone after the removal.
 # ZEM_BENCH_LOG=1 makes ZEMSetup.exe and uninst.exe write their trace
 # ("/LOG=") into build/bench/install/logs (slower: not for figures).
+# ZEM_BENCH_NO_WIN32=1 leaves the 32-bit installer out (and unbuilt);
+# ZEM_BENCH_NO_BUILD=1 takes the builds as they are (none is brought up to date).
+# ZEM_BENCH_PREPARE_ONLY=1 only builds and makes the product folders, the
+# installers and the MSI, then ends (bench/install_profile.sh uses it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
-bash "$root/scripts/build.sh" native win64 win32 >/dev/null
+if [ -n "${ZEM_BENCH_NO_BUILD:-}" ]; then
+  :
+elif [ -n "${ZEM_BENCH_NO_WIN32:-}" ]; then
+  bash "$root/scripts/build.sh" native win64 >/dev/null
+else
+  bash "$root/scripts/build.sh" native win64 win32 >/dev/null
+fi
 source "$root/scripts/probe-win32.sh"
 targets=(win64)
-if zem_probe_win32 "$root"; then
+if [ -n "${ZEM_BENCH_NO_WIN32:-}" ]; then
+  echo "!! SKIPPED: the 32-bit installer's figures: ZEM_BENCH_NO_WIN32 is set"
+elif zem_probe_win32 "$root"; then
   targets+=(win32)
 else
   echo "!! SKIPPED: the 32-bit installer's figures: $ZEM_WIN32_PROBE_WHY"
@@ -98,6 +110,7 @@ for target in "${targets[@]}"; do
   fi
 done
 product_files=$(find "$product" -type f ! -name .made | wc -l)
+if [ "${ZEM_BENCH_PREPARE_ONLY:-0}" = 1 ]; then exit 0; fi
 
 if newer_than "$msi" "$product/.made"; then
   echo "install bench: building the MSI (wixl)"

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/elapsed_sum.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/scoped_scratch_file.h"
@@ -139,7 +140,12 @@ class EntryWriter {
       offset_ += length;
       return;
     }
-    if (!decoder_.WaitFor(offset_ + length)) {
+    bool decoded;
+    {
+      ElapsedSum waiting(&outcome_.timings.walk_waiting_us);
+      decoded = decoder_.WaitFor(offset_ + length);
+    }
+    if (!decoded) {
       decode_failed_ = true;  // the walk ends before the next entry
       return;
     }
@@ -168,10 +174,18 @@ class EntryWriter {
       return contents_.ReadAt(file_offset + at, buffer, n) == n;
     };
     for (;;) {
-      if (!piece_) piece_ = ResourcesOrSystem(hooks_.resources).AllocateBuffer(kFileCopyPiece);
-      const bool written = piece_ && WriteFileWithRetry(path, length, read, piece_.get(), kFileCopyPiece,
-                                                        hooks_.retry_delay_ms, created);
-      const bool retry = hooks_.on_file && hooks_.on_file(file, path, written);
+      bool written;
+      {
+        ElapsedSum writing(&outcome_.timings.writing_us);
+        if (!piece_) piece_ = ResourcesOrSystem(hooks_.resources).AllocateBuffer(kFileCopyPiece);
+        written = piece_ && WriteFileWithRetry(path, length, read, piece_.get(), kFileCopyPiece,
+                                               hooks_.retry_delay_ms, created);
+      }
+      bool retry;
+      {
+        ElapsedSum reporting(&outcome_.timings.reports_us);
+        retry = hooks_.on_file && hooks_.on_file(file, path, written);
+      }
       if (written || !retry) return written;
     }
   }
@@ -253,6 +267,7 @@ ExtractOutcome Extract(const std::string& catalog_text, const uint8_t* data, siz
   // Every chunk must decode, also those past the last file's bytes.
   if (!walked || !decoder.Finish(&outcome.error)) return DecodeFailed(decoder, scratch, outcome);
   outcome.decoded_total = decoder.Total();
+  outcome.timings.decoder = decoder.Timings();
   outcome.status = ExtractStatus::kDone;
   return outcome;
 }

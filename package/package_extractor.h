@@ -31,6 +31,7 @@
 
 #include "package/codec_resources.h"
 #include "package/package_catalog.h"
+#include "package/stream_decoder.h"
 
 namespace zem::package {
 
@@ -71,6 +72,16 @@ struct CreatedPath {
   bool is_folder = false;
 };
 
+// Where an extraction's time went, for a profile. The walk (the calling
+// thread) and the decoding threads run at once, and the walk's own steps
+// interleave file by file: each figure is a sum of durations, not a span.
+struct ExtractTimings {
+  uint64_t walk_waiting_us = 0;  // the walk waiting for a file's bytes to be decoded
+  uint64_t writing_us = 0;       // writing files: opening, copying from the contents file, closing
+  uint64_t reports_us = 0;       // in on_file: the receiver's handling of each file's report
+  DecodeTimings decoder;         // the decoding threads (sums over the threads)
+};
+
 struct ExtractOutcome {
   ExtractStatus status = ExtractStatus::kDone;
   std::string error;           // what failed, for kDecodeFailed .. kCatalogInvalid
@@ -84,6 +95,7 @@ struct ExtractOutcome {
   // exist before they were written. Files that were there already and were
   // overwritten are not listed.
   std::vector<CreatedPath> created;
+  ExtractTimings timings;
 };
 
 // Extracts into |destination| (no trailing separator needed), decoding via

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/elapsed_sum.h"
 #include "package/codec_resources.h"
 
 namespace zem::package {
@@ -97,6 +98,11 @@ bool StreamDecoder::Finish(std::string* error) {
   return started_ && !failed_ && PrefixLocked() == total_;
 }
 
+DecodeTimings StreamDecoder::Timings() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return timings_;
+}
+
 void StreamDecoder::Fail(size_t chunk, const std::string& text) {
   std::lock_guard<std::mutex> guard(lock_);
   if (!failed_ || chunk < error_chunk_) {
@@ -133,21 +139,34 @@ void StreamDecoder::DecodeChunks() {
     const ChunkInfo& chunk = chunks_[index];
     std::string chunk_error;
     bool write_failed = false;
-    bool ok = DecodeBlock(
-        stream_ + chunk.block_offset, chunk.block_size,
-        [&](const uint8_t* data, size_t n, uint64_t offset) {
-          {
+    uint64_t block_us = 0, output_us = 0;
+    bool ok;
+    {
+      ElapsedSum block_time(&block_us);
+      ok = DecodeBlock(
+          stream_ + chunk.block_offset, chunk.block_size,
+          [&](const uint8_t* data, size_t n, uint64_t offset) {
+            {
+              std::lock_guard<std::mutex> guard(lock_);
+              if (failed_) return false;  // another chunk failed: give up early
+            }
+            {
+              ElapsedSum output_time(&output_us);
+              write_failed = !out_->WriteAllAt(chunk.output_offset + offset, data, n);
+            }
+            if (write_failed) return false;
             std::lock_guard<std::mutex> guard(lock_);
-            if (failed_) return false;  // another chunk failed: give up early
-          }
-          write_failed = !out_->WriteAllAt(chunk.output_offset + offset, data, n);
-          if (write_failed) return false;
-          std::lock_guard<std::mutex> guard(lock_);
-          done_[index] = offset + n;
-          changed_.notify_all();
-          return true;
-        },
-        &chunk_error, ResourcesOrSystem(options_.resources));
+            done_[index] = offset + n;
+            changed_.notify_all();
+            return true;
+          },
+          &chunk_error, ResourcesOrSystem(options_.resources));
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      timings_.output_us += output_us;
+      timings_.decoding_us += block_us > output_us ? block_us - output_us : 0;
+    }
     if (!ok) {
       Fail(index, "chunk " + std::to_string(index + 1) + ": " +
                       (write_failed ? std::string("writing the output failed") : chunk_error));

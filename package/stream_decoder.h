@@ -34,6 +34,13 @@
 
 namespace zem::package {
 
+// Where the decoding threads spent their time, each total summed over the
+// threads (they run at once: a sum can exceed the time the decode took).
+struct DecodeTimings {
+  uint64_t decoding_us = 0;  // decoding the blocks (LZMA and the x86 filter)
+  uint64_t output_us = 0;    // writing the decoded bytes to the file
+};
+
 class StreamDecoder {
  public:
   StreamDecoder();
@@ -62,6 +69,9 @@ class StreamDecoder {
   // |error| (may be null) gets the first failure in stream order.
   [[nodiscard]] bool Finish(std::string* error);
 
+  // The threads' time so far; complete once Finish has returned.
+  DecodeTimings Timings();
+
  private:
   void Work();
   void DecodeChunks();
@@ -86,6 +96,7 @@ class StreamDecoder {
   bool failed_ = false;
   size_t error_chunk_ = SIZE_MAX;
   std::string error_;
+  DecodeTimings timings_;
 };
 
 }  // namespace zem::package

@@ -137,6 +137,24 @@ void CCompressDirBody::ReportProgress(int32_t code, int32_t value, const std::ws
   static_cast<void>(PostSetupMsg(window_, code, value, text));
 }
 
+namespace {
+
+// For a profile: where the extraction's time went (sums of interleaved
+// durations, package::ExtractTimings), in ms.
+void TraceExtractTimings(const ExtractOutcome& outcome) {
+  if (!win::TraceLogOpen()) return;
+  const package::ExtractTimings& t = outcome.timings;
+  auto ms = [](uint64_t us) { return std::to_wstring(us / 1000); };
+  win::Trace("ExtractTimings", L"files " + std::to_wstring(outcome.files_written) + L", bytes " +
+                                   std::to_wstring(outcome.bytes_written) + L"; walk: waiting " +
+                                   ms(t.walk_waiting_us) + L" ms, writing " + ms(t.writing_us) +
+                                   L" ms, reports " + ms(t.reports_us) + L" ms; decoding threads: decoding " +
+                                   ms(t.decoder.decoding_us) + L" ms, contents file " +
+                                   ms(t.decoder.output_us) + L" ms");
+}
+
+}  // namespace
+
 int32_t CCompressDirBody::Run() {
   win::ScopedComInit com;  // for the worker thread
   if (packing_) {
@@ -175,6 +193,7 @@ void CCompressDirBody::Extract() {
     return !StopRequested();
   };
   last_extract_ = package::ExtractPackage(catalog_text_, data_, data_length_, destination_, temp_file_, hooks);
+  TraceExtractTimings(last_extract_);
   switch (last_extract_.status) {
     case ExtractStatus::kDone: last_outcome_ = RunOutcome::kSucceeded; break;
     case ExtractStatus::kStopped: last_outcome_ = RunOutcome::kStopped; break;

@@ -41,6 +41,7 @@ int32_t CInstallBody::Run() {
     static_cast<void>(RegisterDLLs());
   }
   if (StopRequested()) return 0;
+  win::TraceMark("links");
   if (createShortcuts) {
     static_cast<void>(CreateShortCuts());
   } else {
@@ -50,6 +51,7 @@ int32_t CInstallBody::Run() {
 }
 
 int CInstallBody::UpdateRegistry() {
+  win::TraceMark("records");
   win::Trace(__func__, installFolder);
   system::RegProcess records(installFolder.c_str(), buildIniPath.c_str());
   records.SetProductBytes(productBytes);
@@ -62,6 +64,7 @@ int CInstallBody::UpdateRegistry() {
 }
 
 int CInstallBody::RegisterDLLs() {
+  win::TraceMark("com");
   int failed = 0;
   for (const wchar_t* dll : {system::kComDll1, system::kComDll2}) {
     std::wstring path = installFolder + L"\\" + dll;

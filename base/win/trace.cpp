@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,52 @@ void CloseTraceLog() {
   TraceSink& sink = Sink();
   AutoLock guard(sink.lock);
   sink.file.Reset();
+}
+
+bool TraceLogOpen() {
+  TraceSink& sink = Sink();
+  AutoLock guard(sink.lock);
+  return sink.file.IsValid();
+}
+
+namespace {
+
+// 100-ns units: the process's creation and now, on the same clock.
+// GetSystemTimePreciseAsFileTime where the system has it (Windows 8 on):
+// the plain call ticks every 15.6 ms on Windows.
+uint64_t FileTimeValue(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+uint64_t SystemTimeNow() {
+  using PreciseTime = void(WINAPI*)(FILETIME*);
+  static const PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME now;
+  if (precise) {
+    precise(&now);
+  } else {
+    ::GetSystemTimeAsFileTime(&now);
+  }
+  return FileTimeValue(now);
+}
+
+}  // namespace
+
+void TraceMark(const char* name) {
+  if (!TraceLogOpen()) return;
+  const DWORD error = ::GetLastError();
+  const uint64_t now = SystemTimeNow();
+  FILETIME created, exited, kernel, user;
+  if (::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    const uint64_t start = FileTimeValue(created);
+    const uint64_t tenths = now > start ? (now - start) / 1000 : 0;  // 0.1 ms
+    std::wstring text = L"mark ";
+    for (const char* c = name ? name : "?"; *c; ++c) text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    text += L" " + std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+    Trace("TraceMark", text);
+  }
+  ::SetLastError(error);
 }
 
 std::wstring DefaultTraceLogPath(const std::wstring& folder, const std::wstring& program) {

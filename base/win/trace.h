@@ -47,6 +47,17 @@ void TraceLastError(const char* function, const std::wstring& what);
 // Closes the log; later records are discarded.
 void CloseTraceLog();
 
+// Whether a log is open, for a caller whose record costs something to make.
+bool TraceLogOpen();
+
+// A timing mark: the record "mark <name> <ms>", <ms> being the time since
+// this process was created (as the system recorded it: a program that
+// starts this one and reads its own clock then can line the two up), with
+// a tenth of a millisecond. The marks name the phases of a run, each one
+// starting at its mark; bench/install_profile.sh reads them. Nothing is
+// done, not even a clock read, when no log is open.
+void TraceMark(const char* name);
+
 // The default log of "/LOG" without a file: "<folder>\<program>-<YYYYMMDD>-
 // <HHMMSS>.log" with the local time, |program| being a file name whose
 // extension is dropped ("ZEMSetup.exe" -> "ZEMSetup"). Empty when |folder|

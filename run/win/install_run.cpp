@@ -154,6 +154,7 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
       return StepEnd::kNext;
     case InstallStep::kExtract:
       extract_folder_ = step.folder;
+      win::TraceMark("extraction");
       if (!session_.RequestExtraction(own, step.folder, std::move(created_))) {
         FailRun();
         return StepEnd::kRunEnded;
@@ -170,6 +171,7 @@ InstallRun::StepEnd InstallRun::Apply(const PlannedStep& step, size_t index) {
       SendSetupMsgToSelf(own, setup_msgs::kMsgShortcutCreated, 1, L"");
       return StepEnd::kNext;
     case InstallStep::kVcRuntime:
+      win::TraceMark("runtime");
       view_.DisableCancel();
       switch (machine.StartVcRuntime(step.folder, &runtime_)) {
         case RuntimeStart::kPresent:
@@ -296,6 +298,7 @@ void InstallRun::HandleSetupMsg(SetupMsg& msg) {
 
   if (msg.code == setup_msgs::kMsgExtractFile) session_.tray_icon().SetPercent(p);
   if (msg.code == setup_msgs::kMsgExtractEnded) {
+    win::TraceMark("extraction-end");
     if (msg.value == 0) {
       FailRun();
       return;
@@ -354,6 +357,7 @@ void InstallRun::GoToFinish() {
     view_.StartTimer(plan_.auto_end_ms);
     return;
   }
+  win::TraceMark("finish");
   Trace(__func__, L"finish view");
   view_.ShowPhase(phase_);
   if (plan_.unattended) {

@@ -74,5 +74,41 @@ TEST(TraceTest, AFailureCarriesItsCodeAndTheLastErrorStays) {
   EXPECT_EQ(WithErrorCode(L"cannot copy to x", 5), L"cannot copy to x: error 5");
 }
 
+// A timing mark is one record, "mark NAME MS" with MS the time since the
+// process was created (bench/install_profile.sh reads it in that form):
+// never before the process began, never going back from one mark to the
+// next, and not written at all, nor the last error touched, without a log.
+TEST(TraceTest, MarksCountFromTheProcessStartOnlyIntoALog) {
+  ::SetLastError(ERROR_FILE_NOT_FOUND);
+  TraceMark("no-log");  // no log open: nothing to write, nothing changed
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(TraceLogOpen());
+
+  TraceLogFile log;
+  ASSERT_TRUE(log.opened());
+  EXPECT_TRUE(TraceLogOpen());
+  ::SetLastError(ERROR_ACCESS_DENIED);
+  TraceMark("first");
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ::Sleep(20);
+  TraceMark("second");
+  CloseTraceLog();
+
+  const std::vector<std::string> records = log.Records();
+  ASSERT_EQ(records.size(), 2u);
+  double times[2] = {-1, -1};
+  const char* names[2] = {"first", "second"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string prefix = std::string("TraceMark: mark ") + names[i] + " ";
+    ASSERT_EQ(records[i].rfind(prefix, 0), 0u) << records[i];
+    const std::string ms = records[i].substr(prefix.size());
+    ASSERT_EQ(ms.find_first_not_of("0123456789."), std::string::npos) << records[i];
+    ASSERT_EQ(ms.find('.'), ms.size() - 2) << "tenths of a millisecond: " << records[i];
+    times[i] = std::stod(ms);
+  }
+  EXPECT_GT(times[0], 0.0);
+  EXPECT_GE(times[1] - times[0], 15.0) << "the marks count on one clock";
+}
+
 }  // namespace
 }  // namespace zem::win
