@@ -10,6 +10,10 @@
 #   install    ZEMSetup.exe NOSHOW       vs msiexec /quiet /i   target time ratio <= 0.60
 #   uninstall  uninst.exe NOSHOW         vs msiexec /quiet /x   target time ratio <= 1.00
 #   size       the installer .exe        vs the .msi            target ratio <= 0.50
+#   and against an LZMA-solid installer of the same folder (NSIS, 64-bit,
+#   /SOLID lzma, 32 MiB dictionary; it only copies the files), /S:
+#   install    ZEMSetup.exe NOSHOW       vs its /S              target time ratio <= 0.45
+#   size       the installer .exe        vs it                  target ratio <= 0.95
 #   start-up   ZEMSetup.exe (no switch) to its visible welcome page   target <= 0.5 s
 # The 32-bit installer (the release build) of the same product, with the
 # 32-bit demo programs, is measured the same way beside the 64-bit one, on a
@@ -141,10 +145,35 @@ WXS
   mv "$msi.tmp" "$msi"
 fi
 
+# The LZMA-solid peer: an NSIS installer of the same folder, 64-bit, one
+# solid LZMA stream with a 32 MiB dictionary, that only copies the files.
+nsis=$work/product-nsis.exe
+if newer_than "$nsis" "$product/.made"; then
+  echo "install bench: building the LZMA-solid installer (makensis)"
+  cat >"$work/product.nsi" <<NSI
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+SetCompressorDictSize 32
+Name "Nubiset (benchmark LZMA-solid installer)"
+OutFile "$nsis.tmp"
+RequestExecutionLevel admin
+InstallDir "\$PROGRAMFILES64\\ZEM"
+SilentInstall silent
+Section
+  SetOutPath "\$INSTDIR"
+  File /r /x .made "$product/*"
+SectionEnd
+NSI
+  makensis -V2 "$work/product.nsi" >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log" >&2; fail "makensis failed"; }
+  mv "$nsis.tmp" "$nsis"
+fi
+
 # --- measuring
 results=$work/results.txt
 : >"$results"
 msi_win=$(e2e_winpath "$msi")
+nsis_win=$(e2e_winpath "$nsis")
 program_files='drive_c/Program Files/ZEM'
 keeper_pid=
 
@@ -260,6 +289,13 @@ close_client() {
     >/dev/null 2>&1 || true
 }
 
+run_nsis() {
+  prefix_up
+  timed nsis-install "poll 10" "start $nsis_win /S" "exit 0" "elapsed exit" "elapsed settled"
+  echo "nsis-files $(check_installed yes)" >>"$results"
+  prefix_down
+}
+
 run_msi() {
   prefix_up
   timed msi-install "poll 10" "start C:\\windows\\system32\\msiexec.exe /quiet /i $msi_win" "exit 0" \
@@ -295,7 +331,7 @@ for ((r = 1; r <= runs; r++)); do
   echo "install bench: run $r/$runs"
   # Alternate which side goes first, so that a slow spell of the machine
   # does not always fall on the same one.
-  if ((r % 2)); then run_ours "$r" win64; run_msi; else run_msi; run_ours "$r" win64; fi
+  if ((r % 2)); then run_ours "$r" win64; run_msi; run_nsis; else run_nsis; run_msi; run_ours "$r" win64; fi
   if [ ${#targets[@]} -gt 1 ]; then run_ours "$r" win32; fi
   run_startup
 done
@@ -316,6 +352,9 @@ printf '%-40s %10s %10s %8s %s\n' measure ZEMSetup msiexec ratio target
 r=$(ratio "$zi" "$mi"); printf '%-40s %9ss %9ss %8s <= 0.60 %s\n' "install (NOSHOW vs /quiet /i)" "$zi" "$mi" "$r" "$(verdict "$r" 0.60)"
 r=$(ratio "$zu" "$mu"); printf '%-40s %9ss %9ss %8s <= 1.00 %s\n' "uninstall (uninst NOSHOW vs /quiet /x)" "$zu" "$mu" "$r" "$(verdict "$r" 1.00)"
 r=$(ratio "$zsize" "$msize"); printf '%-40s %10s %10s %8s <= 0.50 %s\n' "installer bytes (.exe vs .msi)" "$zsize" "$msize" "$r" "$(verdict "$r" 0.50)"
+ni=$(median nsis-install-settled); nsize=$(stat -c %s "$nsis")
+r=$(ratio "$zi" "$ni"); printf '%-40s %9ss %9ss %8s <= 0.45 %s\n' "install vs the LZMA-solid installer /S" "$zi" "$ni" "$r" "$(verdict "$r" 0.45)"
+r=$(ratio "$zsize" "$nsize"); printf '%-40s %10s %10s %8s <= 0.95 %s\n' "installer bytes vs the LZMA-solid one" "$zsize" "$nsize" "$r" "$(verdict "$r" 0.95)"
 printf '%-40s %9ss %10s %8s <= 0.5 s %s\n' "start to visible welcome page" "$zw" "-" "-" "$(verdict "$zw" 0.5)"
 printf '%-40s %9ss %10s   (a small dialog program, start to shown)\n' "  Wine's start-up floor" "$(median floor-startup-shown)" "-"
 printf '%-40s %9ss %9ss\n' "  install, until the program exited" "$(median zem-install-exit)" "$(median msi-install-exit)"

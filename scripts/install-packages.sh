@@ -15,7 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 wine32:i386
-  msitools wixl gnuplot-nox p7zip-full
+  msitools wixl gnuplot-nox p7zip-full nsis  # the benchmarks' peers (an MSI, 7-Zip, an LZMA-solid installer)
   osslsigncode openssl
   xvfb xauth imagemagick fonts-wqy-microhei
 )
