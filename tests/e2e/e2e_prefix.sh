@@ -115,11 +115,25 @@ e2e_reg_query() {
   e2e_reg_query_view "$ZEM_TARGET_BITS" "$@"
 }
 
+# reg query in the given view. Its own answers (a value, or "reg: Unable
+# to find ...", exit 1) stand; a run that printed no answer of reg's at all
+# (under load Wine now and then fails to start the program) is tried again,
+# at most three times, and says so.
 e2e_reg_query_view() {
-  local bits=$1
+  local bits=$1 out rc try err
   shift
-  e2e_run reg query "$@" "/reg:$bits" | tr -d '\r'
-  return "${PIPESTATUS[0]}"
+  err=$(mktemp "${E2E_SCRATCH:-${TMPDIR:-/tmp}}/reg-err.XXXXXX")
+  for try in 1 2 3; do
+    rc=0
+    out=$(e2e_run reg query "$@" "/reg:$bits" 2>"$err") || rc=$?
+    if [ "$rc" = 0 ] || grep -q '^reg: ' "$err" || [ "$try" = 3 ]; then break; fi
+    echo "e2e: reg query $* gave no answer (exit $rc: $(tr -d '\r' <"$err" | head -c 300)); again" >&2
+    sleep 1
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
+  return "$rc"
 }
 
 # /abs/path -> Z:\abs\path (Wine maps Z: to the root of the Linux file system).
