@@ -12,8 +12,13 @@ namespace zem::system {
 bool WriteFileDurably(const std::wstring& path, const std::string& bytes) {
   const std::wstring scratch = path + L".new";
   {
-    win::ScopedHandle file(::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The scratch is always a new file: whatever stands under its name (one
+    // a cut-short write left, or a link someone put there in a folder others
+    // can write) is removed, never written through, and a name taken again
+    // in between fails the write.
+    ::DeleteFileW(scratch.c_str());
+    win::ScopedHandle file(::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsValid()) {
       win::TraceLastError(__func__, scratch + L": cannot be created");
       return false;

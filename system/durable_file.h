@@ -11,7 +11,9 @@
 namespace zem::system {
 
 // Replaces |path| with |bytes| as described above; false (traced, with the
-// Win32 code) when any step fails, the old file then being as it was.
+// Win32 code) when any step fails, the old file then being as it was. The
+// scratch "<path>.new" is always created anew: anything by that name,
+// a link included, is removed first and never written through.
 [[nodiscard]] bool WriteFileDurably(const std::wstring& path, const std::string& bytes);
 
 // Reads a whole file of at most |limit| bytes; false when it is missing,
