@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# "/PLAN=FILE", the dry run: for each kind of run the installer does
-# without asking, the plan is written and nothing on the machine changes
+# "/PLAN=FILE", the dry run: for each kind of run (the attended one as its
+# one-click button runs it), the plan is written and nothing on the machine changes
 # (the install folders, the product's records and links, the temporary
 # folder are as before); then the same command runs for real and leaves
 # what the plan said: its folder, its files with their sizes and nothing
@@ -160,4 +160,18 @@ expect_plan handset 'p["kind"] == "handset" and p["folder"] == "C:\\phone\\ZEM" 
 expect_plan handset 'p["records"] == [] and p["links"] == [] and p["dlls"] == [] and p["run_value"] is None'
 real_run 0 "$SETUP_EXE" UsbPhone -p "\"C:\\phone\\ZEM\""
 expect_as_planned handset
+
+# An attended run, planned as its one-click button runs it, then run as a
+# user does: the agreement ticked, one-click, start-at-boot ticked and the
+# finish view closed (the finish actions the plan lists; the handset run's
+# client closed first).
+close_client
+dry_run attended 0 "$SETUP_EXE"
+expect_plan attended 'p["kind"] == "attended" and p["folder_reason"] == "default" and p["earlier"] is None'
+remove_logs
+drive "timeout 120000" "start $SETUP_EXE" "window class=ZemSkinWindow control=5007" "tick 5010" "click 5007" \
+  "window class=ZemSkinWindow control=15019 timeout=90000" "tick 15018" "close" "exit 0" ||
+  fail "the attended one-click install did not go as a user would see it"
+expect_as_planned attended
+close_client
 echo "plan test passed"
