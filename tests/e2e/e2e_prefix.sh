@@ -115,10 +115,11 @@ e2e_reg_query() {
   e2e_reg_query_view "$ZEM_TARGET_BITS" "$@"
 }
 
-# reg query in the given view. Its own answers (a value, or "reg: Unable
-# to find ...", exit 1) stand; a run that printed no answer of reg's at all
-# (under load Wine now and then fails to start the program) is tried again,
-# at most three times, and says so.
+# reg query in the given view. Its own answers (the key's listing, or
+# "reg: Unable to find ...", exit 1) stand; a run that printed neither is
+# tried again, at most three times, and says so. Under load Wine now and
+# then fails to start the program ("Application could not be started ...
+# ShellExecuteEx failed"), and that failure may even exit with 0.
 e2e_reg_query_view() {
   local bits=$1 out rc try err
   shift
@@ -126,7 +127,9 @@ e2e_reg_query_view() {
   for try in 1 2 3; do
     rc=0
     out=$(e2e_run reg query "$@" "/reg:$bits" 2>"$err") || rc=$?
-    if [ "$rc" = 0 ] || grep -q '^reg: ' "$err" || [ "$try" = 3 ]; then break; fi
+    if ! { printf '%s\n' "$out"; cat "$err"; } | grep -q 'ShellExecuteEx failed' &&
+      { [ -n "$out" ] || grep -q '^reg: ' "$err"; }; then break; fi
+    [ "$try" != 3 ] || break
     echo "e2e: reg query $* gave no answer (exit $rc: $(tr -d '\r' <"$err" | head -c 300)); again" >&2
     sleep 1
   done

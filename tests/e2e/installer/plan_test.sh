@@ -20,8 +20,8 @@ mkdir -p "$DRIVE_C/plans"
 snapshot() {
   (cd "$DRIVE_C" && find "Program Files/ZEM" "Apps" "phone" -printf '%p %s %T@\n' 2>/dev/null | sort) || true
   local key
-  for key in "$UNINSTALL_KEY" "$RUN_KEY" "$GLYPH_KEY" "$TALVOX_KEY"; do e2e_reg_query "$key" /s 2>&1 || true; done
-  e2e_reg_query_view 64 'HKCR\ZEM' /s 2>&1 || true
+  for key in "$UNINSTALL_KEY" "$RUN_KEY" "$GLYPH_KEY" "$TALVOX_KEY"; do e2e_reg_query "$key" /s || true; done
+  e2e_reg_query_view 64 'HKCR\ZEM' /s || true
   find "$USER_FOLDER/Desktop" "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu" -printf '%p %s\n' \
     2>/dev/null | sort
   work_folders_in "$TEMP_FOLDER"
