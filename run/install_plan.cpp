@@ -299,7 +299,10 @@ const wchar_t* FinishName(FinishAction action) {
 }  // namespace
 
 bool UpdatesInPlace(InstallRunKind kind, const InstallFacts& facts, const std::wstring& folder) {
-  if (kind == InstallRunKind::kHandset || !facts.earlier_found() || !facts.earlier_is_ours) return false;
+  if (kind == InstallRunKind::kHandset || !facts.earlier_found() || !facts.earlier_is_ours ||
+      facts.update_work_taken) {
+    return false;
+  }
   std::wstring target = folder;
   if (target.empty()) target = facts.chosen_folder.empty() ? facts.earlier_folder() : facts.chosen_folder;
   return PathsEqual(WithoutTrailingBackslash(target), WithoutTrailingBackslash(facts.earlier_folder()));

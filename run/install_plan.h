@@ -74,6 +74,13 @@ struct InstallFacts {
   // it: an install of ours, which an update replaces in place (staged,
   // swapped, and rolled back on any failure) instead of removing it first.
   bool earlier_is_ours = false;
+  // Something already stands under the name an update in place of that
+  // installation works under (beside its folder) that the start did not
+  // end as an update of ours: anyone may make folders beside an install
+  // folder outside Program Files. The update cannot be staged there, so
+  // the earlier installation is replaced as one not of ours is; what
+  // stands there is left alone.
+  bool update_work_taken = false;
   // What the product package writes (paths relative to the install
   // folder, from its catalog).
   std::vector<std::wstring> product_files;

@@ -1,6 +1,7 @@
 #include "run/win/install_detect.h"
 
 #include "base/product_names.h"
+#include "run/update_journal.h"
 
 namespace zem::run {
 
@@ -25,6 +26,8 @@ InstallFacts DetectInstallFacts(RunMachine& machine, const RunContext& context, 
     facts.earlier_uninstaller = uninstaller;
     facts.earlier_uninstaller_may_run = machine.EarlierUninstallerMayRun(uninstaller);
     facts.earlier_is_ours = machine.InstallMarked(facts.earlier_folder());
+    facts.update_work_taken =
+        facts.earlier_is_ours && machine.FileExists(UpdateWorkFolderOf(facts.earlier_folder()));
   }
   facts.product_files = context.product_files;
   return facts;
@@ -36,9 +39,13 @@ std::vector<std::wstring> DescribeInstallFacts(const InstallFacts& facts) {
   if (facts.earlier_found()) {
     lines.push_back(L"  earlier installation: " + facts.earlier_uninstaller +
                     (facts.earlier_uninstaller_may_run ? L" (may run)" : L" (removed by the installer's own worker)") +
-                    (facts.earlier_is_ours ? L", an install of ours (updated in place when its folder is the target)"
-                                           : L", no install marker (removed by its own uninstaller first; "
-                                             L"cannot be rolled back)"));
+                    (!facts.earlier_is_ours ? L", no install marker (removed by its own uninstaller first; "
+                                              L"cannot be rolled back)"
+                     : facts.update_work_taken
+                         ? L", an install of ours, but " + UpdateWorkFolderOf(facts.earlier_folder()) +
+                               L" is taken by something not ours (replaced as one not of ours; cannot be "
+                               L"rolled back)"
+                         : L", an install of ours (updated in place when its folder is the target)"));
   } else {
     lines.push_back(L"  earlier installation: none");
   }

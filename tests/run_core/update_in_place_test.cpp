@@ -31,6 +31,7 @@ TEST(UpdateInPlace, OnlyAnInstallOfOursInTheTargetFolderIsUpdatedInPlace) {
     bool found, ours;
     std::wstring chosen;  // "/DIR="
     bool in_place;
+    bool work_taken = false;  // something not ours stands where the update would work
   } cases[] = {
       {"silent over ours", InstallRunKind::kSilent, true, true, L"", true},
       {"attended over ours", InstallRunKind::kNormal, true, true, L"", true},
@@ -43,11 +44,15 @@ TEST(UpdateInPlace, OnlyAnInstallOfOursInTheTargetFolderIsUpdatedInPlace) {
       {"no install marker (an older installer's)", InstallRunKind::kSilent, true, false, L"", false},
       {"nothing installed", InstallRunKind::kSilent, false, false, L"", false},
       {"a handset", InstallRunKind::kHandset, true, true, L"", false},
+      // Outside Program Files anyone may make the folder beside it first.
+      {"ours, the update's work folder taken", InstallRunKind::kSilent, true, true, L"", false, true},
+      {"an update of ours, its work folder taken", InstallRunKind::kIncremental, true, true, L"", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InstallFacts facts = c.found ? EarlierIn(kFolder, c.ours) : InstallFacts();
     facts.chosen_folder = c.chosen;
+    facts.update_work_taken = c.work_taken;
     EXPECT_EQ(UpdatesInPlace(c.kind, facts, std::wstring()), c.in_place);
     // The welcome page removes the earlier installation only when it is
     // not updated in place.

@@ -139,3 +139,21 @@ for form in full update; do
     echo "4. $form with a file of version 1 held open: 1603, version 1 whole"
   fi
 done
+
+# 5. Outside Program Files anyone may make folders: something not ours
+# already stands under the name the update would work under. The update
+# cannot be staged there, so version 1 is replaced as an install not of
+# ours is (removed first), and what stands there is left as it was.
+next
+install_version_1 '/DIR=C:\Apps\ZEM'
+squat=$E2E_PREFIX/drive_c/Apps/ZEM.zem-update
+mkdir -p "$squat"
+printf 'not the installer'"'"'s' >"$squat/notes.txt"
+drive "timeout 180000" "start $UPDATE_V2_EXE NOSHOW" "exit 0" ||
+  fail "version 2 over an install whose update folder is taken did not end with 0"
+expect_log 'is taken by something not ours'
+[ "$(cat "$squat/notes.txt" 2>/dev/null)" = "not the installer's" ] && [ "$(ls -A "$squat")" = notes.txt ] ||
+  fail "what stood in the update's folder was changed"
+rm -rf "$squat"
+expect_whole_version "$UPDATE_V2" 2.0.0.7 "$E2E_PREFIX/drive_c/Apps/ZEM" 'C:\Apps\ZEM'
+echo "5. the update's folder taken by something not ours: version 1 removed first, version 2 whole"
