@@ -247,21 +247,18 @@ void CEDSetupIndex::OnBtnOneKey() {
     return;
   }
   const InstallFacts& facts = session_.install_facts();
-  std::wstring folder = facts.earlier_found() ? facts.earlier_folder() : std::wstring();
-  // A folder chosen with "/DIR=" is the target; an earlier installation
-  // elsewhere has been removed as for any overwrite.
-  const std::wstring& chosen = session_.context().chosen_install_folder;
-  if (!chosen.empty()) folder = chosen;
+  // The folder the run installs into, the dry run's too ("/DIR=" first: an
+  // earlier installation elsewhere has been removed as for any overwrite).
+  const std::wstring folder = OneClickInstallFolder(kind(), facts, handset_folder_);
   // The first that applies: silent, handset, incremental (hidden), an
   // earlier installation (shown, with its folder), or no call (shown).
   const wchar_t* call_name = nullptr;
-  std::wstring argument = folder;
+  const std::wstring& argument = folder;
   bool visible = false;
   if (request_.silent) {
     call_name = L"NOSHOW";
   } else if (request_.handset) {
     call_name = L"UsbPhone";
-    argument = handset_folder_;
   } else if (request_.incremental) {
     call_name = L"Incremental";
   } else {

@@ -5,10 +5,9 @@ namespace zem::ui::pages {
 
 CEDSetupOneKey::CEDSetupOneKey(RunSession& session)
     : InstallRunPage(session, InstallControls{kStatusText, kProgressBar, kPercentText, kCancelButton}) {
-  // A folder chosen with "/DIR=" first; then the registered installation's.
-  install_folder_ = session.context().chosen_install_folder;
-  if (install_folder_.empty()) install_folder_ = session.machine().RecordedInstallFolder();
-  if (install_folder_.empty()) install_folder_ = session.machine().DefaultInstallFolder();
+  // The one-click folder; the welcome page's call names it again for the
+  // kind of run it starts (a handset's folder).
+  install_folder_ = OneClickInstallFolder(InstallRunKind::kNormal, session.install_facts(), std::wstring());
   UpdateRun();
 }
 

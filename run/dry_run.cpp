@@ -67,28 +67,6 @@ void WriteStep(JsonWriter* json, const PlannedStep& step) {
 
 }  // namespace
 
-std::wstring OneClickInstallFolder(InstallRunKind kind, const InstallFacts& facts, const std::wstring& handset_folder,
-                                   FolderReason* why) {
-  if (kind == InstallRunKind::kHandset) {
-    *why = FolderReason::kHandset;
-    return handset_folder;
-  }
-  if (!facts.chosen_folder.empty()) {
-    *why = FolderReason::kDirSwitch;
-    return facts.chosen_folder;
-  }
-  if (facts.earlier_found()) {
-    *why = FolderReason::kEarlier;
-    return facts.earlier_folder();
-  }
-  if (!facts.recorded_folder.empty()) {
-    *why = FolderReason::kRecorded;
-    return facts.recorded_folder;
-  }
-  *why = FolderReason::kDefault;
-  return facts.default_folder;
-}
-
 PlannedChanges ChangesOf(const InstallPlan& plan, LinkScope scope) {
   PlannedChanges changes;
   const std::wstring product = product::kProductShortName;

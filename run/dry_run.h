@@ -21,21 +21,6 @@
 
 namespace zem::run {
 
-// Why the install folder is the one.
-enum class FolderReason {
-  kHandset,   // a handset run's "-p " folder
-  kDirSwitch, // "/DIR="
-  kEarlier,   // the earlier installation's folder
-  kRecorded,  // the folder the uninstall entry records
-  kDefault,   // "<Program Files>\ZEM"
-};
-
-// The folder a one-click run installs into: a handset run's folder; else
-// the "/DIR=" folder; else the earlier installation's (the welcome page
-// hands it on); else the recorded folder; else the default one.
-[[nodiscard]] std::wstring OneClickInstallFolder(InstallRunKind kind, const InstallFacts& facts,
-                                                 const std::wstring& handset_folder, FolderReason* why);
-
 struct PlannedFile {
   std::wstring path;  // relative to the install folder
   uint64_t bytes = 0;

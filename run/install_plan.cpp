@@ -308,6 +308,30 @@ bool UpdatesInPlace(InstallRunKind kind, const InstallFacts& facts, const std::w
   return PathsEqual(WithoutTrailingBackslash(target), WithoutTrailingBackslash(facts.earlier_folder()));
 }
 
+std::wstring OneClickInstallFolder(InstallRunKind kind, const InstallFacts& facts, const std::wstring& handset_folder,
+                                   FolderReason* why) {
+  FolderReason unused;
+  FolderReason& reason = why != nullptr ? *why : unused;
+  if (kind == InstallRunKind::kHandset) {
+    reason = FolderReason::kHandset;
+    return handset_folder;
+  }
+  if (!facts.chosen_folder.empty()) {
+    reason = FolderReason::kDirSwitch;
+    return facts.chosen_folder;
+  }
+  if (facts.earlier_found()) {
+    reason = FolderReason::kEarlier;
+    return facts.earlier_folder();
+  }
+  if (!facts.recorded_folder.empty()) {
+    reason = FolderReason::kRecorded;
+    return facts.recorded_folder;
+  }
+  reason = FolderReason::kDefault;
+  return facts.default_folder;
+}
+
 InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
                              const InstallChoices& choices) {
   InstallPlan plan;

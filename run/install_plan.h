@@ -284,6 +284,23 @@ struct InstallPlan {
 // the target. Never for a handset run.
 [[nodiscard]] bool UpdatesInPlace(InstallRunKind kind, const InstallFacts& facts, const std::wstring& folder);
 
+// Why the install folder is the one.
+enum class FolderReason {
+  kHandset,   // a handset run's "-p " folder
+  kDirSwitch, // "/DIR="
+  kEarlier,   // the earlier installation's folder
+  kRecorded,  // the folder the uninstall entry records
+  kDefault,   // "<Program Files>\ZEM"
+};
+
+// The folder a one-click run (silent, plug-in, handset, incremental, or
+// the attended one-click button) installs into: a handset run's folder;
+// else the "/DIR=" folder; else the earlier installation's; else the
+// recorded folder; else the default one. The pages and the dry run both
+// take it from here. |why| may be null.
+[[nodiscard]] std::wstring OneClickInstallFolder(InstallRunKind kind, const InstallFacts& facts,
+                                                 const std::wstring& handset_folder, FolderReason* why = nullptr);
+
 InstallPlan BuildInstallPlan(InstallRunKind kind, const config::InstallConfig& config, const InstallFacts& facts,
                              const InstallChoices& choices);
 
