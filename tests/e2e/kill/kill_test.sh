@@ -147,10 +147,17 @@ remove_with_quiet_string() {
   expect_no_file "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset"
 }
 
+# What the driver said, and the windows there are, go to the log when
+# the client cannot be closed.
 close_client() {
+  local said
   if client_running; then
-    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
-      "wait-gone ZEM.exe" >/dev/null || fail "cannot close the client"
+    said=$(drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+      "wait-gone ZEM.exe" 2>&1) || {
+      printf '%s\n' "$said" >&2
+      drive "windows" >&2 || true
+      fail "cannot close the client"
+    }
   fi
 }
 
