@@ -216,18 +216,20 @@ TEST_F(SetupIndexTest, OneKeyGetsTheCallOfTheRunAndItsFolder) {
   ScratchFolder old_install(L"zem index old install");
   ASSERT_TRUE(zem::test::WriteBytes(old_install.Join(L"uninst.exe"), "x"));
   SetRegisteredUninstaller(L"\"" + old_install.Join(L"uninst.exe") + L"\"");
+  const std::wstring kDefault = L"(default)";
   struct Case {
     std::vector<std::pair<std::wstring, std::wstring>> calls;
     bool registered;
     std::wstring expected_call;  // empty: none
-    std::wstring expected_argument;
+    std::wstring expected_argument;  // kDefault: the default install folder
   } cases[] = {
       {{}, true, L"Installed", old_install.path()},
       {{{L"NOSHOW", L""}}, true, L"NOSHOW", old_install.path()},
       {{{L"Incremental", L""}}, true, L"Incremental", old_install.path()},
       {{{L"UsbPhone", L"E:\\phone"}}, true, L"UsbPhone", L"E:\\phone"},
       {{}, false, L"", L""},
-      {{{L"NOSHOW", L""}}, false, L"NOSHOW", L""},
+      // Nothing installed: a silent run names the default folder it installs into.
+      {{{L"NOSHOW", L""}}, false, L"NOSHOW", kDefault},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_call);
@@ -244,7 +246,11 @@ TEST_F(SetupIndexTest, OneKeyGetsTheCallOfTheRunAndItsFolder) {
       EXPECT_EQ(one_key->named_call_count(), 0);
     } else {
       EXPECT_EQ(one_key->last_call_name(), c.expected_call);
-      EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{c.expected_argument});
+      const std::wstring expected = c.expected_argument == kDefault
+                                        ? testing::Session().install_facts().default_folder
+                                        : c.expected_argument;
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(one_key->last_call_args(), std::vector<std::wstring>{expected});
     }
     HWND hwnd = one_key->WindowHandle();
     bool hidden_run = !c.calls.empty();
