@@ -145,6 +145,10 @@ expect_temp_clean() {
   expect_no_file "$TEMP_FOLDER/temp.bin"
 }
 
+# An update's register and unregister lists start regsvr32 without
+# waiting for it, so the run may end first: a check of COM records waits
+# until no regsvr32 runs.
+wait_for_regsvr32() { drive "wait-gone regsvr32.exe timeout=30000" >/dev/null 2>&1 || true; }
 client_running() { drive "wait-process ZEM.exe timeout=10000" >/dev/null 2>&1; }
 expect_client_running() { client_running || fail "ZEM.exe is not running"; }
 expect_client_not_running() {

@@ -56,6 +56,7 @@ expect_as_planned() {
   local name=$1 plan=$DRIVE_C/plans/$1.json kind what rest data
   python3 "$ZEM_SOURCE_DIR/tests/e2e/installer/plan_check.py" "$plan" "$DRIVE_C" files ||
     fail "the files of the run are not the plan $name's"
+  wait_for_regsvr32
   while IFS=$'\t' read -r kind what data; do
     case "$kind" in
       dll)

@@ -75,6 +75,7 @@ expect_whole_version() {
   # The client a silent install started is closed first, while the
   # desktop that started it is still up.
   close_started_client
+  wait_for_regsvr32
   # Every file byte-equal, none missing, none more (but the install marker).
   local differences
   differences=$(diff -rq -x build.ini -x uninst.dat "$tree" "$folder" 2>&1 || true)
