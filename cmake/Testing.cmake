@@ -24,7 +24,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(ZEM_TARGET_BITS 32)
   endif()
   set(ZEM_TEST_WINEPREFIX "${CMAKE_SOURCE_DIR}/build/wine-prefix-${ZEM_WINDOWS_BUILD_NAME}")
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;--prefix=${ZEM_TEST_WINEPREFIX}")
+  # A test program always prints (GoogleTest's banner first), so a run that
+  # printed nothing, or only Wine's start failure, never started: the
+  # runner tries that start again (scripts/wine-run.sh --start-retry).
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;--prefix=${ZEM_TEST_WINEPREFIX};--start-retry=talks")
   set(ZEM_RUN_WINDOWS_TESTS ON)
 else()
   set(ZEM_RUN_WINDOWS_TESTS OFF)
@@ -40,7 +43,8 @@ function(zem_add_gtest name)
   if(WIN32)
     if(ZEM_RUN_WINDOWS_TESTS)
       add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT})
+      set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT}
+                           ENVIRONMENT "ZEM_TEST_NAME=${name}")
     endif()
   else()
     gtest_discover_tests(${name} PROPERTIES LABELS native TIMEOUT ${T_TIMEOUT}

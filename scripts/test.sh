@@ -34,10 +34,14 @@ trap 'rm -rf "$logs"' EXIT
 start=$(date +%s)
 declare -A pids=()
 # A suite: every test once; then each failed test named in
-# tests/wine-retry.txt (known Wine start-up failures) once more. Any other
+# tests/wine-retry.txt (the tests that cut Wine off) once more. Any other
 # failure stands; every retried test is named with both outcomes.
 run_suite() {
   local b=$1 dir=$root/build/$1 failed retry=() name kept=0
+  # Starts that Wine failed and the runner tried again (scripts/wine-run.sh
+  # --start-retry), one line each, for the summary.
+  export ZEM_RETRIED_STEPS=$logs/steps-$b
+  : >"$ZEM_RETRIED_STEPS"
   ctest --test-dir "$dir" -L wine -j"$(nproc)" --output-on-failure --timeout 900 && return 0
   failed=$(sed -n 's/^[0-9]*://p' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
   for name in $failed; do
@@ -48,7 +52,7 @@ run_suite() {
     fi
   done
   [ ${#retry[@]} -gt 0 ] || return 1
-  echo "== retrying in $b (known Wine start-up failures): ${retry[*]}"
+  echo "== retrying in $b (tests that cut Wine off, tests/wine-retry.txt): ${retry[*]}"
   local pattern second
   pattern="^($(IFS='|'; echo "${retry[*]}"))$"
   second=0
@@ -83,5 +87,13 @@ if [ -s "$logs/retried" ]; then
 else
   echo "== no test was run twice"
 fi
+for b in "${suites[@]}"; do
+  if [ -s "$logs/steps-$b" ]; then
+    echo "== starts Wine failed in $b, tried again at the step:"
+    sed 's/^/  /' "$logs/steps-$b"
+  else
+    echo "== no start was tried again in $b"
+  fi
+done
 echo "== Windows suites (${suites[*]}) took $(( $(date +%s) - start )) s"
 exit $status

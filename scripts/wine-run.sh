@@ -10,6 +10,20 @@
 # "wine-run.sh --prepare" only makes the prefix (when missing) and returns.
 # 64-bit and 32-bit programs alike: Debian's wine64 loader hands a 32-bit
 # program to the 32-bit loader (wine32:i386) in the same 64-bit prefix.
+#
+# --start-retry=talks|quiet (after --prefix=): Wine on a loaded machine now
+# and then fails to start a program at all. With this option such a start
+# is tried again, at most three times; a program that did start is never
+# run twice, whatever it did. What tells the two apart:
+#   talks  the program always prints something of its own (a test program,
+#          zemdrive, reg): a run that printed nothing but Wine's own
+#          start-failure lines, or nothing at all, never ran;
+#   quiet  the program may print nothing (a GUI program): only a run that
+#          printed Wine's start-failure lines and nothing else never ran.
+# The program's output is then passed on when it has ended (stdout and
+# stderr each whole, in order). Every retried start is said on stderr and,
+# when ZEM_RETRIED_STEPS names a file, added to it as one line, so that the
+# test command's summary can list it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 graphics=${ZEM_WINE_GRAPHICS:-null}
@@ -23,6 +37,15 @@ if [ "${1:-}" != "${1#--prefix=}" ]; then
   ZEM_WINEPREFIX=${1#--prefix=}
   shift
 fi
+start_retry=
+if [ "${1:-}" != "${1#--start-retry=}" ]; then
+  start_retry=${1#--start-retry=}
+  shift
+  case "$start_retry" in
+    talks | quiet) ;;
+    *) echo "wine-run: --start-retry= takes talks or quiet, not '$start_retry'" >&2; exit 2 ;;
+  esac
+fi
 export WINEPREFIX=${ZEM_WINEPREFIX:-$default_prefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -32,4 +55,40 @@ if [ "$(cat "$WINEPREFIX/.zem-ready" 2>/dev/null)" != 3 ]; then  # see wine-pref
   flock "$WINEPREFIX.lock" bash "$root/scripts/wine-prefix.sh" "$graphics"
 fi
 [ "${1:-}" = --prepare ] && exit 0
-exec /usr/lib/wine/wine64 "$@"
+[ -n "$start_retry" ] || exec /usr/lib/wine/wine64 "$@"
+
+# What Wine itself prints when it could not start a program: start.exe's
+# answer when the loader handed the start to it, the loader's and the
+# client's own failures. A crash of the program ("starting debugger") is
+# the program's, and not among them.
+wine_start_failure='Application could not be started|ShellExecuteEx failed|^wine: failed to|^wine: could not (load|find)|^wine client error|^[^ ]* failed to initialize, aborting|a wine server seems to be running|the wine server failed to run|init_first_thread failed'
+
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run-out.XXXXXX")
+err=$(mktemp "${TMPDIR:-/tmp}/wine-run-err.XXXXXX")
+trap 'rm -f "$out" "$err"' EXIT
+for try in 1 2 3; do
+  rc=0
+  /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" || rc=$?
+  wine_said=$(cat "$out" "$err" | tr -d '\r' | grep -E "$wine_start_failure" | head -n 2 | tr '\n' ' ' || true)
+  own=$(cat "$out" "$err" | tr -d '\r' | grep -vE "$wine_start_failure" | grep -c '[^[:space:]]' || true)
+  if [ "$own" != 0 ]; then break; fi
+  # No such program: nothing to try again.
+  if grep -qE '^wine: failed to open .*: c0000(034|03a|135)' <<<"$wine_said"; then break; fi
+  if [ -n "$wine_said" ]; then
+    cause="Wine printed: ${wine_said% }"
+  elif [ "$start_retry" = talks ]; then
+    cause="the program printed nothing (exit $rc)"
+  else
+    break
+  fi
+  [ "$try" != 3 ] || { echo "wine-run: $(basename "${1//\\//}") did not start in 3 tries: $cause" >&2; break; }
+  line="${ZEM_TEST_NAME:-$(basename "${1//\\//}")}: start of $(basename "${1//\\//}") ${2:-} (try $try): $cause; tried again"
+  echo "wine-run: $line" >&2
+  if [ -n "${ZEM_RETRIED_STEPS:-}" ]; then
+    flock "$ZEM_RETRIED_STEPS.lock" bash -c 'printf "%s\n" "$1" >>"$2"' _ "$line" "$ZEM_RETRIED_STEPS"
+  fi
+  sleep 1
+done
+cat "$out"
+cat "$err" >&2
+exit "$rc"

@@ -14,12 +14,29 @@
 #                                # (an EXIT trap: a script with a trap of its own
 #                                # calls e2e_cleanup from it)
 #   e2e_run PROGRAM.exe ARGS...  # runs a Windows program in the prefix, waits for it
+#   e2e_run_once PROGRAM.exe ARGS... # the same, never started twice (a run the
+#                                # test itself cuts short: see below)
 #   e2e_drive STEP...            # runs zemdrive.exe with these steps (see its README section)
 #   e2e_reg_query KEY [ARGS...]  # "reg query" in the prefix, output without CRs, in
 #                                # the registry view of the programs under test
 #   e2e_reg_query_view 32|64 KEY [ARGS...]  # the same in the 32-bit or 64-bit view
+#   e2e_wait_until SECONDS COMMAND...  # polls COMMAND until it succeeds, for at
+#                                # most SECONDS by the clock; COMMAND's last status
 #   e2e_winpath LINUX_PATH       # the path as programs in the prefix see it (Z:\...)
 #   e2e_fail MESSAGE             # one line on stderr, exit 1
+# Wine on a loaded machine now and then fails to start a program at all.
+# e2e_run, e2e_drive and e2e_reg_query try such a start again at that step
+# (scripts/wine-run.sh --start-retry: at most three tries, only when Wine
+# said so or a program that always prints printed nothing), and every retry
+# is said on stderr and listed in the test command's summary. A program
+# that started is never run twice: its failure is the test's.
+#
+# Each prefix's wineserver is started with the prefix and kept running
+# until the test ends, as Windows keeps running between programs: Wine
+# would otherwise end it a few seconds after each last program and start
+# it again with the next, and a program started while it shuts down may
+# fail to start. A test that cuts the power (wineserver -k) gets an
+# ordinary server with its next program.
 # Environment (ctest sets both through zem_add_e2e_test):
 #   ZEM_SOURCE_DIR  the source tree (default: two folders above this file)
 #   ZEM_BUILD_DIR   the Windows build folder (default: $ZEM_SOURCE_DIR/build/win64)
@@ -79,6 +96,14 @@ e2e_prefix_new() {
   E2E_PREFIX=$E2E_SCRATCH/prefix
   trap e2e_cleanup EXIT
   cp -a "$template" "$E2E_PREFIX" || e2e_fail "cannot copy the template prefix"
+  e2e_server_up
+}
+
+# Starts the prefix's wineserver to run until it is killed (a test that cut
+# the power calls this again before its next programs).
+e2e_server_up() {
+  WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -p ||
+    e2e_fail "cannot start the wineserver of $E2E_PREFIX"
 }
 
 # Ends the prefix's wineserver (and every program left in the prefix) and
@@ -103,40 +128,60 @@ e2e_cleanup() {
 
 e2e_run() {
   [ -n "$E2E_PREFIX" ] || e2e_fail "e2e_run before e2e_prefix_new"
+  ZEM_WINEPREFIX=$E2E_PREFIX bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=quiet "$@"
+}
+
+# A run that the test cuts short (a power cut, a kill) is started once: a
+# run ended from outside may end looking like a failed start.
+e2e_run_once() {
+  [ -n "$E2E_PREFIX" ] || e2e_fail "e2e_run_once before e2e_prefix_new"
   ZEM_WINEPREFIX=$E2E_PREFIX bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" "$@"
 }
 
+# zemdrive prints each step as it begins it and names the step that failed;
+# a run that ends with a failure and names none says so here.
 e2e_drive() {
   [ -f "$E2E_DRIVER" ] || e2e_fail "no driver at $E2E_DRIVER (build the $E2E_TARGET build)"
-  e2e_run "$E2E_DRIVER" "$@"
+  [ -n "$E2E_PREFIX" ] || e2e_fail "e2e_drive before e2e_prefix_new"
+  local err rc=0
+  err=$(mktemp "$E2E_SCRATCH/drive-err.XXXXXX")
+  ZEM_WINEPREFIX=$E2E_PREFIX bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=talks \
+    "$E2E_DRIVER" "$@" 2>"$err" || rc=$?
+  cat "$err" >&2
+  if [ "$rc" != 0 ] && ! grep -q '^zemdrive: ' "$err"; then
+    echo "e2e: zemdrive ended with exit $rc and named no failed step (steps: $(printf '[%s] ' "$@" | head -c 400))" >&2
+  fi
+  rm -f "$err"
+  return "$rc"
 }
 
 e2e_reg_query() {
   e2e_reg_query_view "$ZEM_TARGET_BITS" "$@"
 }
 
-# reg query in the given view. Its own answers (the key's listing, or
-# "reg: Unable to find ...", exit 1) stand; a run that printed neither is
-# tried again, at most three times, and says so. Under load Wine now and
-# then fails to start the program ("Application could not be started ...
-# ShellExecuteEx failed"), and that failure may even exit with 0.
+# reg query in the given view: reg's own answers (the key's listing, or
+# "reg: Unable to find ...", exit 1) stand; a start that Wine failed is
+# tried again by the runner (reg always prints something).
 e2e_reg_query_view() {
-  local bits=$1 out rc try err
+  local bits=$1 out rc=0
   shift
-  err=$(mktemp "${E2E_SCRATCH:-${TMPDIR:-/tmp}}/reg-err.XXXXXX")
-  for try in 1 2 3; do
-    rc=0
-    out=$(e2e_run reg query "$@" "/reg:$bits" 2>"$err") || rc=$?
-    if ! { printf '%s\n' "$out"; cat "$err"; } | grep -q 'ShellExecuteEx failed' &&
-      { [ -n "$out" ] || grep -q '^reg: ' "$err"; }; then break; fi
-    [ "$try" != 3 ] || break
-    echo "e2e: reg query $* gave no answer (exit $rc: $(tr -d '\r' <"$err" | head -c 300)); again" >&2
-    sleep 1
-  done
-  cat "$err" >&2
-  rm -f "$err"
+  out=$(e2e_run_once --start-retry=talks reg query "$@" "/reg:$bits") || rc=$?
   [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
   return "$rc"
+}
+
+# e2e_wait_until SECONDS COMMAND...: polls until COMMAND succeeds; fails
+# with COMMAND's last status once SECONDS have passed by the clock.
+e2e_wait_until() {
+  local limit=$1 end rc=0
+  shift
+  end=$(( $(date +%s) + limit ))
+  while true; do
+    rc=0
+    "$@" && return 0 || rc=$?
+    [ "$(date +%s)" -lt "$end" ] || return "$rc"
+    sleep 0.2
+  done
 }
 
 # /abs/path -> Z:\abs\path (Wine maps Z: to the root of the Linux file system).

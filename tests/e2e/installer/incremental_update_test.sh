@@ -68,11 +68,8 @@ expect_file "$PROGRAM_FILES/ZEM/notes/update.txt"
 cmp -s "$update/ZEM.exe" "$PROGRAM_FILES/ZEM/ZEM.exe" || fail "ZEM.exe was not updated"
 expect_file "$PROGRAM_FILES/ZEM/ZEM-Guard.exe"   # not listed: untouched
 expect_no_file "$PROGRAM_FILES/ZEM/uninst-args.txt"   # the old uninstaller never ran
-# regsvr32 runs on its own; give it a moment.
-for _ in $(seq 1 50); do
-  if e2e_reg_query "$GLYPH" >/dev/null 2>&1 && ! e2e_reg_query "$TALVOX" >/dev/null 2>&1; then break; fi
-  sleep 0.2
-done
+# regsvr32 runs on its own; wait until it is done.
+wait_for_regsvr32
 expect_key "$GLYPH"
 expect_no_key "$TALVOX"
 expect_temp_clean

@@ -100,15 +100,12 @@ uninst_size=$(stat -c %s "$product/uninst.exe")
 
 # A power cut during an install: the report still parses and names the
 # phase reached; it has no exit code.
-e2e_run "$(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe")" NOSHOW "/REPORT=$(report_win killed.json)" \
+e2e_run_once "$(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe")" NOSHOW "/REPORT=$(report_win killed.json)" \
   >/dev/null 2>&1 &
 pid=$!
 killed=$(report_file killed.json)
-for _ in $(seq 1 600); do
-  grep -qE '"phase": "(install|after extraction)"' "$killed" 2>/dev/null && break
-  sleep 0.05
-done
-grep -qE '"phase": "(install|after extraction)"' "$killed" || fail "the install never reached its install phase"
+in_install_phase() { grep -qE '"phase": "(install|after extraction)"' "$killed" 2>/dev/null; }
+e2e_wait_until 60 in_install_phase || fail "the install never reached its install phase"
 WINEPREFIX=$E2E_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
 WINEPREFIX=$E2E_PREFIX timeout 20 /usr/lib/wine/wineserver -w 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

@@ -63,39 +63,37 @@ power_cut() {
 start_then_cut() {
   local ms=$1 pid
   shift
-  e2e_run "$@" >/dev/null 2>&1 &
+  # Started once: a run that the cut ends is never started again.
+  e2e_run_once "$@" >/dev/null 2>&1 &
   pid=$!
-  wait_for_prefix_server
+  e2e_wait_until 10 prefix_server_up || true
   sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
   power_cut
   # A cut before the program had its server up cut nothing: the program
   # runs on. It gets a bounded while to end, then the power is cut again.
-  local tenths
-  for ((tenths = 0; tenths < 300; tenths++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+  if ! e2e_wait_until 30 program_ended "$pid"; then
     power_cut
     kill_prefix_clients
   fi
   wait "$pid" 2>/dev/null || true
+  # The machine comes back up for the programs after the cut.
+  e2e_server_up
 }
+program_ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# The moment of a cut counts from the prefix's server being up (at most 10
-# s): a cut before that cuts nothing of the program's, only Wine's own start
-# of the prefix, which no installer meets on Windows.
-wait_for_prefix_server() {
-  local tenths proc
-  for ((tenths = 0; tenths < 100; tenths++)); do
-    for proc in /proc/[0-9]*; do
-      case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-      if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$E2E_PREFIX"; then
-        return 0
-      fi
-    done
-    sleep 0.1
+# The moment of a cut counts from the prefix's server being up (the test's
+# prefix starts with it up; after a cut the program starts it): a cut
+# before that cuts nothing of the program's, only Wine's own start of the
+# prefix, which no installer meets on Windows.
+prefix_server_up() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$E2E_PREFIX"; then
+      return 0
+    fi
   done
+  return 1
 }
 
 # Wine's client processes of the prefix that outlived its server (one stuck

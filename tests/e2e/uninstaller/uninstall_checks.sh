@@ -23,7 +23,7 @@ install_product() {
   printf 'settings' >"$PROFILE_FOLDER/profile.txt"
   mkdir -p "$DATA_FOLDER/Application Data"
   printf 'kept' >"$DATA_FOLDER/Application Data/cache.txt"
-  for _ in $(seq 1 50); do e2e_reg_query "$TALVOX" >/dev/null 2>&1 && break; sleep 0.2; done
+  wait_for_regsvr32
 }
 
 # Everything of the product is gone but (when asked) the profile folder.
@@ -34,10 +34,7 @@ expect_product_removed() {
   expect_no_value "$RUN_KEY" ZEM
   expect_no_file "$USER_FOLDER/Desktop/Nubiset.LNK"
   expect_no_file "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nubiset"
-  for _ in $(seq 1 50); do
-    e2e_reg_query "$GLYPH" >/dev/null 2>&1 || e2e_reg_query "$TALVOX" >/dev/null 2>&1 || break
-    sleep 0.2
-  done
+  wait_for_regsvr32
   expect_no_key "$GLYPH"
   expect_no_key "$TALVOX"
 }
@@ -47,10 +44,8 @@ expect_product_removed() {
 # temporary folder (nor under the old fixed names).
 expect_uninstaller_gone() {
   drive "wait-gone Au_.exe timeout=60000" >/dev/null || fail "Au_.exe still runs"
-  for _ in $(seq 1 150); do
-    [ -z "$(work_folders_in "$TEMP_FOLDER")" ] && break
-    sleep 0.2
-  done
+  no_work_folders() { [ -z "$(work_folders_in "$TEMP_FOLDER")" ]; }
+  e2e_wait_until 60 no_work_folders || true
   expect_temp_clean
   expect_no_file "$TEMP_FOLDER/Au_.exe"
   expect_no_file "$TEMP_FOLDER/Au_cleanup.cmd"
