@@ -16,14 +16,18 @@
 # is tried again, at most three times; a program that did start is never
 # run twice, whatever it did. What tells the two apart:
 #   talks  the program always prints something of its own (a test program,
-#          zemdrive, reg): a run that printed nothing but Wine's own
+#          zemdrive): a run that printed nothing but Wine's own
 #          start-failure lines, or nothing at all, never ran;
-#   quiet  the program may print nothing (a GUI program): only a run that
+#   quiet  the program may print nothing (a GUI program; reg, whose "/s" on
+#          an empty key prints nothing): only a run that
 #          printed Wine's start-failure lines and nothing else never ran.
 # The program's output is then passed on when it has ended (stdout and
 # stderr each whole, in order). Every retried start is said on stderr and,
 # when ZEM_RETRIED_STEPS names a file, added to it as one line, so that the
 # test command's summary can list it.
+#
+# ZEM_WINE_LOADER names another loader in place of Wine's own (the harness's
+# self-test gives one that fails the way Wine fails).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 graphics=${ZEM_WINE_GRAPHICS:-null}
@@ -55,7 +59,8 @@ if [ "$(cat "$WINEPREFIX/.zem-ready" 2>/dev/null)" != 3 ]; then  # see wine-pref
   flock "$WINEPREFIX.lock" bash "$root/scripts/wine-prefix.sh" "$graphics"
 fi
 [ "${1:-}" = --prepare ] && exit 0
-[ -n "$start_retry" ] || exec /usr/lib/wine/wine64 "$@"
+loader=${ZEM_WINE_LOADER:-/usr/lib/wine/wine64}
+[ -n "$start_retry" ] || exec "$loader" "$@"
 
 # What Wine itself prints when it could not start a program: start.exe's
 # answer when the loader handed the start to it, the loader's and the
@@ -68,7 +73,7 @@ err=$(mktemp "${TMPDIR:-/tmp}/wine-run-err.XXXXXX")
 trap 'rm -f "$out" "$err"' EXIT
 for try in 1 2 3; do
   rc=0
-  /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" || rc=$?
+  "$loader" "$@" >"$out" 2>"$err" || rc=$?
   wine_said=$(cat "$out" "$err" | tr -d '\r' | grep -E "$wine_start_failure" | head -n 2 | tr '\n' ' ' || true)
   own=$(cat "$out" "$err" | tr -d '\r' | grep -vE "$wine_start_failure" | grep -c '[^[:space:]]' || true)
   if [ "$own" != 0 ]; then break; fi
@@ -81,12 +86,15 @@ for try in 1 2 3; do
   else
     break
   fi
-  [ "$try" != 3 ] || { echo "wine-run: $(basename "${1//\\//}") did not start in 3 tries: $cause" >&2; break; }
-  line="${ZEM_TEST_NAME:-$(basename "${1//\\//}")}: start of $(basename "${1//\\//}") ${2:-} (try $try): $cause; tried again"
+  args="${*:2}"
+  line="${ZEM_TEST_NAME:-$(basename "${1//\\//}")}: start of $(basename "${1//\\//}") ${args:0:160} (try $try): $cause"
+  if [ "$try" = 3 ]; then line+="; given up"; else line+="; tried again"; fi
   echo "wine-run: $line" >&2
   if [ -n "${ZEM_RETRIED_STEPS:-}" ]; then
     flock "$ZEM_RETRIED_STEPS.lock" bash -c 'printf "%s\n" "$1" >>"$2"' _ "$line" "$ZEM_RETRIED_STEPS"
   fi
+  # Given up: a program that never started has not succeeded.
+  if [ "$try" = 3 ]; then [ "$rc" != 0 ] || rc=1; break; fi
   sleep 1
 done
 cat "$out"

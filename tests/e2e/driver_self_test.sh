@@ -104,6 +104,54 @@ expect 2 'usage: elapsed [LABEL]' "elapsed a b"
 expect 2 'usage: key NAME' "key Escape 1003"
 expect 2 'unclosed quote' 'window title="x'
 expect 2 'timeout= needs milliseconds' "exit 0 timeout=soon"
+# The harness's start retry, with a loader that fails the first starts as
+# Wine does on a loaded machine (FAILS of them, saying so or silent), then
+# runs Wine's: a start that Wine failed is tried again at the step and said;
+# a program that started is never run twice. Each row: FAILS HOW MODE
+# EXPECTED_STATUS EXPECTED_STARTS EXPECTED_RETRIES STEP.
+cat >"$E2E_SCRATCH/flaky-loader" <<'LOADER'
+#!/usr/bin/env bash
+n=$(cat "$FLAKY_COUNT" 2>/dev/null || echo 0)
+echo $((n + 1)) >"$FLAKY_COUNT"
+if [ "$n" -lt "$FLAKY_FAILS" ]; then
+  if [ "$FLAKY_HOW" = says ]; then
+    printf 'Application could not be started, or no application associated with the specified file.\r\n'
+    printf 'ShellExecuteEx failed: Internal error.\r\n'
+  fi
+  exit 0
+fi
+exec /usr/lib/wine/wine64 "$@"
+LOADER
+chmod +x "$E2E_SCRATCH/flaky-loader"
+start_retry_case() {
+  local fails=$1 how=$2 mode=$3 want_status=$4 want_starts=$5 want_retries=$6 step=$7 got=0 retries
+  rm -f "$E2E_SCRATCH/flaky-count" "$E2E_SCRATCH/flaky-steps"
+  if [ "$mode" = drive ]; then
+    ZEM_WINE_LOADER=$E2E_SCRATCH/flaky-loader FLAKY_COUNT=$E2E_SCRATCH/flaky-count FLAKY_FAILS=$fails \
+      FLAKY_HOW=$how ZEM_RETRIED_STEPS=$E2E_SCRATCH/flaky-steps \
+      e2e_drive "$step" >"$E2E_SCRATCH/out" 2>"$E2E_SCRATCH/err" || got=$?
+  else
+    ZEM_WINE_LOADER=$E2E_SCRATCH/flaky-loader FLAKY_COUNT=$E2E_SCRATCH/flaky-count FLAKY_FAILS=$fails \
+      FLAKY_HOW=$how ZEM_RETRIED_STEPS=$E2E_SCRATCH/flaky-steps \
+      e2e_run "$E2E_DRIVER" "$step" >"$E2E_SCRATCH/out" 2>"$E2E_SCRATCH/err" || got=$?
+  fi
+  retries=$(grep -c 'tried again' "$E2E_SCRATCH/flaky-steps" 2>/dev/null || true)
+  if [ "$got" != "$want_status" ] || [ "$(cat "$E2E_SCRATCH/flaky-count")" != "$want_starts" ] ||
+     [ "${retries:-0}" != "$want_retries" ]; then
+    cat "$E2E_SCRATCH/out" "$E2E_SCRATCH/err" "$E2E_SCRATCH/flaky-steps" >&2 2>/dev/null || true
+    e2e_fail "start retry [$*]: status $got, $(cat "$E2E_SCRATCH/flaky-count") starts, ${retries:-0} retries"
+  fi
+}
+ok_step="wait-gone nothing.exe"
+bad_step="wait-process nothing.exe timeout=100"
+start_retry_case 2 says   drive 0 3 2 "$ok_step"    # Wine said so twice: the third start runs it
+start_retry_case 1 silent drive 0 2 1 "$ok_step"    # the driver printed nothing: it never ran
+start_retry_case 3 says   drive 1 3 2 "$ok_step"    # three failed starts: given up, a failure, and said
+grep -q 'ShellExecuteEx failed' "$E2E_SCRATCH/err" && grep -q '(try 3).*given up' "$E2E_SCRATCH/err" &&
+  grep -q 'named no failed step' "$E2E_SCRATCH/err" || e2e_fail "a start given up was not said"
+start_retry_case 0 says   drive 1 1 0 "$bad_step"   # the program's own failure: never run twice
+start_retry_case 1 silent run   0 1 0 "$ok_step"    # a program that may print nothing: its silence stands
+start_retry_case 1 says   run   0 2 1 "$ok_step"    # ... but Wine's words do not
 # The harness: reg query in the test's prefix, and cleanup that ends every
 # program left running in it (the failed cases above left dialogs open).
 e2e_reg_query 'HKCU\Software\Wine\Drivers' /v Graphics | grep 'REG_SZ *null' >/dev/null ||

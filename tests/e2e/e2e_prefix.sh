@@ -160,12 +160,13 @@ e2e_reg_query() {
 }
 
 # reg query in the given view: reg's own answers (the key's listing, or
-# "reg: Unable to find ...", exit 1) stand; a start that Wine failed is
-# tried again by the runner (reg always prints something).
+# "reg: Unable to find ...", exit 1) stand; a start that Wine failed (it
+# says so) is tried again by the runner. An empty answer is one of reg's:
+# "/s" on a key with no values and no subkeys prints nothing.
 e2e_reg_query_view() {
   local bits=$1 out rc=0
   shift
-  out=$(e2e_run_once --start-retry=talks reg query "$@" "/reg:$bits") || rc=$?
+  out=$(e2e_run reg query "$@" "/reg:$bits") || rc=$?
   [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
   return "$rc"
 }
