@@ -20,14 +20,23 @@ std::wstring TempBase() {
 
 ScratchFolder::ScratchFolder(const std::wstring& name_hint) : ScratchFolder(name_hint, TempBase()) {}
 
-ScratchFolder::ScratchFolder(const std::wstring& name_hint, const std::wstring& parent) {
+std::wstring UniqueName(const std::wstring& hint) {
   static std::atomic<int> counter{0};
+  LARGE_INTEGER clock = {};
+  ::QueryPerformanceCounter(&clock);
+  const unsigned long long stamp = static_cast<unsigned long long>(clock.QuadPart) % 10000000000ull;
+  return hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(counter++) + L"_" +
+         std::to_wstring(stamp);
+}
+
+ScratchFolder::ScratchFolder(const std::wstring& name_hint, const std::wstring& parent) {
   std::wstring base = parent;
   while (!base.empty() && base.back() == L'\\') base.pop_back();
-  path_ = base + L"\\" + name_hint + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(counter++);
-  RemoveTree(path_);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
+  // A name that is taken belongs to someone else: choose again.
+  for (int tries = 0; tries < 100; ++tries) {
+    path_ = base + L"\\" + UniqueName(name_hint);
+    if (::CreateDirectoryW(path_.c_str(), nullptr) || ::GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
 }
 
 ScratchFolder::~ScratchFolder() { RemoveTree(path_); }

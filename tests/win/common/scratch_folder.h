@@ -5,9 +5,17 @@
 
 namespace zem::test {
 
-// A new empty folder below the temporary folder, named
-// "<name_hint>_<process id>_<counter>" (the hint may hold spaces), removed
-// with everything in it by destruction.
+// "<hint>_<process id>_<counter>_<clock>": a name no other test program
+// chooses. Wine hands out the same few process IDs again and again (every
+// test program that starts a prefix's server gets the first one), so a
+// process ID and a counter alone name the same folder or key in one test
+// program after another, where something an earlier one left running may
+// still act on it.
+std::wstring UniqueName(const std::wstring& hint);
+
+// A new empty folder below the temporary folder, named by UniqueName (the
+// hint may hold spaces) and made by this object (never one that stood
+// there), removed with everything in it by destruction.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::wstring& name_hint = L"zem test");

@@ -8,6 +8,7 @@
 
 #include "base/utf.h"
 #include "config/win/ui_strings.h"
+#include "tests/win/common/scratch_folder.h"
 #include "tests/win/common/setup_module_files.h"
 #include "protocol/win/setup_messages.h"
 
@@ -68,10 +69,11 @@ constexpr wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentV
 RegistryRedirect::RegistryRedirect() : RegistryRedirect(ShellFolders()) {}
 
 RegistryRedirect::RegistryRedirect(const ShellFolders& shell_folders) {
-  static int counter = 0;
-  base_ = std::wstring(kScratchRoot) + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-          std::to_wstring(++counter);
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+  // A key of its own, never one that stood there (see UniqueName).
+  for (int tries = 0; tries < 100; ++tries) {
+    base_ = std::wstring(kScratchRoot) + L"\\" + zem::test::UniqueName(L"redirect");
+    if (!RegKeyExists(HKEY_CURRENT_USER, base_)) break;
+  }
   // Open all three scratch keys through the real HKCU before redirecting.
   ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                     real_clsid_.Receive(), nullptr);
