@@ -89,10 +89,10 @@ else
 fi
 for b in "${suites[@]}"; do
   if [ -s "$logs/steps-$b" ]; then
-    echo "== starts Wine failed in $b, tried again at the step:"
+    echo "== starts Wine failed in $b (tried again at the step), and runs whose output was lost:"
     sed 's/^/  /' "$logs/steps-$b"
   else
-    echo "== no start was tried again in $b"
+    echo "== no start was tried again in $b, and no run lost its output"
   fi
 done
 echo "== Windows suites (${suites[*]}) took $(( $(date +%s) - start )) s"

@@ -21,6 +21,10 @@
 #   quiet  the program may print nothing (a GUI program; reg, whose "/s" on
 #          an empty key prints nothing): only a run that
 #          printed Wine's start-failure lines and nothing else never ran.
+# ZEM_START_MARKER=FILE (a Linux path): the program makes FILE first thing
+# when it starts (zemdrive does, given its Windows path in
+# ZEMDRIVE_STARTED). A run that printed nothing but made FILE did start:
+# it lost its output, is said so, and is never run again.
 # The program's output is then passed on when it has ended (stdout and
 # stderr each whole, in order). Every retried start is said on stderr and,
 # when ZEM_RETRIED_STEPS names a file, added to it as one line, so that the
@@ -70,13 +74,28 @@ wine_start_failure='Application could not be started|ShellExecuteEx failed|^wine
 
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/wine-run-err.XXXXXX")
-trap 'rm -f "$out" "$err"' EXIT
+trap 'rm -f "$out" "$err" ${ZEM_START_MARKER:+"$ZEM_START_MARKER"}' EXIT
+marker=${ZEM_START_MARKER:-}
+# note LINE: said on stderr and kept for the test command's summary.
+note() {
+  echo "wine-run: $1" >&2
+  if [ -n "${ZEM_RETRIED_STEPS:-}" ]; then
+    flock "$ZEM_RETRIED_STEPS.lock" bash -c 'printf "%s\n" "$1" >>"$2"' _ "$1" "$ZEM_RETRIED_STEPS"
+  fi
+}
+program=$(basename "${1//\\//}")
+args="${*:2}"
 for try in 1 2 3; do
   rc=0
+  [ -z "$marker" ] || rm -f "$marker"
   "$loader" "$@" >"$out" 2>"$err" || rc=$?
   wine_said=$(cat "$out" "$err" | tr -d '\r' | grep -E "$wine_start_failure" | head -n 2 | tr '\n' ' ' || true)
   own=$(cat "$out" "$err" | tr -d '\r' | grep -vE "$wine_start_failure" | grep -c '[^[:space:]]' || true)
   if [ "$own" != 0 ]; then break; fi
+  if [ -n "$marker" ] && [ -e "$marker" ]; then
+    note "${ZEM_TEST_NAME:-$program}: $program ${args:0:160} started (its start marker is there) but printed nothing, exit $rc: its output was lost; not run again"
+    break
+  fi
   # No such program: nothing to try again.
   if grep -qE '^wine: failed to open .*: c0000(034|03a|135)' <<<"$wine_said"; then break; fi
   if [ -n "$wine_said" ]; then
@@ -86,13 +105,9 @@ for try in 1 2 3; do
   else
     break
   fi
-  args="${*:2}"
-  line="${ZEM_TEST_NAME:-$(basename "${1//\\//}")}: start of $(basename "${1//\\//}") ${args:0:160} (try $try): $cause"
+  line="${ZEM_TEST_NAME:-$program}: start of $program ${args:0:160} (try $try): $cause"
   if [ "$try" = 3 ]; then line+="; given up"; else line+="; tried again"; fi
-  echo "wine-run: $line" >&2
-  if [ -n "${ZEM_RETRIED_STEPS:-}" ]; then
-    flock "$ZEM_RETRIED_STEPS.lock" bash -c 'printf "%s\n" "$1" >>"$2"' _ "$line" "$ZEM_RETRIED_STEPS"
-  fi
+  note "$line"
   # Given up: a program that never started has not succeeded.
   if [ "$try" = 3 ]; then [ "$rc" != 0 ] || rc=1; break; fi
   sleep 1

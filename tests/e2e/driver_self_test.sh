@@ -114,6 +114,10 @@ cat >"$E2E_SCRATCH/flaky-loader" <<'LOADER'
 n=$(cat "$FLAKY_COUNT" 2>/dev/null || echo 0)
 echo $((n + 1)) >"$FLAKY_COUNT"
 if [ "$n" -lt "$FLAKY_FAILS" ]; then
+  if [ "$FLAKY_HOW" = lost ]; then  # the program started, its output lost
+    : >"$ZEM_START_MARKER"
+    exit 1
+  fi
   if [ "$FLAKY_HOW" = says ]; then
     printf 'Application could not be started, or no application associated with the specified file.\r\n'
     printf 'ShellExecuteEx failed: Internal error.\r\n'
@@ -150,6 +154,9 @@ start_retry_case 3 says   drive 1 3 2 "$ok_step"    # three failed starts: given
 grep -q 'ShellExecuteEx failed' "$E2E_SCRATCH/err" && grep -q '(try 3).*given up' "$E2E_SCRATCH/err" &&
   grep -q 'named no failed step' "$E2E_SCRATCH/err" || e2e_fail "a start given up was not said"
 start_retry_case 0 says   drive 1 1 0 "$bad_step"   # the program's own failure: never run twice
+start_retry_case 1 lost   drive 1 1 0 "$ok_step"    # it started (its marker) but printed nothing: never run twice
+grep -q 'its output was lost; not run again' "$E2E_SCRATCH/flaky-steps" &&
+  grep -q 'named no failed step' "$E2E_SCRATCH/err" || e2e_fail "a run whose output was lost was not said"
 start_retry_case 1 silent run   0 1 0 "$ok_step"    # a program that may print nothing: its silence stands
 start_retry_case 1 says   run   0 2 1 "$ok_step"    # ... but Wine's words do not
 # The harness: reg query in the test's prefix, and cleanup that ends every

@@ -35,8 +35,8 @@
 # until the test ends, as Windows keeps running between programs: Wine
 # would otherwise end it a few seconds after each last program and start
 # it again with the next, and a program started while it shuts down may
-# fail to start. A test that cuts the power (wineserver -k) gets an
-# ordinary server with its next program.
+# fail to start. A test that cuts the power (wineserver -k) starts it
+# again with e2e_server_up.
 # Environment (ctest sets both through zem_add_e2e_test):
 #   ZEM_SOURCE_DIR  the source tree (default: two folders above this file)
 #   ZEM_BUILD_DIR   the Windows build folder (default: $ZEM_SOURCE_DIR/build/win64)
@@ -143,10 +143,13 @@ e2e_run_once() {
 e2e_drive() {
   [ -f "$E2E_DRIVER" ] || e2e_fail "no driver at $E2E_DRIVER (build the $E2E_TARGET build)"
   [ -n "$E2E_PREFIX" ] || e2e_fail "e2e_drive before e2e_prefix_new"
-  local err rc=0
+  local err marker rc=0
   err=$(mktemp "$E2E_SCRATCH/drive-err.XXXXXX")
-  ZEM_WINEPREFIX=$E2E_PREFIX bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=talks \
-    "$E2E_DRIVER" "$@" 2>"$err" || rc=$?
+  # The driver makes the marker first thing: a silent run without it never
+  # started, one with it lost its output (scripts/wine-run.sh).
+  marker=$err.started
+  ZEM_START_MARKER=$marker ZEMDRIVE_STARTED=$(e2e_winpath "$marker") ZEM_WINEPREFIX=$E2E_PREFIX \
+    bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=talks "$E2E_DRIVER" "$@" 2>"$err" || rc=$?
   cat "$err" >&2
   if [ "$rc" != 0 ] && ! grep -q '^zemdrive: ' "$err"; then
     echo "e2e: zemdrive ended with exit $rc and named no failed step (steps: $(printf '[%s] ' "$@" | head -c 400))" >&2
