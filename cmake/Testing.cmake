@@ -41,6 +41,9 @@ function(zem_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zem_test_headers GTest::gtest_main GTest::gmock)
   if(WIN32)
+    # The runner's start marker (tests/win/common/start_marker.h).
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/common/start_marker.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/win/common/start_marker_at_load.cpp)
     if(ZEM_RUN_WINDOWS_TESTS)
       add_test(NAME ${name} COMMAND ${name})
       set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${T_TIMEOUT}

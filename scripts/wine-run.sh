@@ -21,10 +21,10 @@
 #   quiet  the program may print nothing (a GUI program; reg, whose "/s" on
 #          an empty key prints nothing): only a run that
 #          printed Wine's start-failure lines and nothing else never ran.
-# ZEM_START_MARKER=FILE (a Linux path): the program makes FILE first thing
-# when it starts (zemdrive does, given its Windows path in
-# ZEMDRIVE_STARTED). A run that printed nothing but made FILE did start:
-# it lost its output, is said so, and is never run again.
+# With talks, the program is also given a marker to make first thing: its
+# Windows path in ZEM_STARTED_FILE (zemdrive and the test programs make it).
+# A run that printed nothing but made the marker did start: it lost its
+# output, is said so, and is never run again.
 # The program's output is then passed on when it has ended (stdout and
 # stderr each whole, in order). Every retried start is said on stderr and,
 # when ZEM_RETRIED_STEPS names a file, added to it as one line, so that the
@@ -74,8 +74,12 @@ wine_start_failure='Application could not be started|ShellExecuteEx failed|^wine
 
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/wine-run-err.XXXXXX")
-trap 'rm -f "$out" "$err" ${ZEM_START_MARKER:+"$ZEM_START_MARKER"}' EXIT
-marker=${ZEM_START_MARKER:-}
+trap 'rm -f "$out" "$err" ${marker:+"$marker"}' EXIT
+marker=
+if [ "$start_retry" = talks ]; then
+  marker=$(mktemp -u "${TMPDIR:-/tmp}/wine-run-started.XXXXXX")
+  export ZEM_START_MARKER=$marker ZEM_STARTED_FILE="Z:${marker//\//\\}"
+fi
 # note LINE: said on stderr and kept for the test command's summary.
 note() {
   echo "wine-run: $1" >&2

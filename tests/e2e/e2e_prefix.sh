@@ -143,13 +143,12 @@ e2e_run_once() {
 e2e_drive() {
   [ -f "$E2E_DRIVER" ] || e2e_fail "no driver at $E2E_DRIVER (build the $E2E_TARGET build)"
   [ -n "$E2E_PREFIX" ] || e2e_fail "e2e_drive before e2e_prefix_new"
-  local err marker rc=0
+  local err rc=0
   err=$(mktemp "$E2E_SCRATCH/drive-err.XXXXXX")
-  # The driver makes the marker first thing: a silent run without it never
-  # started, one with it lost its output (scripts/wine-run.sh).
-  marker=$err.started
-  ZEM_START_MARKER=$marker ZEMDRIVE_STARTED=$(e2e_winpath "$marker") ZEM_WINEPREFIX=$E2E_PREFIX \
-    bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=talks "$E2E_DRIVER" "$@" 2>"$err" || rc=$?
+  # The driver makes the runner's start marker first thing: a silent run
+  # without it never started, one with it lost its output.
+  ZEM_WINEPREFIX=$E2E_PREFIX bash "$ZEM_SOURCE_DIR/scripts/wine-run.sh" --start-retry=talks \
+    "$E2E_DRIVER" "$@" 2>"$err" || rc=$?
   cat "$err" >&2
   if [ "$rc" != 0 ] && ! grep -q '^zemdrive: ' "$err"; then
     echo "e2e: zemdrive ended with exit $rc and named no failed step (steps: $(printf '[%s] ' "$@" | head -c 400))" >&2

@@ -105,7 +105,7 @@
 //                           (as "42%") rises above the first one read
 //
 // Each step is echoed to stdout as it starts ("zemdrive: [N] STEP").
-// ZEMDRIVE_STARTED=FILE: FILE is made first thing, so that the harness can
+// ZEM_STARTED_FILE=FILE: FILE is made first thing, so that the harness can
 // tell a start that Wine failed from a run whose output was lost.
 // Exit status: 0 every step passed; 1 a step failed: one line on stderr,
 // "zemdrive: step N (STEP) failed: WHY", and the top-level windows listed
@@ -118,6 +118,7 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "tests/win/common/start_marker.h"
 #include "tests/e2e/driver/driver.h"
 #include "tests/e2e/driver/step_script.h"
 
@@ -129,23 +130,11 @@ void PrintError(const std::wstring& line) {
   std::fflush(stderr);
 }
 
-// The harness's sign that this program ran: a driver that printed nothing
-// either never started (Wine failed to start it, and the step may be tried
-// again) or started and lost its output (and must not be run again). The
-// file named by ZEMDRIVE_STARTED is made before anything else.
-void MarkStarted() {
-  wchar_t path[MAX_PATH + 1] = {};
-  DWORD length = ::GetEnvironmentVariableW(L"ZEMDRIVE_STARTED", path, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return;
-  HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   using zem::e2e::Step;
-  MarkStarted();
+  zem::test::MarkStarted();
   std::vector<Step> steps;
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
