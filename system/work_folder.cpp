@@ -161,13 +161,17 @@ WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
 
 WorkFolder WorkFolder::Create(const std::wstring& parent_folder, WorkFolderAccess access) {
   WorkFolder folder;
-  const std::wstring parent = parent_folder.empty() ? TempFolder() : parent_folder;
+  const bool elevated = ProcessIsElevatedOrSystem();
+  const std::wstring parent = parent_folder.empty() ? DefaultWorkFolderParent() : parent_folder;
   if (parent.empty()) {
     Trace(__func__, L"no temporary folder");
     return folder;
   }
+  // Below the system's temporary folder every user may make files in what
+  // inherits its rights: a folder there is always private.
   const bool make_private = access == WorkFolderAccess::kPrivate ||
-                            (access == WorkFolderAccess::kAuto && ProcessIsElevatedOrSystem());
+                            (access == WorkFolderAccess::kAuto && elevated) ||
+                            (parent_folder.empty() && elevated);
   PrivateSecurity security;
   if (make_private && !security.Build()) {
     TraceLastError(__func__, L"cannot build the private security descriptor");
@@ -223,6 +227,19 @@ bool WorkFolder::Remove() {
 void WorkFolder::Release() {
   handle_.Reset();
   path_.clear();
+}
+
+std::wstring DefaultWorkFolderParent() {
+  if (!ProcessIsElevatedOrSystem()) return TempFolder();
+  wchar_t windows[MAX_PATH + 1] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) {
+    TraceLastError(__func__, L"no Windows folder");
+    return std::wstring();
+  }
+  std::wstring folder(windows, length);
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder + L"\\Temp";
 }
 
 bool ProcessIsElevatedOrSystem() {

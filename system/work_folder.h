@@ -1,8 +1,10 @@
-// A working folder of the run's own below the temporary folder: where the
+// A working folder of the run's own below a temporary folder: where the
 // setup module is unpacked, where the uninstaller's temporary copy runs
-// from, and where decode files go.
+// from, and where decode files go. An elevated (or SYSTEM) run uses the
+// system's temporary folder, an unelevated one the user's
+// (DefaultWorkFolderParent).
 //
-// The temporary folder is shared: as SYSTEM it is the machine's, and a
+// The temporary folder is shared: the system's is every user's, and a
 // process of the same user can write the user's own one. So a fixed name
 // there could be made first, held open, or swapped between a write and its
 // use. A WorkFolder is therefore
@@ -54,7 +56,8 @@ class WorkFolder {
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  // Makes a new folder below |parent| (the temporary folder when empty).
+  // Makes a new folder below |parent| (DefaultWorkFolderParent when empty;
+  // there, when elevated, always private whatever |access| says).
   // Invalid when |parent| is empty or unusable, or no new folder could be
   // made and checked within a few names.
   static WorkFolder Create(const std::wstring& parent = L"",
@@ -82,6 +85,19 @@ class WorkFolder {
   zem::win::ScopedHandleOrInvalid handle_;
   bool private_ = false;
 };
+
+// The folder a work folder is made in when the caller names none. For a
+// process that is elevated or SYSTEM: the system's temporary folder,
+// "<Windows>\Temp", found from the Windows folder and never from the
+// environment (TMP and TEMP are the user's to set, and the user's own
+// temporary folder lies in their profile, where a junction on the way
+// could be retargeted after the folder is made, and the setup module then
+// loaded from a folder of the user's). Only administrators can change the
+// Windows folder or its Temp folder itself; others may make folders in it
+// but not take ours. Otherwise the user's temporary folder. Empty when the
+// folder cannot be found (an elevated process never falls back to the
+// user's).
+[[nodiscard]] std::wstring DefaultWorkFolderParent();
 
 // True when the process token is elevated or is SYSTEM's.
 [[nodiscard]] bool ProcessIsElevatedOrSystem();

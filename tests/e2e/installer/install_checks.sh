@@ -28,6 +28,9 @@ user_folder() {
 }
 USER_FOLDER=$(user_folder)
 TEMP_FOLDER="$USER_FOLDER/Temp"
+# Where an elevated run makes its work folder (Wine runs every program
+# elevated): <Windows>\Temp.
+SYSTEM_TEMP_FOLDER="$E2E_PREFIX/drive_c/windows/temp"
 
 # drive STEP... : runs zemdrive with the steps written to a UTF-8 step file
 # (titles and labels are Chinese).
@@ -135,12 +138,18 @@ work_folders_in() {
     -regex '.*/zemsetup-[0-9a-f]{16}' -printf '%f\n' 2>/dev/null || true
 }
 
-# Nothing of the installer's own left in the temporary folder: no work
+# The work folders left in the user's and the system's temporary folders.
+work_folders_left() {
+  work_folders_in "$TEMP_FOLDER"
+  work_folders_in "$SYSTEM_TEMP_FOLDER"
+}
+
+# Nothing of the installer's own left in the temporary folders: no work
 # folder, and nothing under the names earlier versions used.
 expect_temp_clean() {
   local left
-  left=$(work_folders_in "$TEMP_FOLDER")
-  [ -z "$left" ] || fail "work folders left in the temporary folder: $left"
+  left=$(work_folders_left)
+  [ -z "$left" ] || fail "work folders left in the temporary folders: $left"
   expect_no_file "$TEMP_FOLDER/setupmodule"
   expect_no_file "$TEMP_FOLDER/temp.bin"
 }

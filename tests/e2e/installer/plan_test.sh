@@ -24,7 +24,7 @@ snapshot() {
   e2e_reg_query_view 64 'HKCR\ZEM' /s || true
   find "$USER_FOLDER/Desktop" "$USER_FOLDER/AppData/Roaming/Microsoft/Windows/Start Menu" -printf '%p %s\n' \
     2>/dev/null | sort
-  work_folders_in "$TEMP_FOLDER"
+  work_folders_left
 }
 
 # dry_run NAME EXPECTED_EXIT COMMAND...: the dry run of the installer

@@ -44,7 +44,7 @@ expect_product_removed() {
 # temporary folder (nor under the old fixed names).
 expect_uninstaller_gone() {
   drive "wait-gone Au_.exe timeout=60000" >/dev/null || fail "Au_.exe still runs"
-  no_work_folders() { [ -z "$(work_folders_in "$TEMP_FOLDER")" ]; }
+  no_work_folders() { [ -z "$(work_folders_left)" ]; }
   e2e_wait_until 60 no_work_folders || true
   expect_temp_clean
   expect_no_file "$TEMP_FOLDER/Au_.exe"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "base/path_compare.h"
 #include "base/win/scoped_resource.h"
 #include "tests/win/common/scratch_folder.h"
 
@@ -221,6 +222,49 @@ TEST_F(WorkFolderTest, AnElevatedProcessGetsAPrivateFolderByDefault) {
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder.is_private());
   ExpectPrivate(ReadSecurity(folder.path()), false);
+}
+
+// Sets an environment variable of this process for a scope.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t old[32768];
+    const DWORD n = ::GetEnvironmentVariableW(name, old, 32768);
+    had_ = n > 0 && n < 32768;
+    if (had_) old_.assign(old, n);
+    EXPECT_TRUE(::SetEnvironmentVariableW(name, value.c_str()));
+  }
+  ~EnvironmentOverride() { ::SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+ private:
+  const wchar_t* name_;
+  bool had_ = false;
+  std::wstring old_;
+};
+
+// The user's temporary folder lies in their profile, where a junction on
+// the way can be retargeted after the name appears: an elevated process
+// makes its folder in the system's own temporary folder instead, found
+// from the Windows folder (never the environment), and it is private
+// whatever access was asked for.
+TEST_F(WorkFolderTest, AnElevatedProcessesDefaultFolderIsInTheSystemsTemporaryFolder) {
+  if (!ProcessIsElevatedOrSystem()) GTEST_SKIP() << "not elevated: the user's temporary folder is used";
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  const std::wstring system_temp = std::wstring(windows, length) + L"\\Temp";
+  EXPECT_EQ(DefaultWorkFolderParent(), system_temp);
+  // The environment names another folder: it is not consulted.
+  EnvironmentOverride tmp(L"TMP", parent_.path()), temp(L"TEMP", parent_.path());
+  for (WorkFolderAccess access : {WorkFolderAccess::kAuto, WorkFolderAccess::kInherited}) {
+    WorkFolder folder = WorkFolder::Create(L"", access);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(IsPathBelowFolder(folder.path(), system_temp)) << folder.path();
+    EXPECT_TRUE(folder.is_private()) << folder.path();
+    EXPECT_TRUE(folder.Remove());
+  }
 }
 
 TEST_F(WorkFolderTest, AnInheritingFolderKeepsTheParentsRights) {
