@@ -1,5 +1,7 @@
 #include "app/install_app.h"
 
+#include <functional>
+
 #include "app/embedded_package.h"
 #include "app/install_dialog.h"
 #include "app/install_dir_check.h"
@@ -20,9 +22,12 @@
 #include "pages/setup_pages.h"
 #include "protocol/win/setup_messages.h"
 #include "run/install_plan.h"
+#include "run/update_journal.h"
+#include "run/win/install_detect.h"
 #include "run/win/run_context.h"
 #include "run/win/run_session.h"
 #include "system/environment.h"
+#include "system/install_folder.h"
 #include "system/product_names.h"
 #include "system/protected_folders.h"
 #include "system/work_folder.h"
@@ -105,7 +110,9 @@ bool AcceptCommandLine(const RunFlags& flags, bool parsed, std::wstring* chosen_
 // ignored); nobody can correct the folder of a silent run, so it is
 // checked on the machine before anything changes, as the wizard checks a
 // typed one (|*created|: what the check made). False (1639) when refused.
-bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, std::wstring* chosen_folder,
+// A dry run makes and takes over nothing: its folder is only read, by
+// AcceptTargetFolder.
+bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, bool dry_run, std::wstring* chosen_folder,
                         std::vector<std::wstring>* created) {
   if (chosen_folder->empty()) return true;
   if (handset || kind == run::InstallRunKind::kIncremental) {
@@ -113,7 +120,7 @@ bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, std::wstring* ch
     chosen_folder->clear();
     return true;
   }
-  if (run::RunsWithoutAsking(kind)) {
+  if (run::RunsWithoutAsking(kind) && !dry_run) {
     const InstallDirVerdict verdict = CheckInstallDirOnMachine(*chosen_folder, created);
     if (verdict != InstallDirVerdict::kUsable) {
       Trace(__func__, L"/DIR folder " + *chosen_folder + L" " + DescribeInstallDirVerdict(verdict));
@@ -123,6 +130,28 @@ bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, std::wstring* ch
   }
   Trace(__func__, L"install folder from /DIR: " + *chosen_folder);
   return true;
+}
+
+// The folder a run that nobody is asked in (or one given "/DIR=") would
+// install into, judged as the install page would judge it but before
+// anything changes: nothing is removed, unregistered or staged for a
+// folder that is then refused. That covers an earlier installation in a
+// folder others can change (an update would run regsvr32 on its DLLs, and
+// the install page would refuse the folder after its removal): the run
+// ends with 1639 and changes nothing. Only read: a dry run sees the same.
+// A handset's folder has its own rules; an attended run without "/DIR="
+// has the wizard's folder box.
+bool AcceptTargetFolder(run::InstallRunKind kind, const run::RunContext& context, const std::wstring& phone_folder) {
+  if (kind == run::InstallRunKind::kHandset) return true;
+  if (!run::RunsWithoutAsking(kind) && context.chosen_install_folder.empty()) return true;
+  const run::InstallFacts facts = run::DetectInstallFacts(machine::RealRunMachine(), context, kind, phone_folder);
+  const std::wstring folder = run::OneClickInstallFolder(kind, facts, phone_folder, nullptr);
+  if (folder.empty()) return true;
+  const InstallFolderUse use = DecideInstallFolderUse(system::ReadInstallFolderFacts(folder));
+  if (!IsRefusal(use)) return true;
+  Trace(__func__, L"install folder " + folder + L" " + DescribeInstallFolderUse(use) +
+                      L"; nothing changed, ending with 1639");
+  return false;
 }
 
 // The packages checked before anything is unpacked: the setup module
@@ -144,18 +173,28 @@ bool CheckPackagesAtStart(HINSTANCE resources, bool silent, CProductCheck* produ
 // run looks at the computer: rolled back, or finished when it had ended
 // well. It can lie beside the registered installation, the default folder
 // or the "/DIR=" folder.
-void EndInterruptedUpdates(const std::wstring& chosen_folder) {
+// Only an intact installer acts on one: |product_intact| is asked first
+// (a run with windows checks its product on a thread of its own); false
+// when it is not, the run then ending with 1603.
+bool EndInterruptedUpdates(const std::wstring& chosen_folder, const std::function<bool()>& product_intact) {
   run::RunMachine& machine = machine::RealRunMachine();
   std::vector<std::wstring> folders = {machine.RecordedInstallFolder(), machine.DefaultInstallFolder(), chosen_folder};
+  bool checked = false;
   for (size_t i = 0; i < folders.size(); ++i) {
     bool seen = folders[i].empty();
     for (size_t j = 0; j < i && !seen; ++j) seen = PathsEqual(folders[i], folders[j]);
-    if (seen) continue;
+    if (seen || !machine.FolderExists(run::UpdateWorkFolderOf(folders[i]))) continue;
+    if (!checked && !product_intact()) {
+      Trace(__func__, L"the installer is damaged: an update cut short is left as it is");
+      return false;
+    }
+    checked = true;
     const machine::InterruptedUpdate result = machine::EndInterruptedUpdate(folders[i]);
     if (result != machine::InterruptedUpdate::kNone) {
       Trace(__func__, folders[i] + L": " + machine::DescribeInterruptedUpdate(result));
     }
   }
+  return true;
 }
 
 // Records of the setup messages still alive when the run ends were lost
@@ -186,17 +225,16 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   report->Save("checks");
 
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
-  if (dry_run) {
-    Trace(__func__, L"dry run: an update cut short is left as it is");
-  } else {
-    EndInterruptedUpdates(chosen_folder);
-  }
-
   const bool silent = flags.no_show || flags.plugs_man || flags.usb_phone;
   CProductCheck product_check(resources);
   zem::win::TraceMark("self-check");
   if (!CheckPackagesAtStart(resources, silent, &product_check)) return kExitFailed;
   ProductCheckGate product_gate(&product_check, true);
+  if (dry_run) {
+    Trace(__func__, L"dry run: an update cut short is left as it is");
+  } else if (!EndInterruptedUpdates(chosen_folder, [&] { return silent || product_gate.ConfirmProductIntact(); })) {
+    return kExitFailed;
+  }
 
   // Everything the run writes for itself goes into its own new folder,
   // removed again whenever the run ends (|work| goes last).
@@ -222,7 +260,7 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   const run::InstallRunKind kind =
       run::DecideInstallRunKind(run::RunRequestOf(flags.no_show, flags.plugs_man, flags.usb_phone, install_config.mode));
   std::vector<std::wstring> chosen_folder_created;
-  if (!AcceptChosenFolder(kind, flags.usb_phone != 0, &chosen_folder, &chosen_folder_created)) {
+  if (!AcceptChosenFolder(kind, flags.usb_phone != 0, dry_run != nullptr, &chosen_folder, &chosen_folder_created)) {
     ShutDownSkinAndSetupModule(setup_module);
     return kExitBadCommandLine;
   }
@@ -245,6 +283,11 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   context.product_files = EmbeddedPackageFilePaths(resources, ZEM_IDR_PRODUCT_XML, ZEM_IDR_PRODUCT_DATA);
   context.chosen_install_folder = chosen_folder;
   context.link_scope = link_scope;
+  if (!AcceptTargetFolder(kind, context, flags.phone_folder)) {
+    RemoveCreatedFoldersIfEmpty(chosen_folder_created);
+    ShutDownSkinAndSetupModule(setup_module);
+    return kExitBadCommandLine;
+  }
   if (dry_run) {
     *dry_run = PlanDryRun(resources, machine::RealRunMachine(), context, kind, flags.phone_folder, link_scope);
     // What the folder check made goes again: a dry run keeps nothing.

@@ -71,6 +71,17 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
   }
   report->Save("checks");
   if (!zem::win::InitCommonControlsFromSystem(0xFF)) Trace(__func__, L"the common controls could not be set up");
+  // The setup module is checked before anything is unpacked, removed or
+  // rolled back, as the installer checks its own: a damaged uninstaller,
+  // or one that cannot be checked, changes nothing.
+  std::wstring detail;
+  const PackageCheck check = CheckEmbeddedPackage(resources, ZEM_IDR_SETUP_MODULE_XML, ZEM_IDR_SETUP_MODULE_DATA,
+                                                  ZEM_IDR_SETUP_MODULE_HASH, &detail);
+  if (check != PackageCheck::kIntact) {
+    Trace(__func__, L"package check: setup module: " + detail + L": ending with 1603, nothing removed");
+    return kExitFailed;
+  }
+
   // An update of this folder that was cut short ends first, so that what
   // is removed is one version: the one the folder holds (this uninstaller
   // runs from it), the other one going now, the client's data kept. Not while
@@ -85,17 +96,6 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
       Trace(__func__, install_folder + L": " + machine::DescribeInterruptedUpdate(update));
     }
   }
-  // The setup module is checked before anything is unpacked or removed, as
-  // the installer checks its own: a damaged uninstaller, or one that cannot
-  // be checked, removes nothing.
-  std::wstring detail;
-  const PackageCheck check = CheckEmbeddedPackage(resources, ZEM_IDR_SETUP_MODULE_XML, ZEM_IDR_SETUP_MODULE_DATA,
-                                                  ZEM_IDR_SETUP_MODULE_HASH, &detail);
-  if (check != PackageCheck::kIntact) {
-    Trace(__func__, L"package check: setup module: " + detail + L": ending with 1603, nothing removed");
-    return kExitFailed;
-  }
-
   // Whether the folder holds an installation now: only then may its own
   // uninstaller go with it at the end.
   *held_installation = system::HoldsProductInstallation(install_folder);

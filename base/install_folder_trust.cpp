@@ -6,7 +6,7 @@ InstallFolderUse DecideInstallFolderUse(const InstallFolderFacts& facts) {
   if (facts.link_on_path) return InstallFolderUse::kRefuseLink;
   if (!facts.exists) return InstallFolderUse::kCreate;
   if (!facts.is_folder) return InstallFolderUse::kRefuseNotFolder;
-  if (facts.inside_program_files || facts.admin_only) return InstallFolderUse::kUseAsIs;
+  if (facts.inside_program_files || (facts.admin_only && facts.parents_keep_names)) return InstallFolderUse::kUseAsIs;
   return facts.empty ? InstallFolderUse::kTakeOverEmpty : InstallFolderUse::kRefuseNotEmpty;
 }
 

@@ -15,9 +15,16 @@
 //   - an existing folder inside Program Files is used (only administrators
 //     can make one there);
 //   - an existing folder elsewhere is used as it is when only
-//     administrators can change it (a folder this installer made earlier);
-//     when it is empty it is taken over (admin-only security, owner
-//     Administrators); when it holds anything it is refused.
+//     administrators can change it (a folder this installer made earlier)
+//     and every folder above it keeps its names (nobody else can rename
+//     one and put a folder or a link of theirs in its place); when it is
+//     empty it is taken over (admin-only security, owner Administrators);
+//     when it holds anything it is refused.
+//
+// An existing folder used as it is (kUseAsIs) is also the only kind an
+// elevated run loads, starts or registers code from when it acts on an
+// installation already there: its uninstaller, regsvr32 on its DLLs, an
+// update in place (system/install_folder.h IsTrustedCodeFolder).
 //
 // Threads: any; no state.
 #pragma once
@@ -31,6 +38,7 @@ struct InstallFolderFacts {
   bool empty = false;                 // ... holding nothing
   bool inside_program_files = false;  // under a Program Files root of the machine
   bool admin_only = false;            // only SYSTEM and administrators may change it (owner included)
+  bool parents_keep_names = false;    // nobody else may rename or replace any folder above it
 };
 
 enum class InstallFolderUse {

@@ -142,7 +142,7 @@ class SystemRunMachine : public run::RunMachine {
   }
 
   bool MarkInstallFolder(const std::wstring& folder) override { return system::WriteInstallMarker(folder); }
-  bool InstallMarked(const std::wstring& folder) override { return system::InstallMarkerNames(folder); }
+  bool InstallMarked(const std::wstring& folder) override { return system::IsTrustedInstallMarker(folder); }
 
   bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) override {
     return system::ReadFreeDiskBytes(drive, free_bytes);

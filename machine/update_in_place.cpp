@@ -81,7 +81,15 @@ bool RemoveTree(const std::wstring& folder) {
 }
 
 // regsvr32 on each DLL, waited for; a DLL that is missing is skipped.
+// Nothing is loaded from a folder others may have changed (the update
+// only begins in a trusted one; this holds for its end and its recovery
+// too).
 bool RunRegsvr32(const std::wstring& folder, const std::vector<std::wstring>& dlls, bool register_them) {
+  if (dlls.empty()) return true;
+  if (!system::IsTrustedCodeFolder(folder)) {
+    Trace(__func__, folder + L": regsvr32 not run on " + std::to_wstring(dlls.size()) + L" DLLs there");
+    return false;
+  }
   bool ok = true;
   for (const std::wstring& dll : dlls) {
     const std::wstring path = folder + L"\\" + dll;

@@ -29,6 +29,10 @@ bool IsTrustedSid(PSID sid) {
   return ::EqualSid(sid, installer) != FALSE;
 }
 
+// Rights that rename, delete or replace an object or what is in it, or
+// give them to anyone.
+constexpr ACCESS_MASK kRenameRights = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | MAXIMUM_ALLOWED;
+
 bool IsCreatorSid(PSID sid) {
   return ::IsWellKnownSid(sid, WinCreatorOwnerSid) || ::IsWellKnownSid(sid, WinCreatorGroupSid);
 }
@@ -121,7 +125,13 @@ FolderTakeOver TakeOverEmptyFolder(const std::wstring& folder) {
   return FolderTakeOver::kFailed;
 }
 
-bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd) {
+namespace {
+
+// Whether the owner of |sd| is trusted and no allow entry grants another
+// SID one of |rights| (|self_only|: entries that apply to the object
+// itself, inherit-only ones skipped). Entries of other types than allow
+// and deny are not judged: false.
+bool OnlyTrustedHold(PSECURITY_DESCRIPTOR sd, ACCESS_MASK rights, bool self_only) {
   if (!sd || !::IsValidSecurityDescriptor(sd)) return false;
   PSID owner = nullptr;
   BOOL owner_defaulted = FALSE;
@@ -138,20 +148,32 @@ bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd) {
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;  // object or callback entries: not judged
     const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
     PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-    if ((allowed->Mask & kChangeRights) == 0 || IsTrustedSid(sid) || IsCreatorSid(sid)) continue;
+    if (self_only && (header->AceFlags & INHERIT_ONLY_ACE)) continue;
+    if ((allowed->Mask & rights) == 0 || IsTrustedSid(sid) || IsCreatorSid(sid)) continue;
     return false;
   }
   return true;
 }
 
-bool IsAdminOnlyPath(const std::wstring& path) {
+bool JudgePath(const std::wstring& path, bool (*judge)(PSECURITY_DESCRIPTOR)) {
   PSECURITY_DESCRIPTOR sd = nullptr;
   DWORD result = ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
                                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
                                          nullptr, nullptr, &sd);
   if (result != ERROR_SUCCESS) return false;
   win::ScopedLocalMemory owned(sd);
-  return IsAdminOnlySecurity(sd);
+  return judge(sd);
 }
+
+}  // namespace
+
+bool IsAdminOnlySecurity(PSECURITY_DESCRIPTOR sd) { return OnlyTrustedHold(sd, kChangeRights, false); }
+
+bool IsNameKeepingSecurity(PSECURITY_DESCRIPTOR sd) { return OnlyTrustedHold(sd, kRenameRights, true); }
+
+bool IsAdminOnlyPath(const std::wstring& path) { return JudgePath(path, IsAdminOnlySecurity); }
+
+bool IsNameKeepingPath(const std::wstring& path) { return JudgePath(path, IsNameKeepingSecurity); }
+
 
 }  // namespace zem::system

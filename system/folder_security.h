@@ -70,4 +70,19 @@ enum class FolderTakeOver {
 // false when they cannot be read.
 [[nodiscard]] bool IsAdminOnlyPath(const std::wstring& path);
 
+// Whether |sd|, a folder's, keeps the names in it where they are: nobody
+// but SYSTEM, Administrators and TrustedInstaller owns the folder or has
+// an allow entry that applies to the folder itself (inherit-only entries
+// do not) granting delete, delete-child, the DACL, the owner, or generic
+// all. Others may still add names (a drive root lets every user make
+// folders), but nobody else can rename, delete or replace the folder or
+// what an administrator put in it. A folder an elevated run acts in must
+// have only such folders above it: otherwise a user renames one of them
+// and puts a link or a folder of theirs under the old name.
+[[nodiscard]] bool IsNameKeepingSecurity(PSECURITY_DESCRIPTOR sd);
+
+// IsNameKeepingSecurity on the owner and DACL of the folder |path|; false
+// when they cannot be read.
+[[nodiscard]] bool IsNameKeepingPath(const std::wstring& path);
+
 }  // namespace zem::system

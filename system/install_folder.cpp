@@ -34,7 +34,30 @@ InstallFolderFacts ReadInstallFolderFacts(const std::wstring& folder) {
     facts.empty = IsEmptyFolder(path);
     facts.admin_only = IsAdminOnlyPath(path);
   }
+  if (facts.admin_only && !facts.inside_program_files) {
+    // Every folder above it, up to its drive's root, keeps its names.
+    facts.parents_keep_names = true;
+    for (size_t end = path.rfind(L'\\'); end != std::wstring::npos && facts.parents_keep_names;
+         end = end == 0 ? std::wstring::npos : path.rfind(L'\\', end - 1)) {
+      std::wstring part = path.substr(0, end);
+      if (part.size() == 2 && part[1] == L':') part += L'\\';
+      if (!IsNameKeepingPath(part)) {
+        win::Trace("ReadInstallFolderFacts", part + L": others may rename or replace what is in it");
+        facts.parents_keep_names = false;
+      }
+      if (IsDriveRoot(part)) break;
+    }
+  }
   return facts;
+}
+
+bool IsTrustedCodeFolder(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  const InstallFolderUse use = DecideInstallFolderUse(ReadInstallFolderFacts(folder));
+  if (use == InstallFolderUse::kUseAsIs) return true;
+  win::Trace(__func__, folder + L": " + DescribeInstallFolderUse(use) +
+                           L" (an elevated run loads, starts and registers nothing from there)");
+  return false;
 }
 
 InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,

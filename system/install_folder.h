@@ -34,6 +34,14 @@ using InstallFolderPrep = ::zem::InstallFolderPrep;
 [[nodiscard]] InstallFolderPrep PrepareInstallFolder(const std::wstring& folder, bool create_in_program_files,
                                                      std::vector<std::wstring>* created = nullptr);
 
+// Whether an elevated run may load, start or register code from the
+// existing folder |folder| (an installation already there: its
+// uninstaller, regsvr32 on its DLLs, an update in place, the end of an
+// update cut short): DecideInstallFolderUse says kUseAsIs, that is inside
+// Program Files, or admin-only with every folder above it keeping its
+// names, and no link on the way. Anything else is traced with why.
+[[nodiscard]] bool IsTrustedCodeFolder(const std::wstring& folder);
+
 // Whether a run may go on with the folder so prepared.
 using ::zem::IsUsable;
 

@@ -6,6 +6,8 @@
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "system/folder_security.h"
+#include "system/install_folder.h"
 #include "system/program_files.h"
 
 namespace zem::system {
@@ -48,6 +50,14 @@ bool InstallMarkerNames(const std::wstring& folder) {
   if (!ReadWholeFile(MarkerPath(folder), &text) || text.empty() || text.size() > kMaxMarkerBytes) return false;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return IsSameFolder(Utf8ToWide(text), folder);
+}
+
+bool IsTrustedInstallMarker(const std::wstring& folder) {
+  if (!InstallMarkerNames(folder)) return false;
+  if (!IsTrustedCodeFolder(folder)) return false;
+  if (IsInsideProgramFiles(folder) || IsAdminOnlyPath(MarkerPath(folder))) return true;
+  win::Trace(__func__, MarkerPath(folder) + L": others may have written it; not taken as ours");
+  return false;
 }
 
 }  // namespace zem::system

@@ -24,4 +24,12 @@ inline constexpr wchar_t kInstallMarkerName[] = L"uninst.dat";
 // True when "<folder>\uninst.dat" exists and names |folder|.
 [[nodiscard]] bool InstallMarkerNames(const std::wstring& folder);
 
+// The marker as an elevated installer may act on it (an update in place,
+// with no uninstaller and no folder check): InstallMarkerNames, in a
+// folder IsTrustedCodeFolder accepts (inside Program Files, or admin-only
+// with every folder above keeping its names), the marker file itself
+// admin-only outside Program Files. Anyone may write a marker into a
+// folder others can change.
+[[nodiscard]] bool IsTrustedInstallMarker(const std::wstring& folder);
+
 }  // namespace zem::system

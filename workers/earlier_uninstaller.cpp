@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/win/trace.h"
 #include "system/folder_security.h"
+#include "system/install_folder.h"
 #include "system/product_installation.h"
 #include "system/product_names.h"
 #include "system/program_files.h"
@@ -25,11 +26,9 @@ bool MayRunEarlierUninstaller(const std::wstring& uninstaller_path) {
   const char* kFn = "MayRunEarlierUninstaller";
   const std::wstring folder = FolderOf(uninstaller_path);
   if (folder.empty()) return false;
-  if (system::IsInsideProgramFiles(folder)) {
-    win::Trace(kFn, uninstaller_path + L": inside Program Files");
-    return true;
-  }
-  if (system::IsAdminOnlyPath(folder) && system::IsAdminOnlyPath(uninstaller_path)) {
+  // The folder and every folder above it, then the program itself.
+  if (system::IsTrustedCodeFolder(folder) &&
+      (system::IsInsideProgramFiles(folder) || system::IsAdminOnlyPath(uninstaller_path))) {
     win::Trace(kFn, uninstaller_path + L": in a folder only administrators can change");
     return true;
   }

@@ -5,6 +5,7 @@
 #include "config/win/ui_strings.h"
 #include "system/environment.h"
 #include "system/folder_tree.h"
+#include "system/install_folder.h"
 #include "system/product_names.h"
 #include "system/reg_process.h"
 #include "system/removal_guard.h"
@@ -29,7 +30,14 @@ void CUninstallBody::Post(int32_t code, int32_t value, const std::wstring& text)
 
 int32_t CUninstallBody::Run() {
   win::Trace(__func__, installFolder);
-  if (skipUnregistration) {
+  // regsvr32 loads each DLL into an elevated process: never one from a
+  // folder others may have changed. Its registration is left behind,
+  // pointing at files this removal deletes.
+  const bool unregister = !skipUnregistration && system::IsTrustedCodeFolder(installFolder);
+  if (!skipUnregistration && !unregister) {
+    win::Trace(__func__, installFolder + L": others may change this folder: its DLLs are not unregistered");
+  }
+  if (!unregister) {
     Post(kMsgDllUnregistered, 1, config::LoadUiString(config::kUiDllsUnregistered));
   } else {
     // Each step reports what it removed, with its outcome, to the page;

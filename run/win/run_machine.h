@@ -135,7 +135,9 @@ class RunMachine {
   // Marks |folder| as an install folder of the product (the mark an
   // uninstall looks for); false when it could not be written.
   virtual bool MarkInstallFolder(const std::wstring& folder) = 0;
-  // |folder| carries the install marker naming it: an install of ours.
+  // |folder| carries the install marker naming it, and both lie where only
+  // administrators can change them: an install of ours, which an update
+  // replaces in place (system/install_marker.h IsTrustedInstallMarker).
   [[nodiscard]] virtual bool InstallMarked(const std::wstring& folder) = 0;
   // Free bytes of |drive| ("C:"); false when they cannot be read.
   [[nodiscard]] virtual bool ReadFreeBytes(const std::wstring& drive, uint64_t* free_bytes) = 0;

@@ -11,7 +11,8 @@ TEST(InstallFolderTrust, DecidesFromWhatWasFound) {
   using U = InstallFolderUse;
   struct Case {
     const char* what;
-    InstallFolderFacts facts;  // link_on_path, exists, is_folder, empty, inside_program_files, admin_only
+    InstallFolderFacts facts;  // link_on_path, exists, is_folder, empty, inside_program_files, admin_only,
+                               // parents_keep_names
     U use;
   } cases[] = {
       {"missing in Program Files", {false, false, false, false, true, false}, U::kCreate},
@@ -19,7 +20,12 @@ TEST(InstallFolderTrust, DecidesFromWhatWasFound) {
       {"missing behind a junction", {true, false, false, false, false, false}, U::kRefuseLink},
       {"existing in Program Files, with the product", {false, true, true, false, true, true}, U::kUseAsIs},
       {"existing in Program Files as Wine reads it", {false, true, true, false, true, false}, U::kUseAsIs},
-      {"a folder the installer secured earlier", {false, true, true, false, false, true}, U::kUseAsIs},
+      {"a folder the installer secured earlier", {false, true, true, false, false, true, true}, U::kUseAsIs},
+      // A user may rename a folder above it and put theirs in its place.
+      {"secured, below a folder a user may rename", {false, true, true, false, false, true, false},
+       U::kRefuseNotEmpty},
+      {"empty, below a folder a user may rename", {false, true, true, true, false, false, false},
+       U::kTakeOverEmpty},
       {"an empty folder a user made", {false, true, true, true, false, false}, U::kTakeOverEmpty},
       {"a user's folder with a file planted", {false, true, true, false, false, false}, U::kRefuseNotEmpty},
       {"a junction a user made, empty target", {true, true, true, true, false, false}, U::kRefuseLink},

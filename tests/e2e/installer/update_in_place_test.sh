@@ -6,13 +6,16 @@
 #   1. to the end: version 2 is whole, the old files are gone;
 #   2. cancelled at the progress page (the one-click page's Cancel; the
 #      update, which shows no page, closed from outside): version 1 is whole;
-#   3. on a drive that fills up (E:, a small tmpfs): 1603, version 1 whole;
+#   3. on a drive that fills up (Program Files on E:, a small tmpfs):
+#      1603, version 1 whole;
 #   4. with a file of version 1 held open by a program: the staged update
 #      writes none of the old files, so it finishes; the old file that
 #      could not be deleted stays with its committed journal, and the next
 #      run finishes the update (where the folder cannot be renamed while a
 #      file in it is open, the swap fails and it rolls back with 1603): one
 #      whole version either way.
+#   5. in a folder others can change, with a planted COM DLL: nothing is
+#      loaded from there (refused with 1639, or removed without regsvr32).
 # Each case in a fresh prefix; in each, the surviving version's client
 # starts. A machine that cannot mount a small file system skips case 3.
 set -euo pipefail
@@ -85,7 +88,9 @@ expect_log 'roll the update back'
 expect_whole_version "$UPDATE_V1" 1.0.0.1
 echo "2. update closed from outside: 1602, version 1 whole"
 
-# 3. A drive that fills up.
+# 3. A drive that fills up: a machine whose Program Files is on E:, a
+# small tmpfs (an update is done in place only where nobody but an
+# administrator can change the folder: Program Files, under Wine).
 next
 small=$products/small-drive
 mkdir -p "$small"
@@ -95,7 +100,15 @@ if mount -t tmpfs -o size=80m zem-update-drive "$small" 2>/dev/null; then
     next
     mount -t tmpfs -o size=80m zem-update-drive "$small"
     ln -sfn "$small" "$E2E_PREFIX/dosdevices/e:"
-    install_version_1 '/DIR=E:\ZEM'
+    mkdir -p "$small/Program Files"
+    for view in 64 32; do
+      e2e_run reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /t REG_SZ \
+        /d 'E:\Program Files' /f /reg:$view >/dev/null || fail "cannot move Program Files to E:"
+    done
+    e2e_run reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramW6432Dir /t REG_SZ \
+      /d 'E:\Program Files' /f /reg:64 >/dev/null || fail "cannot move Program Files to E:"
+    install_version_1
+    [ -f "$small/Program Files/ZEM/ZEM.exe" ] || fail "version 1 is not in E:\Program Files\ZEM"
     # All but 1 MiB of the drive is the user's.
     free_kb=$(df -k --output=avail "$small" | tail -n 1)
     dd if=/dev/zero of="$small/filler.bin" bs=1k count=$((free_kb - 1024)) status=none 2>/dev/null || true
@@ -104,7 +117,7 @@ if mount -t tmpfs -o size=80m zem-update-drive "$small" 2>/dev/null; then
     drive "timeout 180000" "start $exe NOSHOW" "exit 1603" || fail "$form onto a full drive did not end with 1603"
     expect_log 'roll the update back'
     rm -f "$small/filler.bin"
-    expect_whole_version "$UPDATE_V1" 1.0.0.1 "$small/ZEM" 'E:\ZEM'
+    expect_whole_version "$UPDATE_V1" 1.0.0.1 "$small/Program Files/ZEM" 'E:\Program Files\ZEM'
     echo "3. $form onto a drive that fills up: 1603, version 1 whole"
     e2e_cleanup
     unmount_small
@@ -140,20 +153,51 @@ for form in full update; do
   fi
 done
 
-# 5. Outside Program Files anyone may make folders: something not ours
-# already stands under the name the update would work under. The update
-# cannot be staged there, so version 1 is replaced as an install not of
-# ours is (removed first), and what stands there is left as it was.
+# 5. An installation in a folder others can change (under Wine no folder
+# outside Program Files reads as admin-only, as one a user made or an older
+# installer left open would on Windows), with its COM DLL replaced by a
+# library that marks its loading. An elevated run loads nothing from there:
+# an update of it, or an install over it, is refused with 1639 before
+# anything changes, marker or not; installed elsewhere, it is removed
+# without regsvr32; and its own uninstaller leaves the DLLs unregistered.
+loaded() { find "$E2E_PREFIX/drive_c" -name planted-bcrypt-loaded.txt 2>/dev/null | head -n 1; }
+plant() {
+  apps=$E2E_PREFIX/drive_c/Apps/ZEM
+  install_version_1 '/DIR=C:\Apps\ZEM'
+  wait_for_regsvr32
+  cp "$ZEM_BUILD_DIR/tests/e2e/installer/planted/bcrypt.dll" "$apps/GlyphMotion.dll"
+  [ "${1:-}" = unmarked ] && rm -f "$apps/uninst.dat"
+  snapshot=$(cd "$apps" && find . -type f | sort | xargs md5sum)
+}
+unchanged() { [ "$(cd "$apps" && find . -type f | sort | xargs md5sum)" = "$snapshot" ] || fail "$1: the folder was changed"; }
+for marker in marked unmarked; do
+  for exe in "$UPDATE_V2_EXE NOSHOW" "$UPDATE_INC_EXE"; do
+    next
+    plant "$marker"
+    drive "timeout 180000" "start $exe" "exit 1639" || fail "$marker, $exe: not refused with 1639"
+    expect_log 'install folder C:\Apps\ZEM exists, holds files others may have put there'
+    wait_for_regsvr32
+    [ -z "$(loaded)" ] || fail "$marker, $exe: the planted DLL was loaded: $(loaded)"
+    unchanged "$marker, $exe"
+    expect_no_file "$apps.zem-update"
+  done
+  echo "5. an install in a folder others can change ($marker): update and install over it refused, nothing loaded"
+done
 next
-install_version_1 '/DIR=C:\Apps\ZEM'
-squat=$E2E_PREFIX/drive_c/Apps/ZEM.zem-update
-mkdir -p "$squat"
-printf 'not the installer'"'"'s' >"$squat/notes.txt"
-drive "timeout 180000" "start $UPDATE_V2_EXE NOSHOW" "exit 0" ||
-  fail "version 2 over an install whose update folder is taken did not end with 0"
-expect_log 'is taken by something not ours'
-[ "$(cat "$squat/notes.txt" 2>/dev/null)" = "not the installer's" ] && [ "$(ls -A "$squat")" = notes.txt ] ||
-  fail "what stood in the update's folder was changed"
-rm -rf "$squat"
-expect_whole_version "$UPDATE_V2" 2.0.0.7 "$E2E_PREFIX/drive_c/Apps/ZEM" 'C:\Apps\ZEM'
-echo "5. the update's folder taken by something not ours: version 1 removed first, version 2 whole"
+plant
+drive "timeout 180000" "start $UPDATE_V2_EXE NOSHOW \"/DIR=C:\\Program Files\"" "exit 0" ||
+  fail "version 2 into Program Files did not end with 0"
+wait_for_regsvr32
+[ -z "$(loaded)" ] || fail "removing the earlier installation loaded the planted DLL: $(loaded)"
+expect_log 'C:\Apps\ZEM: others may change this folder: its DLLs are not unregistered'
+expect_whole_version "$UPDATE_V2" 2.0.0.7
+echo "5. installed elsewhere: the earlier installation removed without loading its DLLs, version 2 whole"
+next
+plant
+drive "timeout 120000" "start C:\\Apps\\ZEM\\uninst.exe NOSHOW $UNINSTALL_LOG_SWITCH" "exit 0" \
+  "wait-gone Au_.exe timeout=90000" || fail "the uninstaller did not end with 0"
+expect_log 'C:\Apps\ZEM: others may change this folder: its DLLs are not unregistered'
+[ ! -e "$apps/ZEM.exe" ] || fail "the uninstaller did not remove the installation"
+wait_for_regsvr32
+[ -z "$(loaded)" ] || fail "the uninstaller loaded the planted DLL: $(loaded)"
+echo "5. its own uninstaller: removed, the planted DLL not loaded"

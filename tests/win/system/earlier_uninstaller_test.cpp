@@ -12,6 +12,7 @@
 #include "system/environment.h"
 #include "system/install_marker.h"
 #include "system/product_names.h"
+#include "system/program_files.h"
 #include "system/reg_process.h"
 #include "tests/win/system/test_support.h"
 
@@ -26,13 +27,21 @@ using workers::RemoveEarlierInstallation;
 
 TEST(EarlierUninstaller, RunsOnlyFromFoldersUsersCannotChange) {
   ScratchFolder user_writable(L"zem earlier open");
-  EXPECT_TRUE(MayRunEarlierUninstaller(L"C:\\Program Files\\ZEM\\uninst.exe"));
-  EXPECT_TRUE(MayRunEarlierUninstaller(L"C:\\Program Files (x86)\\Nubiset\\ZEM\\uninst.exe"));
+  ScratchFolder program_files(L"zem earlier", ProgramFilesFolder());
+  ASSERT_TRUE(::CreateDirectoryW(program_files.Join(L"ZEM").c_str(), nullptr));
+  EXPECT_TRUE(MayRunEarlierUninstaller(program_files.Join(L"ZEM\\uninst.exe")));
   // Wine keeps no Windows access lists, so a folder outside Program Files
   // never reads back as admin-only here.
   EXPECT_FALSE(MayRunEarlierUninstaller(user_writable.Join(L"uninst.exe")));
   EXPECT_FALSE(MayRunEarlierUninstaller(L"C:\\ZEM\\uninst.exe"));
   EXPECT_FALSE(MayRunEarlierUninstaller(L"uninst.exe"));
+  // A folder that is not there yet, or a link in Program Files: nothing
+  // runs from it.
+  EXPECT_FALSE(MayRunEarlierUninstaller(program_files.Join(L"missing\\uninst.exe")));
+  if (testing::MakeDirectoryLink(program_files.Join(L"linked"), user_writable.path())) {
+    EXPECT_FALSE(MayRunEarlierUninstaller(program_files.Join(L"linked\\uninst.exe")));
+    testing::RemoveDirectoryLink(program_files.Join(L"linked"));
+  }
 }
 
 // The earlier uninstaller is held from its check to its start: while held

@@ -57,6 +57,41 @@ TEST(FolderSecurity, JudgesWhoMayChangeAFolder) {
   EXPECT_FALSE(IsAdminOnlySecurity(nullptr));
 }
 
+// The folders above an install folder: others may add names to them (a
+// drive root lets every user make folders), never rename, delete or
+// replace one, nor give themselves the right to.
+TEST(FolderSecurity, JudgesWhoMayRenameWhatAFolderHolds) {
+  constexpr wchar_t kTi[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  struct Case {
+    const char* what;
+    std::wstring sddl;
+    bool keeps_names;
+  } cases[] = {
+      {"a drive root as Windows makes it (users add folders, own what they add)",
+       std::wstring(L"O:") + kTi +
+           L"D:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)(A;OICI;0x1200a9;;;BU)",
+       true},
+      {"what the installer gives", kAdminOnlyFolderSddl, true},
+      {"users may create sub-folders and files", L"O:BAD:P(A;OICI;FA;;;BA)(A;;0x6;;;BU)", true},
+      {"full control for users on what is made inside only", L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;BU)", true},
+      {"a folder a user made (the user owns it)", L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;BA)", false},
+      {"users may delete what it holds", L"O:BAD:P(A;OICI;FA;;;BA)(A;;0x40;;;BU)", false},
+      {"users may delete or rename the folder itself", L"O:BAD:P(A;OICI;FA;;;BA)(A;;SD;;;AU)", false},
+      {"users may change its access list", L"O:BAD:P(A;OICI;FA;;;BA)(A;;WD;;;BU)", false},
+      {"users may take it over", L"O:BAD:P(A;OICI;FA;;;BA)(A;;WO;;;WD)", false},
+      {"generic all for a user", L"O:BAD:P(A;OICI;FA;;;BA)(A;;GA;;;S-1-5-21-1-2-3-1001)", false},
+      {"no DACL: everyone may do anything", L"O:BA", false},
+  };
+  for (const Case& c : cases) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        << c.what;
+    win::ScopedLocalMemory owned(sd);
+    EXPECT_EQ(IsNameKeepingSecurity(sd), c.keeps_names) << c.what;
+  }
+  EXPECT_FALSE(IsNameKeepingSecurity(nullptr));
+}
+
 // Wine keeps a file's security as Unix permissions: entries for other SIDs
 // than the owner and Everyone are not kept, so what reads back is Wine's
 // mapping. What it does keep: a folder made with the admin-only DACL gives

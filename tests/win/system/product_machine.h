@@ -1,5 +1,7 @@
 // A scratch "machine" for the worker tests: the demo product copied into
-// "<scratch>\Program Files\ZEM Demo", the registry redirected to scratch
+// "<a scratch folder in Program Files>\ZEM Demo" (an elevated removal
+// runs regsvr32 only on DLLs where nobody but administrators can have put
+// them, and under Wine that is Program Files), the registry redirected to scratch
 // keys, and the Start-menu programs, desktop and application-data folders
 // in scratch folders. Clean-up also removes what regsvr32 (a child
 // process, not redirected) wrote for the demo COM servers.
@@ -11,6 +13,7 @@
 
 #include "demo/demo_product.h"
 #include "system/environment.h"
+#include "system/program_files.h"
 #include "tests/win/system/test_support.h"
 
 namespace zem::system::testing {
@@ -20,7 +23,8 @@ class ProductMachineTest : public ::testing::Test {
   ProductMachineTest()
       : folders_{scratch_.Join(L"Programs"), scratch_.Join(L"Desktop"), scratch_.Join(L"AppData")},
         redirect_(Prepare(scratch_, folders_)),
-        install_(scratch_.Join(L"Program Files\\ZEM Demo")) {}
+        program_files_(L"zem worker test", ProgramFilesFolder()),
+        install_(program_files_.Join(L"ZEM Demo")) {}
 
   void SetUp() override {
     ASSERT_TRUE(redirect_.ok());
@@ -73,6 +77,7 @@ class ProductMachineTest : public ::testing::Test {
   ScratchFolder scratch_;
   RegistryRedirect::ShellFolders folders_;
   RegistryRedirect redirect_;
+  ScratchFolder program_files_;
   std::wstring install_;
 };
 
