@@ -246,7 +246,7 @@ int Install(HINSTANCE resources, RunFlags& flags, bool parsed, const std::wstrin
   }
   const std::wstring setup_module = work.Join(system::kSetupModuleFolderName);
   if (!UnpackSetupModule(resources, setup_module, work.Join(kDecodeFileName))) return kExitFailed;
-  if (!LoadSkinEngineFrom(setup_module)) return kExitFailed;
+  if (!LoadSkinEngineFrom(setup_module, silent)) return kExitFailed;
 
   zem::win::TraceMark("preparation");
   config::InstallConfig install_config;

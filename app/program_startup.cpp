@@ -89,13 +89,14 @@ bool UnpackSetupModule(HINSTANCE resources, const std::wstring& folder,
   return true;
 }
 
-bool LoadSkinEngineFrom(const std::wstring& folder) {
+bool LoadSkinEngineFrom(const std::wstring& folder, bool unattended) {
   switch (ui::LoadSkinEngine(folder)) {
     case ui::SkinEngineLoad::kLoaded:
       Trace(__func__, L"skin engine loaded");
       return true;
     case ui::SkinEngineLoad::kLibraryNotLoaded:
       Trace(__func__, L"skin_core.dll could not be loaded");
+      if (unattended) return false;
       // The engine holds the string table, so this text is the program's own.
       ::MessageBoxW(nullptr, L"Load skin_core.dll failed !", L"\x9519\x8BEF", MB_ICONWARNING | MB_OK);
       return false;

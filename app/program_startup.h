@@ -39,8 +39,9 @@ void RestrictLibrarySearch();
 // Loads "skin_core.dll" from |folder| by its full path (its own imports
 // come from the system folder, see ui/win/skin_engine_loader.h). False when the run
 // must end; a library that cannot be loaded is also told to the user with
-// one message box.
-[[nodiscard]] bool LoadSkinEngineFrom(const std::wstring& folder);
+// one message box, unless the run is |unattended| (nobody would click it:
+// the run ends at once, the log says why).
+[[nodiscard]] bool LoadSkinEngineFrom(const std::wstring& folder, bool unattended);
 
 // Releases the pages, unloads the engine and deletes the setup module
 // |folder| but a sub-folder "Application Data". Every worker thread must

@@ -105,7 +105,7 @@ int RemoveInstallation(HINSTANCE resources, const UninstallFlags& flags, const s
   const std::wstring setup_module = work ? work.Join(system::kSetupModuleFolderName) : std::wstring();
   const std::wstring decode_file = work ? work.Join(kDecodeFileName) : std::wstring();
   int exit_code = kExitFailed;
-  if (UnpackSetupModule(resources, setup_module, decode_file) && LoadSkinEngineFrom(setup_module)) {
+  if (UnpackSetupModule(resources, setup_module, decode_file) && LoadSkinEngineFrom(setup_module, flags.no_show != 0)) {
     run::RunContext context = run::DefaultRunContext();
     context.setup_module_folder = setup_module;
     context.uninstall_folder = install_folder;

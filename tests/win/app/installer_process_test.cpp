@@ -185,6 +185,16 @@ TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AndLeav
   EXPECT_EQ(EntriesIn(temp_.path()), std::vector<std::wstring>{L"setup.log"});
 }
 
+// A setup module without its skin engine: an attended run tells the user
+// in one message box; a silent one has nobody to click it, so it ends at
+// once with 1603 and says why in the log (RunProcess gives up after a
+// minute, as a box nobody answers would make it).
+TEST_F(InstallerProcessTest, ASilentRunWithoutTheSkinEngineEndsWith1603WithoutWaiting) {
+  ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_SKIN_EXE), L"NOSHOW", temp_.path());
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << run.log;
+  EXPECT_NE(run.log.find("skin_core.dll could not be loaded"), std::string::npos) << run.log;
+}
+
 // Another process made the old fixed names first and holds files in them
 // open: the installer and the uninstaller (original, copy and clean-up)
 // neither use nor touch them, and leave no folder of their own.
