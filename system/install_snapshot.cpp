@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "base/path_compare.h"
 #include "base/product_names.h"
+#include "base/shell_link_target.h"
+#include "base/snapshot_link_rules.h"
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
@@ -140,9 +146,114 @@ bool CaptureSingle(const Root& root, const std::wstring& path, const std::wstrin
   return true;
 }
 
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ULONG kAsItself = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+
+// A link file's folder and name: "C:\a\b.lnk" -> "C:\a", "b.lnk".
+bool SplitLinkPath(const std::wstring& path, std::wstring* folder, std::wstring* name) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos || slash == 0 || slash + 1 >= path.size()) return false;
+  *folder = path.substr(0, slash);
+  *name = path.substr(slash + 1);
+  return true;
+}
+
+// How the open folder |folder| lists |name|: its attributes, or
+// INVALID_FILE_ATTRIBUTES when it is not listed. Wine opens what a host
+// symbolic link points to even as itself, so only the listing shows such a
+// link for what it is.
+DWORD ListedAttributes(HANDLE folder, const std::wstring& name) {
+  alignas(8) BYTE buffer[16384];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (::GetFileInformationByHandleEx(folder, kind, buffer, sizeof(buffer))) {
+    kind = FileIdBothDirectoryInfo;
+    for (const BYTE* at = buffer;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      if (PathsEqual(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)), name)) {
+        return entry->FileAttributes;
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+// Opens |name| in |folder| as itself, where the system can (Windows; Wine
+// opens what a host symbolic link points to: IsEntryItself tells).
+win::ScopedHandle OpenEntryIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                              ULONG disposition, ULONG options) {
+  NtFileRequest request;
+  request.parent = folder;
+  request.name = name;
+  request.access = access | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  request.attributes = FILE_ATTRIBUTE_NORMAL;
+  request.share = share;
+  request.disposition = disposition;
+  request.options = options | kAsItself;
+  HANDLE handle = nullptr;
+  static_cast<void>(NtCreateFileByName(request, &handle));
+  return win::ScopedHandle(handle);
+}
+
+// The path of what |handle| is open on, without its drive ("\users\...").
+std::wstring NameOfHandle(HANDLE handle) {
+  alignas(8) BYTE buffer[sizeof(FILE_NAME_INFO) + 2 * 32768];
+  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, buffer, sizeof(buffer))) return std::wstring();
+  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer);
+  return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+}
+
+// Whether |entry|, opened as |name| in |folder|, is that entry itself and
+// not what a link there points to: the system names the object it opened,
+// and a link followed names its target.
+bool IsEntryItself(HANDLE folder, const std::wstring& name, HANDLE entry) {
+  std::wstring expected = NameOfHandle(folder);
+  if (expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  const std::wstring opened = NameOfHandle(entry);
+  return !opened.empty() && PathsEqual(opened, expected + name);
+}
+
+bool IsLinkOrFolder(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+}
+
+// The bytes of the regular file |name| in |folder|, at most kLinkLimit; a
+// link there is never read through.
+bool ReadRegularFileIn(HANDLE folder, const std::wstring& name, std::string* bytes) {
+  const DWORD listed = ListedAttributes(folder, name);
+  if (listed == INVALID_FILE_ATTRIBUTES || IsLinkOrFolder(listed)) return false;
+  win::ScopedHandle file = OpenEntryIn(folder, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!file || !::GetFileInformationByHandle(file.Get(), &info) || IsLinkOrFolder(info.dwFileAttributes) ||
+      !IsEntryItself(folder, name, file.Get()) || info.nFileSizeHigh != 0 || info.nFileSizeLow > kLinkLimit) {
+    return false;
+  }
+  std::string read_bytes(info.nFileSizeLow, '\0');
+  DWORD read = 0;
+  if (!read_bytes.empty() &&
+      (!::ReadFile(file.Get(), &read_bytes[0], info.nFileSizeLow, &read, nullptr) || read != read_bytes.size())) {
+    return false;
+  }
+  *bytes = std::move(read_bytes);
+  return true;
+}
+
+// A link as it is now: its bytes, or "nofile" when there is no regular
+// file of at most kLinkLimit at its path. Its folder is opened one folder
+// at a time without links, and a link at the path is never read through:
+// it is kept as missing, so that a roll back removes it as a link.
 void CaptureLink(const std::wstring& path, std::string* out) {
+  std::wstring folder_path, name;
   std::string bytes;
-  if (ReadSmallFile(path, kLinkLimit, &bytes)) {
+  bool link_on_path = false;
+  win::ScopedHandle folder;
+  if (SplitLinkPath(path, &folder_path, &name)) {
+    folder = OpenFolderWithoutLinks(folder_path, FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareAll, &link_on_path);
+  }
+  if (link_on_path) win::Trace(__func__, path + L": a link stands on the path: kept as missing");
+  if (folder && ReadRegularFileIn(folder.Get(), name, &bytes)) {
     *out += "file " + Hex(path) + " " + Hex(bytes.data(), bytes.size()) + "\n";
   } else {
     *out += "nofile " + Hex(path) + "\n";
@@ -187,30 +298,181 @@ LONG DeleteTree(HKEY root, const std::wstring& path) {
   return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
 }
 
-bool PutFileBack(const std::wstring& path, const std::string& bytes) {
-  const size_t slash = path.find_last_of(L'\\');
-  if (slash != std::wstring::npos) ::CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-  win::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr));
-  DWORD written = 0;
-  const bool ok = file.IsValid() && ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                                nullptr) && written == bytes.size();
-  if (!ok) win::TraceLastError(__func__, path + L": not put back");
-  return ok;
+// Where the product makes links, for a roll back by this user: the link
+// paths of both scopes, and the program groups, the one link folder a
+// restore may create (inside an existing programs menu).
+struct LinkPlaces {
+  std::vector<std::wstring> links;
+  std::vector<std::wstring> creatable_folders;
+};
+
+LinkPlaces ProductLinkPlaces() {
+  LinkPlaces places;
+  for (LinkScope scope : {LinkScope::kCurrentUser, LinkScope::kAllUsers}) {
+    const std::vector<std::wstring> links = CShortCut::LinkPaths(scope);
+    places.links.insert(places.links.end(), links.begin(), links.end());
+    std::wstring group = CShortCut::ProgramGroupFolder(scope);
+    while (!group.empty() && group.back() == L'\\') group.pop_back();
+    if (!group.empty()) places.creatable_folders.push_back(group);
+  }
+  return places;
 }
 
-bool RemoveLinkFile(const std::wstring& path) {
-  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  // Through handles from the drive's root, as every link removal.
-  if (DeletePathWithoutLinks(path, PathKind::kFile)) return true;
-  win::Trace(__func__, path + L": cannot be removed");
-  return false;
+std::optional<std::wstring> FromAnsiCodePage(std::string_view ansi) {
+  if (ansi.empty()) return std::wstring();
+  const int size = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()),
+                                         nullptr, 0);
+  if (size <= 0) return std::nullopt;
+  std::wstring wide(size, L'\0');
+  ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), static_cast<int>(ansi.size()), &wide[0], size);
+  return wide;
+}
+
+// The link folder |path| opened one folder at a time without links, to add
+// and delete files in; a missing one of |places|' creatable folders is
+// made in its parent, opened the same way.
+win::ScopedHandle OpenLinkFolder(const std::wstring& path, const LinkPlaces& places, bool* link_on_path) {
+  constexpr ACCESS_MASK kAccess = FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE;
+  win::ScopedHandle folder = OpenFolderWithoutLinks(path, kAccess, kShareAll, link_on_path);
+  if (folder || *link_on_path) return folder;
+  bool creatable = false;
+  for (const std::wstring& allowed : places.creatable_folders) creatable = creatable || PathsEqual(allowed, path);
+  std::wstring parent_path, name;
+  if (!creatable || !SplitLinkPath(path, &parent_path, &name)) return folder;
+  win::ScopedHandle parent =
+      OpenFolderWithoutLinks(parent_path, FILE_LIST_DIRECTORY | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE, kShareAll,
+                             link_on_path);
+  if (!parent || ListedAttributes(parent.Get(), name) != INVALID_FILE_ATTRIBUTES) return folder;
+  // FILE_CREATE: made by this call, so nothing stood there to be followed.
+  return OpenEntryIn(parent.Get(), name, kAccess, kShareAll, FILE_CREATE, FILE_DIRECTORY_FILE);
+}
+
+// Frees |name| in |folder|: a file there is deleted, a link as a link. A
+// folder, or a link that cannot be opened as itself (Wine opens what a host
+// link points to), stays, and what it points to is never touched.
+bool FreeLinkName(HANDLE folder, const std::wstring& name, const std::wstring& path) {
+  const DWORD listed = ListedAttributes(folder, name);
+  if (listed == INVALID_FILE_ATTRIBUTES) return true;
+  win::ScopedHandle entry = OpenEntryIn(folder, name, DELETE, kShareAll, FILE_OPEN, 0);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!entry || !::GetFileInformationByHandle(entry.Get(), &info)) {
+    win::TraceLastError(__func__, path + L": cannot be opened");
+    return false;
+  }
+  const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (((listed & FILE_ATTRIBUTE_REPARSE_POINT) && !link) || !IsEntryItself(folder, name, entry.Get())) {
+    win::Trace(__func__, path + L": a link that cannot be opened as itself; left alone, and not written through");
+    return false;
+  }
+  if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    win::Trace(__func__, path + L": a folder stands there; left alone");
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
+    win::TraceLastError(__func__, path + L": not deleted");
+    return false;
+  }
+  return true;
+}
+
+// Renames the open file |file| to |name| in |folder| (by the folder's
+// handle), replacing the entry there: a link there is replaced as a link,
+// never written through. False with the last error set.
+bool RenameOver(HANDLE file, HANDLE folder, const std::wstring& name) {
+  const size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + name_bytes + sizeof(wchar_t), 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<ULONG>(name_bytes);
+  std::memcpy(rename->FileName, name.data(), name_bytes);
+  IO_STATUS_BLOCK io = {};
+  const NTSTATUS status =
+      ::NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  if (status < 0) ::SetLastError(::RtlNtStatusToDosError(status));
+  return status >= 0;
+}
+
+// Writes |bytes| at the link path |path|: a new file beside it, in its
+// folder opened without links, renamed over whatever stands at the path
+// (a link there replaced as a link), so nothing is ever written through.
+bool PutLinkBack(const std::wstring& path, const std::string& bytes, const LinkPlaces& places) {
+  std::wstring folder_path, name;
+  bool link_on_path = false;
+  win::ScopedHandle folder;
+  if (SplitLinkPath(path, &folder_path, &name)) folder = OpenLinkFolder(folder_path, places, &link_on_path);
+  if (!folder) {
+    if (link_on_path) {
+      win::Trace(__func__, path + L": a link stands on the path: not put back");
+    } else {
+      win::TraceLastError(__func__, path + L": its folder cannot be opened: not put back");
+    }
+    return false;
+  }
+  const DWORD listed = ListedAttributes(folder.Get(), name);
+  if (listed != INVALID_FILE_ATTRIBUTES && !(listed & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (listed & FILE_ATTRIBUTE_DIRECTORY)) {
+    win::Trace(__func__, path + L": a folder stands there: not put back");
+    return false;
+  }
+  const std::wstring scratch = name + L".zem-restore";
+  if (!FreeLinkName(folder.Get(), scratch, path + L".zem-restore")) return false;
+  win::ScopedHandle file = OpenEntryIn(folder.Get(), scratch, GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                                       FILE_NON_DIRECTORY_FILE | FILE_WRITE_THROUGH);
+  if (!file) {
+    win::TraceLastError(__func__, path + L".zem-restore: cannot be created: not put back");
+    return false;
+  }
+  DWORD written = 0;
+  if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size() || !RenameOver(file.Get(), folder.Get(), name)) {
+    win::TraceLastError(__func__, path + L": not put back");
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    static_cast<void>(::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof(disposition)));
+    return false;
+  }
+  return true;
+}
+
+// Removes what stands at the link path |path| (a file, or a link as a
+// link), through its folder opened without links.
+bool RemoveLink(const std::wstring& path) {
+  std::wstring folder_path, name;
+  bool link_on_path = false;
+  win::ScopedHandle folder;
+  if (SplitLinkPath(path, &folder_path, &name)) {
+    folder = OpenFolderWithoutLinks(folder_path, FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareAll, &link_on_path);
+  }
+  if (link_on_path) {
+    win::Trace(__func__, path + L": a link stands on the path: left alone");
+    return false;
+  }
+  return !folder || FreeLinkName(folder.Get(), name, path);  // no folder: no link either
+}
+
+bool RestoreLink(const std::wstring& path, const std::string& bytes, const std::wstring& install_folder,
+                 const LinkPlaces& places) {
+  const SnapshotLinkAction action =
+      DecideSnapshotLinkRestore(path, places.links, ReadShellLinkTarget(bytes, FromAnsiCodePage), install_folder);
+  win::Trace(__func__, path + L": " + DescribeSnapshotLinkAction(action));
+  return action != SnapshotLinkAction::kRestore || PutLinkBack(path, bytes, places);
+}
+
+bool RestoreMissingLink(const std::wstring& path, const LinkPlaces& places) {
+  const SnapshotLinkAction action = DecideSnapshotLinkRemoval(path, places.links);
+  if (action != SnapshotLinkAction::kRemove) {
+    win::Trace(__func__, path + L": " + DescribeSnapshotLinkAction(action));
+    return true;
+  }
+  return RemoveLink(path);
 }
 
 }  // namespace
 
 bool CaptureInstallSnapshot(const std::wstring& install_folder, const std::wstring& file) {
   std::string out = "zem-records 1\n";
+  out += "folder " + Hex(install_folder) + "\n";
   bool ok = CaptureTree(kRoots[0], std::wstring(kUninstallRoot) + L"\\" + product::kProductShortName, &out);
   ok = CaptureTree(kRoots[2], product::kProductShortName, &out) && ok;
   ok = CaptureSingle(kRoots[1], kMuiCacheKey, install_folder + L"\\" + product::ClientExeName(), &out) && ok;
@@ -232,6 +494,8 @@ bool RestoreInstallSnapshot(const std::wstring& file) {
     return false;
   }
   bool ok = true;
+  const LinkPlaces places = ProductLinkPlaces();
+  std::wstring install_folder;  // none: no link is put back
   const Root* tree_root = nullptr;
   std::wstring tree_path;
   win::ScopedRegKey current;
@@ -273,11 +537,13 @@ bool RestoreInstallSnapshot(const std::wstring& file) {
         const LONG result = ::RegDeleteValueW(key.Get(), name.c_str());
         ok = (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) && ok;
       }
+    } else if (kind == "folder" && f.size() == 2) {
+      ok = UnhexWide(f[1], &install_folder) && ok;
     } else if (kind == "file" && f.size() == 3) {
       std::string bytes;
-      ok = UnhexWide(f[1], &path) && Unhex(f[2], &bytes) && PutFileBack(path, bytes) && ok;
+      ok = UnhexWide(f[1], &path) && Unhex(f[2], &bytes) && RestoreLink(path, bytes, install_folder, places) && ok;
     } else if (kind == "nofile" && f.size() == 2) {
-      ok = UnhexWide(f[1], &path) && RemoveLinkFile(path) && ok;
+      ok = UnhexWide(f[1], &path) && RestoreMissingLink(path, places) && ok;
     } else if (kind != "zem-records" && kind != "end") {
       win::Trace(__func__, L"a line of no known kind");
       ok = false;

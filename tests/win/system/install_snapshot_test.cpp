@@ -1,10 +1,14 @@
 // The records and links of an installation kept and put back exactly
 // (registry redirected to scratch keys, shell folders to scratch folders),
-// and the hard-linked copy an update stages from.
+// the product's links only and never through a link, and the hard-linked
+// copy an update stages from.
 #include "system/install_snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include "base/shell_link_target.h"
+#include "base/utf.h"
+#include "base/win/trace.h"
 #include "system/linked_copy.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
@@ -60,8 +64,20 @@ class InstallSnapshotTest : public ::testing::Test {
   }
 
   std::wstring DesktopLink() const { return folders_.desktop + L"\\Nubiset.LNK"; }
+  std::wstring GroupFolder() const { return folders_.programs + L"\\Nubiset"; }
+
+  // RestoreInstallSnapshot of |name| with the trace kept; the trace.
+  std::string RestoreTraced(const wchar_t* name, bool* ok = nullptr) {
+    const std::wstring log = scratch_.Join(std::wstring(name) + L"." + std::to_wstring(++restores_) + L".log");
+    EXPECT_TRUE(win::OpenTraceLog(log));
+    const bool restored = RestoreInstallSnapshot(scratch_.Join(name));
+    win::CloseTraceLog();
+    if (ok) *ok = restored;
+    return testing::ReadBytes(log);
+  }
 
   ScratchFolder scratch_;
+  int restores_ = 0;
   RegistryRedirect::ShellFolders folders_;
   RegistryRedirect redirect_;
 };
@@ -88,6 +104,9 @@ TEST_F(InstallSnapshotTest, RecordsAndLinksComeBackExactly) {
   RegSet(HKEY_LOCAL_MACHINE, kUninstallKey + L"\\Added", L"New", L"value");
   ASSERT_TRUE(::DeleteFileW(DesktopLink().c_str()));
   ASSERT_TRUE(CShortCut::DeleteStartupShortcut());
+  // The program group goes too: the roll back makes it again.
+  ASSERT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
+  ASSERT_FALSE(testing::Exists(GroupFolder()));
   ASSERT_NE(Capture(L"changed"), before);
 
   ASSERT_TRUE(RestoreInstallSnapshot(scratch_.Join(L"before")));
@@ -119,6 +138,129 @@ TEST_F(InstallSnapshotTest, ASnapshotCutShortPutsNothingBack) {
   EXPECT_FALSE(RestoreInstallSnapshot(cut));
   EXPECT_FALSE(RestoreInstallSnapshot(scratch_.Join(L"missing")));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), L"2.0.0.7");
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) text += std::string{kDigits[c >> 4], kDigits[c & 15]};
+  return text.empty() ? "-" : text;
+}
+
+// A symbolic link |link| to the file |target|: made by the system where it
+// can; under Wine, which makes none, a host link, which Windows programs
+// there open as the file it points to (only a folder's listing shows it
+// as a reparse point).
+bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
+  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) && testing::Exists(link)) return true;
+  const std::string unix_target = testing::UnixPath(target), unix_link = testing::UnixPath(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  win::ScopedHandle ln = testing::StartProgram(
+      L"Z:\\bin\\ln", L"-s \"" + Utf8ToWide(unix_target) + L"\" \"" + Utf8ToWide(unix_link) + L"\"");
+  return testing::WaitFor([&] { return testing::Exists(link); }, 10000);
+}
+
+// The links the product saves name the install folder's files, and read so.
+TEST_F(InstallSnapshotTest, TheProductsLinksReadAsLinksIntoTheInstallFolder) {
+  Install(kFolder, "1.0.0.1");
+  const std::vector<std::wstring> links = CShortCut::LinkPaths(LinkScope::kCurrentUser);
+  ASSERT_GE(links.size(), 3u);
+  EXPECT_EQ(ReadShellLinkTarget(testing::ReadBytes(links[0])), std::optional<std::wstring>(kFolder + L"\\ZEM.exe"));
+  EXPECT_EQ(ReadShellLinkTarget(testing::ReadBytes(links[1])), std::optional<std::wstring>(kFolder + L"\\uninst.exe"));
+  EXPECT_EQ(ReadShellLinkTarget(testing::ReadBytes(DesktopLink())),
+            std::optional<std::wstring>(kFolder + L"\\ZEM.exe"));
+}
+
+// A user who may change the link folders turns a link's path, or the
+// program group, into a link to a file or folder of the machine (under
+// Wine a host symbolic link) before the roll back: nothing is written,
+// removed or created through it, whether the product's link was kept or
+// was not there.
+TEST_F(InstallSnapshotTest, ALinkAtALinksPathNeverLeadsTheRestoreElsewhere) {
+  struct Case {
+    const char* what;
+    bool link_was_there;
+    bool group_is_link;  // else the desktop link's path is
+  } cases[] = {
+      {"the desktop link's path, the link kept", true, false},
+      {"the desktop link's path, no link kept", false, false},
+      {"the program group, its links kept", true, true},
+  };
+  const std::wstring victim_folder = scratch_.Join(L"Program Files ZEM");
+  ASSERT_TRUE(::CreateDirectoryW(victim_folder.c_str(), nullptr));
+  const std::wstring victim = victim_folder + L"\\GlyphMotion.dll";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(testing::WriteBytes(victim, "the real DLL"));
+    if (c.link_was_there) Install(kFolder, "1.0.0.1");
+    const std::string snapshot = Capture(L"before");
+    Install(kFolder, "2.0.0.7");
+    const std::wstring planted = c.group_is_link ? GroupFolder() : DesktopLink();
+    if (c.group_is_link) {
+      ASSERT_TRUE(CShortCut::DeleteProgramGroupShortcuts());  // the empty group goes with them
+      ASSERT_FALSE(testing::Exists(GroupFolder()));
+      ASSERT_TRUE(testing::MakeDirectoryLink(GroupFolder(), victim_folder));
+    } else {
+      ASSERT_TRUE(::DeleteFileW(DesktopLink().c_str()));
+      ASSERT_TRUE(MakeFileLink(DesktopLink(), victim));
+    }
+    ASSERT_EQ(testing::ReadBytes(planted + (c.group_is_link ? L"\\GlyphMotion.dll" : L"")), "the real DLL");
+    const std::string trace = RestoreTraced(L"before");
+    EXPECT_EQ(testing::ReadBytes(victim), "the real DLL") << trace;
+    EXPECT_FALSE(testing::Exists(victim_folder + L"\\Nubiset.LNK")) << trace;
+    if (c.group_is_link) {
+      EXPECT_NE(trace.find(WideToUtf8(GroupFolder()) + "\\Nubiset.LNK: a link stands on the path: not put back"),
+                std::string::npos)
+          << trace;
+    } else if (c.link_was_there) {
+      // The link in its place is replaced, as a link.
+      EXPECT_EQ(ReadShellLinkTarget(testing::ReadBytes(DesktopLink())),
+                std::optional<std::wstring>(kFolder + L"\\ZEM.exe"))
+          << trace;
+    }
+    // The link itself (by the host, where Wine would delete what it points to).
+    testing::RemoveDirectoryLink(planted);
+    ASSERT_TRUE(testing::Exists(victim)) << trace;
+  }
+}
+
+// What the user put at a link's path is no link of the product (arbitrary
+// bytes, or a shell link to a program elsewhere), and a snapshot that names
+// a path in another folder: none of it is written back, nor removed; the
+// product's own links are, byte for byte.
+TEST_F(InstallSnapshotTest, OnlyTheProductsLinksArePutBackAndOnlyWhereItMakesThem) {
+  Install(kFolder, "1.0.0.1");
+  const std::vector<std::wstring> links = CShortCut::LinkPaths(LinkScope::kCurrentUser);
+  const std::wstring client_link = links[0], uninstall_link = links[1];
+  const std::string uninstall_bytes = testing::ReadBytes(uninstall_link);
+  ASSERT_TRUE(testing::WriteBytes(DesktopLink(), "MZ\x90 a program, not a link"));
+  ASSERT_TRUE(CreateShellLink(client_link.c_str(), L"C:\\windows\\system32\\cmd.exe", nullptr));
+  const std::string planted_link = testing::ReadBytes(client_link);
+  std::string snapshot = Capture(L"before");
+  // A snapshot naming files elsewhere (as no capture writes it).
+  const std::wstring victim = scratch_.Join(L"GlyphMotion.dll"), kept = scratch_.Join(L"kept.txt");
+  ASSERT_TRUE(testing::WriteBytes(victim, "the real DLL"));
+  ASSERT_TRUE(testing::WriteBytes(kept, "kept"));
+  snapshot.insert(snapshot.size() - 4, "file " + Hex(WideToUtf8(victim)) + " " + Hex(uninstall_bytes) + "\n" +
+                                           "nofile " + Hex(WideToUtf8(kept)) + "\n");
+  ASSERT_TRUE(testing::WriteBytes(scratch_.Join(L"before"), snapshot));
+
+  // The update's version, then the roll back.
+  Install(kFolder, "2.0.0.7");
+  ASSERT_TRUE(::DeleteFileW(uninstall_link.c_str()));
+  bool ok = false;
+  const std::string trace = RestoreTraced(L"before", &ok);
+  EXPECT_TRUE(ok) << trace;
+  EXPECT_NE(testing::ReadBytes(DesktopLink()), "MZ\x90 a program, not a link");
+  EXPECT_NE(testing::ReadBytes(client_link), planted_link);
+  EXPECT_EQ(testing::ReadBytes(uninstall_link), uninstall_bytes);
+  EXPECT_EQ(testing::ReadBytes(victim), "the real DLL");
+  EXPECT_EQ(testing::ReadBytes(kept), "kept");
+  EXPECT_NE(trace.find(WideToUtf8(DesktopLink()) + ": not a link of the product: not restored"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(WideToUtf8(client_link) + ": not a link of the product: not restored"), std::string::npos);
+  EXPECT_NE(trace.find(WideToUtf8(victim) + ": not a path the product makes links at"), std::string::npos);
+  EXPECT_NE(trace.find(WideToUtf8(kept) + ": not a path the product makes links at"), std::string::npos);
 }
 
 TEST(LinkedCopyTest, TheCopySharesTheDataButNeverWritesThroughTheInstalledFiles) {
