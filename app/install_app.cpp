@@ -132,8 +132,8 @@ bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, bool dry_run, st
   return true;
 }
 
-// The folder a run that nobody is asked in (or one given "/DIR=") would
-// install into, judged as the install page would judge it but before
+// The folder a run that nobody is asked in (an update included), or one
+// given "/DIR=", would install into, judged as the install page would judge it but before
 // anything changes: nothing is removed, unregistered or staged for a
 // folder that is then refused. That covers an earlier installation in a
 // folder others can change (an update would run regsvr32 on its DLLs, and
@@ -143,7 +143,8 @@ bool AcceptChosenFolder(run::InstallRunKind kind, bool handset, bool dry_run, st
 // has the wizard's folder box.
 bool AcceptTargetFolder(run::InstallRunKind kind, const run::RunContext& context, const std::wstring& phone_folder) {
   if (kind == run::InstallRunKind::kHandset) return true;
-  if (!run::RunsWithoutAsking(kind) && context.chosen_install_folder.empty()) return true;
+  const bool unattended = run::RunsWithoutAsking(kind) || kind == run::InstallRunKind::kIncremental;
+  if (!unattended && context.chosen_install_folder.empty()) return true;
   const run::InstallFacts facts = run::DetectInstallFacts(machine::RealRunMachine(), context, kind, phone_folder);
   const std::wstring folder = run::OneClickInstallFolder(kind, facts, phone_folder, nullptr);
   if (folder.empty()) return true;

@@ -18,7 +18,8 @@ mkdir -p "$DRIVE_C/plans"
 
 # What a dry run must not change.
 snapshot() {
-  (cd "$DRIVE_C" && find "Program Files/ZEM" "Apps" "phone" -printf '%p %s %T@\n' 2>/dev/null | sort) || true
+  (cd "$DRIVE_C" && find "Program Files/ZEM" "Program Files/Nubiset" "Apps" "phone" -printf '%p %s %T@ %i\n' \
+    2>/dev/null | sort) || true
   local key
   for key in "$UNINSTALL_KEY" "$RUN_KEY" "$GLYPH_KEY" "$TALVOX_KEY"; do e2e_reg_query "$key" /s || true; done
   e2e_reg_query_view 64 'HKCR\ZEM' /s || true
@@ -125,13 +126,24 @@ real_run 0 "$SETUP_EXE" NOSHOW
 expect_as_planned overwrite
 close_client
 
+# A folder for /DIR that a user made: empty, a real run would take it
+# over (and install); holding a file, it is refused. The dry run takes
+# over nothing: the folder is the same one afterwards.
+mkdir -p "$DRIVE_C/Apps/ZEM"
+dry_run user-folder 0 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Apps\""
+expect_plan user-folder 'p["exit_code"] == 0 and p["folder"] == "C:\\Apps\\ZEM"'
+printf 'planted' >"$DRIVE_C/Apps/ZEM/version.dll"
+dry_run user-folder-planted 1639 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Apps\""
+expect_plan user-folder-planted 'p["planned"] is False and p["exit_code"] == 1639'
+rm -rf "$DRIVE_C/Apps"
+
 # Into another folder with /DIR: the earlier installation is removed
 # first; the dry run makes no folder for /DIR (and removes none).
-dry_run elsewhere 0 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Apps\""
-expect_plan elsewhere 'p["folder"] == "C:\\Apps\\ZEM" and p["folder_reason"] == "/DIR"'
+dry_run elsewhere 0 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Program Files\\Nubiset\""
+expect_plan elsewhere 'p["folder"] == "C:\\Program Files\\Nubiset\\ZEM" and p["folder_reason"] == "/DIR"'
 expect_plan elsewhere 'p["earlier"]["handling"] in ("removed by its uninstaller", "removed by the installer'"'"'s worker")'
-expect_no_file "$DRIVE_C/Apps"
-real_run 0 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Apps\""
+expect_no_file "$DRIVE_C/Program Files/Nubiset"
+real_run 0 "$SETUP_EXE" NOSHOW "\"/DIR=C:\\Program Files\\Nubiset\""
 expect_as_planned elsewhere
 expect_no_file "$PROGRAM_FILES/ZEM/ZEM.exe"
 close_client
@@ -139,7 +151,7 @@ close_client
 # An incremental update of that installation.
 make_update_products
 dry_run update 0 "$UPDATE_INC_EXE"
-expect_plan update 'p["kind"] == "incremental" and p["folder"] == "C:\\Apps\\ZEM"'
+expect_plan update 'p["kind"] == "incremental" and p["folder"] == "C:\\Program Files\\Nubiset\\ZEM"'
 real_run 0 "$UPDATE_INC_EXE"
 expect_as_planned update
 close_client
