@@ -1,8 +1,12 @@
 // The log a run was asked for with "/LOG[=FILE]" (app/log_switch.h): opens
 // it as the trace's log (base/win/trace.h), a new file, "/LOG" alone naming
-// "<temporary folder>\<program>-<date>-<time>.log". A log that cannot be
-// created (the file exists already, the folder is missing) leaves the run
-// without a log; it never ends the run.
+// "<temporary folder>\<program>-<date>-<time>.log". The file is created
+// through its folder opened one folder at a time from the volume's root
+// (system/nt_file.h): a link on its path (a junction or a symbolic link in
+// place of a folder) is never followed, and the log then goes to that
+// default file, which says why. A log that cannot be created (the file
+// exists already, the folder is missing) leaves the run without a log; it
+// never ends the run.
 //
 // Threads: call on the main thread at start-up.
 #pragma once

@@ -1,5 +1,7 @@
 #include "system/nt_file.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "base/path_compare.h"
@@ -33,6 +35,7 @@ bool SplitPath(const std::wstring& path, std::wstring* nt_root, std::vector<std:
   for (size_t at = normalized.find(L'\\'); at != std::wstring::npos; at = normalized.find(L'\\', at + 1)) {
     if (IsDriveRoot(normalized.substr(0, at))) root_end = at;
   }
+  if (!normalized.empty() && IsDriveRoot(normalized)) root_end = normalized.size();  // the root itself
   if (root_end == std::wstring::npos) return false;
   std::wstring root = normalized.substr(0, root_end);
   if (root.rfind(L"\\\\?\\", 0) == 0) root = root.substr(4);
@@ -85,6 +88,61 @@ bool IsPlainFolder(HANDLE handle, bool* link) {
     return false;
   }
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The name of the open file or folder |handle| on its volume ("\a\b").
+bool NameOnVolume(HANDLE handle, std::wstring* name) {
+  std::vector<DWORD> buffer((sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t)) / sizeof(DWORD) + 1);
+  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(DWORD));
+  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), size)) return false;
+  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+  name->assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  return true;
+}
+
+// Whether |entry|, opened as |name| in |folder|, is that entry itself. Wine
+// opens what a host link points to, and lists a link to a file as that
+// file; only the name of what was opened then tells it apart.
+bool IsEntryItself(HANDLE folder, HANDLE entry, const std::wstring& name) {
+  std::wstring folder_name, entry_name;
+  if (!NameOnVolume(folder, &folder_name) || !NameOnVolume(entry, &entry_name)) return false;
+  if (folder_name.empty() || folder_name.back() != L'\\') folder_name += L'\\';
+  return PathsEqual(entry_name, folder_name + name);
+}
+
+// Deletes |name|, listed in |parent| with |listed| attributes, as
+// DeletePathWithoutLinks says; |function| and |shown| name it in the trace.
+// With |only_itself| an entry that opens as something else (a link Wine
+// follows) is left alone too.
+bool DeleteListedEntry(HANDLE parent, const std::wstring& name, DWORD listed, PathKind kind, const char* function,
+                       const std::wstring& shown, bool only_itself = false) {
+  win::ScopedHandle entry = OpenPart(parent, name, DELETE, kShareAll);
+  if (!entry) {
+    win::TraceLastError(function, shown + L": cannot be opened");
+    return false;
+  }
+  if (only_itself && !IsEntryItself(parent, entry.Get(), name)) {
+    win::Trace(function, shown + L": a link that cannot be opened as itself; left alone");
+    return false;
+  }
+  const bool listed_folder = (listed & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!(listed & FILE_ATTRIBUTE_REPARSE_POINT) && listed_folder != (kind == PathKind::kFolder)) {
+    win::Trace(function, shown + (listed_folder ? L": a folder, not a file; left alone" : L": a file, not a folder; left alone"));
+    return false;
+  }
+  // A link is deleted only when the handle is the link itself.
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if ((listed & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (!::GetFileInformationByHandle(entry.Get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    win::Trace(function, shown + L": a link that cannot be opened as itself; left alone");
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
+    win::TraceLastError(function, shown + L": not deleted");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -156,26 +214,91 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
   const std::wstring name = normalized.substr(slash + 1);
   const DWORD listed = ListedAttributes(parent.Get(), name);
   if (listed == INVALID_FILE_ATTRIBUTES) return false;  // not there
-  win::ScopedHandle entry = OpenPart(parent.Get(), name, DELETE, kShareAll);
-  if (!entry) {
-    win::TraceLastError(__func__, normalized + L": cannot be opened");
-    return false;
+  return DeleteListedEntry(parent.Get(), name, listed, kind, __func__, normalized);
+}
+
+bool OpenFileFolder(const std::wstring& path, FileInFolder* file, bool* link_on_path) {
+  if (link_on_path) *link_on_path = false;
+  // A relative name is made full as Windows would open it; "." and ".."
+  // go with it, as Windows drops them by their text.
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   }
-  const bool listed_folder = (listed & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (!(listed & FILE_ATTRIBUTE_REPARSE_POINT) && listed_folder != (kind == PathKind::kFolder)) {
-    win::Trace(__func__, normalized + (listed_folder ? L": a folder, not a file; left alone" : L": a file, not a folder; left alone"));
-    return false;
+  if (length == 0 || length >= full.size()) return false;
+  full.resize(length);
+  const size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash + 1 >= full.size()) return false;
+  win::ScopedHandle folder = OpenFolderWithoutLinks(full.substr(0, slash), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                                    kShareAll, link_on_path);
+  if (!folder) return false;
+  file->folder = std::move(folder);
+  file->name = full.substr(slash + 1);
+  return true;
+}
+
+win::ScopedHandle CreateNewFileIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                                  ULONG options) {
+  NtFileRequest request;
+  request.parent = folder;
+  request.name = name;
+  request.access = access | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  request.attributes = FILE_ATTRIBUTE_NORMAL;
+  request.share = share;
+  request.disposition = FILE_CREATE;
+  request.options = options | FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+  HANDLE handle = nullptr;
+  static_cast<void>(NtCreateFileByName(request, &handle));
+  return win::ScopedHandle(handle);
+}
+
+win::ScopedHandle OpenFileToReadIn(HANDLE folder, const std::wstring& name) {
+  const DWORD listed = ListedAttributes(folder, name);
+  if (listed != INVALID_FILE_ATTRIBUTES && (listed & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return win::ScopedHandle();
   }
-  // A link is deleted only when the handle is the link itself.
+  NtFileRequest request;
+  request.parent = folder;
+  request.name = name;
+  request.access = GENERIC_READ | SYNCHRONIZE;
+  request.share = FILE_SHARE_READ;
+  request.disposition = FILE_OPEN;
+  request.options = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+  HANDLE handle = nullptr;
+  if (NtCreateFileByName(request, &handle) < 0) return win::ScopedHandle();
+  win::ScopedHandle file(handle);
   BY_HANDLE_FILE_INFORMATION info = {};
-  if ((listed & FILE_ATTRIBUTE_REPARSE_POINT) &&
-      (!::GetFileInformationByHandle(entry.Get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
-    win::Trace(__func__, normalized + L": a link that cannot be opened as itself; left alone");
-    return false;
+  if (!::GetFileInformationByHandle(file.Get(), &info)) return win::ScopedHandle();
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      !IsEntryItself(folder, file.Get(), name)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return win::ScopedHandle();
   }
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
-    win::TraceLastError(__func__, normalized + L": not deleted");
+  return file;
+}
+
+bool FreeNameIn(HANDLE folder, const std::wstring& name, const std::wstring& shown) {
+  const DWORD listed = ListedAttributes(folder, name);
+  if (listed == INVALID_FILE_ATTRIBUTES) return true;  // free
+  return DeleteListedEntry(folder, name, listed, PathKind::kFile, __func__, shown, true);
+}
+
+bool RenameIntoFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace) {
+  const size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<ULONG>(bytes);
+  std::copy(name.begin(), name.end(), rename->FileName);
+  IO_STATUS_BLOCK io = {};
+  const NTSTATUS status =
+      ::NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  if (status < 0) {
+    ::SetLastError(::RtlNtStatusToDosError(status));
     return false;
   }
   return true;

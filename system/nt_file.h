@@ -4,7 +4,8 @@
 // work folder is made and opened in one step, with its security in place
 // (system/work_folder.h); and a path is opened one folder at a time from
 // its volume's root, never through a link, for removals that run elevated
-// in folders others can change (a profile, a Desktop).
+// in folders others can change (a profile, a Desktop), and for the files
+// the installer writes for its caller (system/durable_file.h, its log).
 //
 // Threads: any; no state.
 #pragma once
@@ -54,5 +55,45 @@ enum class PathKind { kFile, kFolder };
 // what it points to). True when it is gone; false, with the Win32 code
 // traced, when it stays or was not there.
 [[nodiscard]] bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind);
+
+// A file's folder held open, for files the installer writes for its caller
+// (a report, a plan, its log, its journal) in folders others may change:
+// the folder is opened once by OpenFolderWithoutLinks, and the file is
+// then made, replaced and read by its name in that folder only, so a folder
+// on the path swapped for a link afterwards changes nothing.
+struct FileInFolder {
+  win::ScopedHandle folder;  // listed, traversed; shared with everyone
+  std::wstring name;         // the file's name in |folder|
+};
+
+// Opens the folder of the file |path| (made full first: GetFullPathNameW)
+// as above. False, with |*link_on_path| set when that was why, when the
+// path names no file in a folder that can be opened without links.
+[[nodiscard]] bool OpenFileFolder(const std::wstring& path, FileInFolder* file, bool* link_on_path = nullptr);
+
+// Creates |name| in |folder| as a new file, opened for |access| (synchronous
+// reads and writes) with |share|; |options| adds FILE_* create options
+// (FILE_WRITE_THROUGH). Any name taken, a link included, fails it: a link
+// is never followed. Empty on failure, the thread's last error then set.
+[[nodiscard]] win::ScopedHandle CreateNewFileIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
+                                                ULONG share, ULONG options = 0);
+
+// Opens the existing file |name| in |folder| as itself, for reading. Empty
+// (last error set) when it is missing, a folder, or a link: a link is never
+// followed, not even where the system opens what it points to (Wine).
+[[nodiscard]] win::ScopedHandle OpenFileToReadIn(HANDLE folder, const std::wstring& name);
+
+// Frees the name |name| in |folder| for a new file: a file there is
+// deleted, a link is deleted as a link (never what it points to). True when
+// the name is free; false (traced as |shown|, with the Win32 code) when a
+// folder stands there, or a link that cannot be opened as itself (Wine
+// opens what a host link points to: such a link stays, and what it points
+// to is never touched).
+[[nodiscard]] bool FreeNameIn(HANDLE folder, const std::wstring& name, const std::wstring& shown);
+
+// Renames the open file |file| (opened with DELETE) to |name| in |folder|,
+// the folder given by its handle (never by a path), replacing a file of
+// that name when |replace|. False, with the last error set, when it fails.
+[[nodiscard]] bool RenameIntoFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace);
 
 }  // namespace zem::system

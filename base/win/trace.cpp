@@ -62,6 +62,14 @@ bool OpenTraceLog(const std::wstring& path) {
   return sink.file.IsValid();
 }
 
+bool UseTraceLog(ScopedHandle file) {
+  ScopedHandleOrInvalid log(file ? file.Release() : INVALID_HANDLE_VALUE);
+  TraceSink& sink = Sink();
+  AutoLock guard(sink.lock);
+  sink.file = std::move(log);
+  return sink.file.IsValid();
+}
+
 void CloseTraceLog() {
   TraceSink& sink = Sink();
   AutoLock guard(sink.lock);

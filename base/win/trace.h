@@ -13,7 +13,9 @@
 // The log is always a new file: OpenTraceLog never opens an existing file
 // (nor a link standing at that name), so it can neither append to nor
 // overwrite anything; when it cannot create the file the run goes on
-// without a log.
+// without a log. The programs create their log themselves, through its
+// folder opened without links (app/run_log.h), and hand it over with
+// UseTraceLog.
 //
 // Threads: any thread may call Trace, OpenTraceLog and CloseTraceLog; one
 // record is written whole before the next one starts. A record that cannot
@@ -26,6 +28,8 @@
 #pragma once
 
 #include <string>
+
+#include "base/win/scoped_resource.h"
 
 namespace zem::win {
 
@@ -43,6 +47,11 @@ void TraceLastError(const char* function, const std::wstring& what);
 // at that name) and directs later records to it, closing any earlier log.
 // False, with records discarded from now on, when it cannot be created.
 [[nodiscard]] bool OpenTraceLog(const std::wstring& path);
+
+// Directs later records to |file|, a new file the caller created for
+// writing (synchronous) and hands over, closing any earlier log. False,
+// with records discarded from now on, for an empty |file|.
+[[nodiscard]] bool UseTraceLog(ScopedHandle file);
 
 // Closes the log; later records are discarded.
 void CloseTraceLog();

@@ -6,7 +6,10 @@
 # its meaning; after a silent uninstall it counts the files that left the
 # folder; after a power cut during an install it still parses, shows the
 # last phase reached and no exit code. The report's path has blanks and
-# the whole argument is quoted, as a deployment tool passes it.
+# the whole argument is quoted, as a deployment tool passes it. With its
+# folder swapped for a link to another folder, neither the report nor the
+# log is written through it: the files there stay as they were, the run
+# ends as it would, and the log goes to the temporary folder, saying why.
 set -euo pipefail
 source "${ZEM_SOURCE_DIR:-$(dirname "$0")/../../..}/tests/e2e/e2e_prefix.sh"
 e2e_prefix_new
@@ -113,4 +116,29 @@ check_report "$killed" \
   'r["ended"] is False and "exit_code" not in r and "exit_meaning" not in r' \
   'r["phase"] in ("install", "after extraction", "finish")' \
   'steps.get("detect") == "done" and r["kind"] == "silent"'
+# The report's folder swapped for a link (a user may change a folder made
+# under C:\ with the default inheritance) to a folder holding a report and
+# a scratch of the same names: neither is deleted nor replaced, nor is a log
+# made there; the refused /DIR still ends the run with 1639, and the log,
+# in the temporary folder, says why the report and the log were not
+# written.
+e2e_server_up
+victim=$E2E_PREFIX/drive_c/victim
+mkdir -p "$victim"
+printf ORIG >"$victim/zem.json"
+printf KEEP >"$victim/zem.json.new"
+rm -rf "$E2E_PREFIX/drive_c/deploy logs"
+ln -s "$victim" "$E2E_PREFIX/drive_c/deploy logs"
+rm -f "$TEMP_FOLDER"/ZEMSetup-*.log
+drive "timeout 60000" "start $(e2e_winpath "$ZEM_BUILD_DIR/app/ZEMSetup.exe") NOSHOW /DIR=Apps \"/LOG=$(report_win setup.log)\" \"/REPORT=$(report_win zem.json)\"" \
+  "exit 1639" || fail "a report and a log behind a link changed the run's end"
+[ "$(cat "$victim/zem.json")" = ORIG ] || fail "the report was written through the link: $(cat "$victim/zem.json")"
+[ "$(cat "$victim/zem.json.new" 2>/dev/null)" = KEEP ] || fail "the scratch behind the link was deleted or written"
+[ ! -e "$victim/setup.log" ] || fail "the log was written through the link"
+temp_log=$(ls "$TEMP_FOLDER"/ZEMSetup-*.log 2>/dev/null | head -n 1)
+[ -n "$temp_log" ] || fail "no log in the temporary folder after a /LOG behind a link"
+grep -qF 'C:\deploy logs\setup.log: a link stands on the path: no log written there' "$temp_log" ||
+  { cat "$temp_log" >&2; fail "the log does not say why it is not at C:\deploy logs\setup.log"; }
+grep -qF 'C:\deploy logs\zem.json: a link stands on the path: not written' "$temp_log" ||
+  { cat "$temp_log" >&2; fail "the log does not say why the report was not written"; }
 echo "report test passed"
