@@ -1,6 +1,7 @@
 // The real ZEMSetup.exe and uninst.exe as child processes, each run with a
 // temporary folder of its own (TEMP and TMP point into a scratch folder, so
-// their work folders land there) and the trace in a log file there
+// an unelevated run's work folders land there; an elevated run's go to the
+// system's temporary folder) and the trace in a log file there
 // ("/LOG="): the early ends, their exit codes, what they leave, and names
 // planted in the temporary folder.
 #include <gtest/gtest.h>
@@ -115,10 +116,35 @@ std::vector<std::wstring> EntriesIn(const std::wstring& folder) {
   return found;
 }
 
-// Waits up to |ms| until no work folder is left in |folder| (the
-// uninstaller's copy and its clean-up run on after the original ended).
-bool WaitUntilNoWorkFolder(const std::wstring& folder, DWORD ms) {
-  return zem::test::WaitFor([&] { return WorkFoldersIn(folder).empty(); }, ms, 200);
+// Where the programs started here make their work folders: with this
+// process's token, elevated (or SYSTEM) in the system's temporary folder
+// whatever TEMP says (system/work_folder.h), unelevated in |temp|.
+std::wstring WorkFolderParent(const std::wstring& temp) {
+  return system::ProcessIsElevatedOrSystem() ? system::DefaultWorkFolderParent() : temp;
+}
+
+// The work folder that the log's "unpacked into <work folder>\setupmodule"
+// names; empty when there is none.
+std::wstring UnpackedWorkFolder(const std::string& log) {
+  const std::string marker = "unpacked into ";
+  const size_t at = log.find(marker);
+  if (at == std::string::npos) return std::wstring();
+  const size_t end = log.find_first_of("\r\n", at);
+  const std::wstring setup_module = zem::Utf8ToWide(log.substr(at + marker.size(), end - at - marker.size()));
+  const size_t slash = setup_module.rfind(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : setup_module.substr(0, slash);
+}
+
+// The work folders in |temp| and, for an elevated run, in the system's
+// temporary folder.
+std::vector<std::wstring> WorkFoldersOfRuns(const std::wstring& temp) {
+  std::vector<std::wstring> found = WorkFoldersIn(temp);
+  if (WorkFolderParent(temp) != temp) {
+    const std::vector<std::wstring> system_temp = WorkFoldersIn(WorkFolderParent(temp));
+    found.insert(found.end(), system_temp.begin(), system_temp.end());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // |path| created with |bytes| and kept open without sharing, as a process
@@ -134,6 +160,24 @@ win::ScopedHandleOrInvalid HoldFile(const std::wstring& path, const std::string&
 class InstallerProcessTest : public testing::Test {
  protected:
   ScratchFolder temp_{L"installer temp"};
+  // What the system's temporary folder held before (other programs' work
+  // folders, of test programs that run beside this one).
+  const std::vector<std::wstring> work_folders_before_ = WorkFoldersOfRuns(temp_.path());
+
+  // Waits up to |ms| until no work folder is left in |temp| or, for an
+  // elevated run, in the system's temporary folder, but those that were
+  // there before (the uninstaller's copy and its clean-up run on after
+  // the original ended).
+  bool WaitUntilNoWorkFolder(const std::wstring& temp, DWORD ms) const {
+    return zem::test::WaitFor(
+        [&] {
+          const std::vector<std::wstring> now = WorkFoldersOfRuns(temp);
+          return std::all_of(now.begin(), now.end(), [&](const std::wstring& name) {
+            return std::binary_search(work_folders_before_.begin(), work_folders_before_.end(), name);
+          });
+        },
+        ms, 200);
+  }
   std::wstring SetupModule() const { return temp_.Join(L"setupmodule"); }
 
   // uninst.exe in a folder that holds no installation (its copy removes
@@ -177,12 +221,36 @@ TEST_F(InstallerProcessTest, UsbPhoneWithoutAFolderEndsBeforeTheMutex) {
 TEST_F(InstallerProcessTest, ASetupModuleWithoutConfigurationEndsWith1603AndLeavesNothing) {
   ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", temp_.path());
   EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << run.log;
-  EXPECT_NE(run.log.find("unpacked into " + zem::WideToUtf8(temp_.path()) + "\\zemsetup-"),
+  EXPECT_NE(run.log.find("unpacked into " + zem::WideToUtf8(WorkFolderParent(temp_.path())) + "\\zemsetup-"),
             std::string::npos) << run.log;
   EXPECT_NE(run.log.find("skin engine loaded"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("install_conf.xml is missing"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("main dialog"), std::string::npos) << run.log;
   EXPECT_EQ(EntriesIn(temp_.path()), std::vector<std::wstring>{L"setup.log"});
+  const std::wstring work = UnpackedWorkFolder(run.log);
+  EXPECT_FALSE(work.empty()) << run.log;
+  EXPECT_FALSE(Exists(work)) << zem::WideToUtf8(work);
+}
+
+// An elevated run makes its work folder in the system's temporary folder,
+// found from the Windows folder: where TEMP and TMP point (the user's to
+// set, in the user's profile) stays empty, and a TEMP too long for a path
+// changes nothing.
+TEST_F(InstallerProcessTest, AnElevatedRunUnpacksIntoTheSystemsTemporaryFolderWhateverTempSays) {
+  if (!system::ProcessIsElevatedOrSystem()) GTEST_SKIP() << "not elevated: TEMP is the work folder's parent";
+  const std::wstring temp = temp_.Join(L"temp");
+  ASSERT_TRUE(CreateFolderTree(temp));
+  for (const std::wstring& named : {temp, L"C:\\" + std::wstring(MAX_PATH + 40, L'x')}) {
+    ProcessRun run = RunInstallerProcess(WindowsPath(ZEM_TEST_SETUP_NO_CONF_EXE), L"", named, L"", temp_.path());
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(kExitFailed)) << run.log;
+    EXPECT_NE(run.log.find("unpacked into " + zem::WideToUtf8(system::DefaultWorkFolderParent()) + "\\zemsetup-"),
+              std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("install_conf.xml is missing"), std::string::npos) << run.log;
+    EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
+    const std::wstring work = UnpackedWorkFolder(run.log);
+    EXPECT_FALSE(work.empty()) << run.log;
+    EXPECT_FALSE(Exists(work)) << zem::WideToUtf8(work);
+  }
 }
 
 // A setup module without its skin engine: an attended run tells the user
@@ -289,12 +357,15 @@ TEST_F(InstallerProcessTest, ACopyThatFindsAnotherUninstallerRemovesItself) {
   EXPECT_EQ(EntriesIn(temp), std::vector<std::wstring>{});
 }
 
-// No temporary folder (TEMP and TMP too long for a path): the installer
-// and the uninstaller end with 1603 before unpacking anything, and nothing
+// No temporary folder (TEMP and TMP too long for a path) for an unelevated
+// run: the installer and the uninstaller end with 1603 before unpacking anything, and nothing
 // lands in the folder they were started in. The uninstaller runs from a
 // copy in a folder of its own that holds no installation, so even a run
 // that went on would remove nothing.
 TEST_F(InstallerProcessTest, WithoutATemporaryFolderTheRunEndsWith1603) {
+  if (system::ProcessIsElevatedOrSystem()) {
+    GTEST_SKIP() << "elevated: TEMP is not read for the work folder (see the test above)";
+  }
   const std::wstring too_long = L"C:\\" + std::wstring(MAX_PATH + 40, L'x');
   const std::wstring current = temp_.Join(L"current");
   const std::wstring product = temp_.Join(L"product");
