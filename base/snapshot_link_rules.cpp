@@ -5,10 +5,21 @@
 namespace zem {
 namespace {
 
-bool IsAllowedLinkPath(std::wstring_view entry_path, const std::vector<std::wstring>& allowed_link_paths) {
+bool EndsWithLinkExtension(std::wstring_view name) {
+  constexpr std::wstring_view kExtension = L".lnk";
+  return name.size() > kExtension.size() && PathsEqual(name.substr(name.size() - kExtension.size()), kExtension);
+}
+
+bool IsAllowedLinkPath(std::wstring_view entry_path, const ProductLinkPlaces& places) {
   if (!IsPlainLocalPath(entry_path)) return false;
-  for (const std::wstring& allowed : allowed_link_paths) {
+  for (const std::wstring& allowed : places.link_paths) {
     if (PathsEqual(entry_path, allowed)) return true;
+  }
+  const size_t slash = entry_path.rfind(L'\\');
+  const std::wstring_view folder = entry_path.substr(0, slash), name = entry_path.substr(slash + 1);
+  for (std::wstring_view allowed : places.link_folders) {
+    while (!allowed.empty() && allowed.back() == L'\\') allowed.remove_suffix(1);
+    if (!allowed.empty() && PathsEqual(folder, allowed) && EndsWithLinkExtension(name)) return true;
   }
   return false;
 }
@@ -41,12 +52,11 @@ bool IsPlainLocalPath(std::wstring_view path) {
   return true;
 }
 
-SnapshotLinkAction DecideSnapshotLinkRestore(std::wstring_view entry_path,
-                                             const std::vector<std::wstring>& allowed_link_paths,
+SnapshotLinkAction DecideSnapshotLinkRestore(std::wstring_view entry_path, const ProductLinkPlaces& places,
                                              const std::optional<std::wstring>& target,
                                              std::wstring_view install_folder) {
   while (!install_folder.empty() && install_folder.back() == L'\\') install_folder.remove_suffix(1);
-  if (!IsAllowedLinkPath(entry_path, allowed_link_paths)) return SnapshotLinkAction::kSkipNotALinkPath;
+  if (!IsAllowedLinkPath(entry_path, places)) return SnapshotLinkAction::kSkipNotALinkPath;
   if (!target || !IsPlainLocalPath(*target) || !IsPlainLocalPath(install_folder) ||
       !IsPathBelowFolder(*target, install_folder)) {
     return SnapshotLinkAction::kSkipNotAProductLink;
@@ -54,10 +64,8 @@ SnapshotLinkAction DecideSnapshotLinkRestore(std::wstring_view entry_path,
   return SnapshotLinkAction::kRestore;
 }
 
-SnapshotLinkAction DecideSnapshotLinkRemoval(std::wstring_view entry_path,
-                                             const std::vector<std::wstring>& allowed_link_paths) {
-  return IsAllowedLinkPath(entry_path, allowed_link_paths) ? SnapshotLinkAction::kRemove
-                                                           : SnapshotLinkAction::kSkipNotALinkPath;
+SnapshotLinkAction DecideSnapshotLinkRemoval(std::wstring_view entry_path, const ProductLinkPlaces& places) {
+  return IsAllowedLinkPath(entry_path, places) ? SnapshotLinkAction::kRemove : SnapshotLinkAction::kSkipNotALinkPath;
 }
 
 const wchar_t* DescribeSnapshotLinkAction(SnapshotLinkAction action) {

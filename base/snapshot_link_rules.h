@@ -24,18 +24,28 @@ enum class SnapshotLinkAction {
   kSkipNotAProductLink,  // not a shell link, or one that leads out of the install folder
 };
 
-// A link that was there: |entry_path| as the snapshot names it,
-// |allowed_link_paths| every path the product makes links at (both
-// scopes), |target| what the kept bytes link to (nullopt: not a shell
-// link), |install_folder| the folder the update was of.
+// Where the product makes links, for the user restoring, both scopes.
+struct ProductLinkPlaces {
+  // Every link path (folder and name), when the link names are known.
+  std::vector<std::wstring> link_paths;
+  // The folders the links go in, for a roll back that runs before the link
+  // names can be known (they are UI texts, and a run ends an update cut
+  // short before it has read its string table): then a plain ".lnk" name
+  // right in one of these folders is taken as the product's.
+  std::vector<std::wstring> link_folders;
+};
+
+// A link that was there: |entry_path| as the snapshot names it, |target|
+// what the kept bytes link to (nullopt: not a shell link),
+// |install_folder| the folder the update was of.
 [[nodiscard]] SnapshotLinkAction DecideSnapshotLinkRestore(std::wstring_view entry_path,
-                                                           const std::vector<std::wstring>& allowed_link_paths,
+                                                           const ProductLinkPlaces& places,
                                                            const std::optional<std::wstring>& target,
                                                            std::wstring_view install_folder);
 
 // A link that was not there: removed again only at a product link path.
 [[nodiscard]] SnapshotLinkAction DecideSnapshotLinkRemoval(std::wstring_view entry_path,
-                                                           const std::vector<std::wstring>& allowed_link_paths);
+                                                           const ProductLinkPlaces& places);
 
 // A plain local path the shell reads one way only: "X:\" and then
 // components that are not empty, ".", "..", and hold no "/", ":" or other

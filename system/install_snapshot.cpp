@@ -14,6 +14,7 @@
 #include "base/utf.h"
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
+#include "config/win/ui_strings.h"
 #include "system/durable_file.h"
 #include "system/nt_file.h"
 #include "system/registry_locations.h"
@@ -299,22 +300,32 @@ LONG DeleteTree(HKEY root, const std::wstring& path) {
 }
 
 // Where the product makes links, for a roll back by this user: the link
-// paths of both scopes, and the program groups, the one link folder a
-// restore may create (inside an existing programs menu).
+// paths of both scopes (or, before the run has read its string table and
+// so cannot name the links, the folders they go in), and the program
+// groups, the one link folder a restore may create (inside an existing
+// programs menu).
 struct LinkPlaces {
-  std::vector<std::wstring> links;
+  ProductLinkPlaces rules;
   std::vector<std::wstring> creatable_folders;
 };
 
-LinkPlaces ProductLinkPlaces() {
+LinkPlaces FindLinkPlaces() {
   LinkPlaces places;
+  const bool names_known = !config::LoadUiString(config::kUiGroupClientLinkName).empty();
   for (LinkScope scope : {LinkScope::kCurrentUser, LinkScope::kAllUsers}) {
-    const std::vector<std::wstring> links = CShortCut::LinkPaths(scope);
-    places.links.insert(places.links.end(), links.begin(), links.end());
     std::wstring group = CShortCut::ProgramGroupFolder(scope);
     while (!group.empty() && group.back() == L'\\') group.pop_back();
     if (!group.empty()) places.creatable_folders.push_back(group);
+    if (names_known) {
+      const std::vector<std::wstring> links = CShortCut::LinkPaths(scope);
+      places.rules.link_paths.insert(places.rules.link_paths.end(), links.begin(), links.end());
+    } else {
+      for (const std::wstring& folder : {group, CShortCut::DesktopFolder(scope)}) {
+        if (!folder.empty()) places.rules.link_folders.push_back(folder);
+      }
+    }
   }
+  if (!names_known) win::Trace(__func__, L"the link names are not known yet: links in the product's link folders");
   return places;
 }
 
@@ -454,13 +465,13 @@ bool RemoveLink(const std::wstring& path) {
 bool RestoreLink(const std::wstring& path, const std::string& bytes, const std::wstring& install_folder,
                  const LinkPlaces& places) {
   const SnapshotLinkAction action =
-      DecideSnapshotLinkRestore(path, places.links, ReadShellLinkTarget(bytes, FromAnsiCodePage), install_folder);
+      DecideSnapshotLinkRestore(path, places.rules, ReadShellLinkTarget(bytes, FromAnsiCodePage), install_folder);
   win::Trace(__func__, path + L": " + DescribeSnapshotLinkAction(action));
   return action != SnapshotLinkAction::kRestore || PutLinkBack(path, bytes, places);
 }
 
 bool RestoreMissingLink(const std::wstring& path, const LinkPlaces& places) {
-  const SnapshotLinkAction action = DecideSnapshotLinkRemoval(path, places.links);
+  const SnapshotLinkAction action = DecideSnapshotLinkRemoval(path, places.rules);
   if (action != SnapshotLinkAction::kRemove) {
     win::Trace(__func__, path + L": " + DescribeSnapshotLinkAction(action));
     return true;
@@ -494,7 +505,7 @@ bool RestoreInstallSnapshot(const std::wstring& file) {
     return false;
   }
   bool ok = true;
-  const LinkPlaces places = ProductLinkPlaces();
+  const LinkPlaces places = FindLinkPlaces();
   std::wstring install_folder;  // none: no link is put back
   const Root* tree_root = nullptr;
   std::wstring tree_path;

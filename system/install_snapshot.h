@@ -15,8 +15,10 @@
 // alone, never written through, when restored. And only the product's own
 // links go back (base/snapshot_link_rules.h): at a path the product makes
 // links at for the user restoring (system/shortcut.h CShortCut::LinkPaths,
-// both scopes), bytes that are a shell link into the install folder the
-// snapshot names (base/shell_link_target.h). Any other entry is traced
+// both scopes; a roll back at the start of a run, before the UI string
+// table that names the links is read, takes any ".lnk" right in the
+// product's link folders), bytes that are a shell link into the install
+// folder the snapshot names (base/shell_link_target.h). Any other entry is traced
 // ("not a link of the product: not restored") and left alone, and the rest
 // still goes back. A missing program group is made again in its parent.
 //

@@ -11,6 +11,7 @@
 
 #include "base/shell_link_target.h"
 #include "base/snapshot_link_rules.h"
+#include "base/utf.h"
 
 namespace zem {
 namespace {
@@ -168,6 +169,7 @@ TEST(SnapshotLinkRules, PutsBackOnlyProductLinksAtProductLinkPaths) {
       L"C:\\users\\ann\\Start Menu\\Programs\\Nubiset\\Nubiset.lnk",
       L"C:\\users\\Public\\Desktop\\Nubiset.lnk",
   };
+  const ProductLinkPlaces places = {allowed, {}};
   const std::wstring desktop = allowed[0];
   const std::optional<std::wstring> client = folder + L"\\ZEM.exe";
   struct Case {
@@ -196,29 +198,48 @@ TEST(SnapshotLinkRules, PutsBackOnlyProductLinksAtProductLinkPaths) {
       {"an empty component", desktop, L"C:\\Program Files\\ZEM\\\\ZEM.exe", A::kSkipNotAProductLink},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DecideSnapshotLinkRestore(c.path, allowed, c.target, folder), c.action) << c.what;
+    EXPECT_EQ(DecideSnapshotLinkRestore(c.path, places, c.target, folder), c.action) << c.what;
   }
   // The install folder as the snapshot names it, with or without a
   // trailing backslash; no folder at all restores nothing.
-  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, allowed, client, folder + L"\\"), A::kRestore);
-  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, allowed, client, L""), A::kSkipNotAProductLink);
+  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, places, client, folder + L"\\"), A::kRestore);
+  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, places, client, L""), A::kSkipNotAProductLink);
   // The bytes decide through their target: the product's link, and the
   // same link pointing one letter out of the folder.
   const std::string wine = FromHex(kWineClientLinkHex);
-  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, allowed, ReadShellLinkTarget(wine), L"C:\\Program Files\\ZEM Demo"),
+  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, places, ReadShellLinkTarget(wine), L"C:\\Program Files\\ZEM Demo"),
             A::kRestore);
   std::string moved = wine;
   moved[moved.find("Demo", LinkInfoAt(wine))] = 'd';
-  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, allowed, ReadShellLinkTarget(moved), L"C:\\Program Files\\ZEM Demo"),
+  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, places, ReadShellLinkTarget(moved), L"C:\\Program Files\\ZEM Demo"),
             A::kRestore)
       << "letter case is no other folder";
   moved[moved.find("demo", LinkInfoAt(wine)) + 3] = 'x';
-  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, allowed, ReadShellLinkTarget(moved), L"C:\\Program Files\\ZEM Demo"),
+  EXPECT_EQ(DecideSnapshotLinkRestore(desktop, places, ReadShellLinkTarget(moved), L"C:\\Program Files\\ZEM Demo"),
             A::kSkipNotAProductLink);
 
   // A link that was not there is removed at the product's paths only.
-  EXPECT_EQ(DecideSnapshotLinkRemoval(allowed[1], allowed), A::kRemove);
-  EXPECT_EQ(DecideSnapshotLinkRemoval(L"C:\\Program Files\\ZEM\\GlyphMotion.dll", allowed), A::kSkipNotALinkPath);
+  EXPECT_EQ(DecideSnapshotLinkRemoval(allowed[1], places), A::kRemove);
+  EXPECT_EQ(DecideSnapshotLinkRemoval(L"C:\\Program Files\\ZEM\\GlyphMotion.dll", places), A::kSkipNotALinkPath);
+
+  // Before the link names are known, a ".lnk" name right in one of the
+  // link folders.
+  const ProductLinkPlaces folders_only = {{}, {L"C:\\users\\ann\\Desktop", L"C:\\users\\ann\\Programs\\Nubiset\\"}};
+  struct FolderCase {
+    const wchar_t* path;
+    A action;
+  } folder_cases[] = {
+      {L"C:\\users\\ann\\Desktop\\Nubiset.lnk", A::kRestore},
+      {L"C:\\users\\ann\\programs\\nubiset\\\u5e2e\u52a9.LNK", A::kRestore},
+      {L"C:\\users\\ann\\Desktop\\GlyphMotion.dll", A::kSkipNotALinkPath},
+      {L"C:\\users\\ann\\Desktop\\.lnk", A::kSkipNotALinkPath},
+      {L"C:\\users\\ann\\Desktop\\sub\\Nubiset.lnk", A::kSkipNotALinkPath},
+      {L"C:\\users\\ann\\Programs\\Nubiset.lnk", A::kSkipNotALinkPath},
+      {L"C:\\users\\ann\\Desktop\\..\\Nubiset.lnk", A::kSkipNotALinkPath},
+  };
+  for (const FolderCase& c : folder_cases) {
+    EXPECT_EQ(DecideSnapshotLinkRestore(c.path, folders_only, client, folder), c.action) << WideToUtf8(c.path);
+  }
   for (A action : {A::kRestore, A::kRemove, A::kSkipNotALinkPath, A::kSkipNotAProductLink}) {
     EXPECT_NE(std::wstring(DescribeSnapshotLinkAction(action)), L"?");
   }

@@ -9,6 +9,7 @@
 #include "base/shell_link_target.h"
 #include "base/utf.h"
 #include "base/win/trace.h"
+#include "config/win/ui_strings.h"
 #include "system/linked_copy.h"
 #include "system/reg_process.h"
 #include "system/shortcut.h"
@@ -261,6 +262,32 @@ TEST_F(InstallSnapshotTest, OnlyTheProductsLinksArePutBackAndOnlyWhereItMakesThe
   EXPECT_NE(trace.find(WideToUtf8(client_link) + ": not a link of the product: not restored"), std::string::npos);
   EXPECT_NE(trace.find(WideToUtf8(victim) + ": not a path the product makes links at"), std::string::npos);
   EXPECT_NE(trace.find(WideToUtf8(kept) + ": not a path the product makes links at"), std::string::npos);
+}
+
+// A run ends an update cut short before it has read its string table, so
+// it cannot name the links: the product's links go back right in the
+// product's link folders (the program group made again), and nothing else.
+TEST_F(InstallSnapshotTest, BeforeTheLinkNamesAreKnownLinksGoBackOnlyIntoTheLinkFolders) {
+  Install(kFolder, "1.0.0.1");
+  const std::vector<std::wstring> links = CShortCut::LinkPaths(LinkScope::kCurrentUser);
+  const std::string client_bytes = testing::ReadBytes(links[0]);
+  std::string snapshot = Capture(L"before");
+  const std::wstring planted = folders_.desktop + L"\\GlyphMotion.dll";
+  snapshot.insert(snapshot.size() - 4, "file " + Hex(WideToUtf8(planted)) + " " + Hex(client_bytes) + "\n");
+  ASSERT_TRUE(testing::WriteBytes(scratch_.Join(L"before"), snapshot));
+  ASSERT_TRUE(CShortCut::DeleteProgramGroupShortcuts());
+  ASSERT_TRUE(CShortCut::DeleteDesktopShortcut());
+  ASSERT_FALSE(testing::Exists(GroupFolder()));
+
+  static_cast<void>(config::SetUiStringTableFile(L""));
+  ASSERT_TRUE(config::LoadUiString(config::kUiGroupClientLinkName).empty());
+  const std::string trace = RestoreTraced(L"before");
+  testing::UseShippedStringTable();
+  EXPECT_NE(trace.find("the link names are not known yet"), std::string::npos) << trace;
+  EXPECT_EQ(testing::ReadBytes(links[0]), client_bytes) << trace;
+  EXPECT_EQ(ReadShellLinkTarget(testing::ReadBytes(DesktopLink())),
+            std::optional<std::wstring>(kFolder + L"\\ZEM.exe"));
+  EXPECT_FALSE(testing::Exists(planted));
 }
 
 TEST(LinkedCopyTest, TheCopySharesTheDataButNeverWritesThroughTheInstalledFiles) {
