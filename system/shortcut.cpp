@@ -10,6 +10,7 @@
 #include "base/win/scoped_resource.h"
 #include "base/win/trace.h"
 #include "config/win/ui_strings.h"
+#include "system/durable_file.h"
 #include "system/environment.h"
 #include "system/nt_file.h"
 #include "system/product_names.h"
@@ -71,8 +72,29 @@ bool CreateShellLink(const wchar_t* link_path, const wchar_t* target_path, const
   link->SetPath(target_path);
   if (icon_path) link->SetIconLocation(icon_path, 0);
   link->SetShowCmd(SW_SHOWNORMAL);
-  win::ComPtr<IPersistFile> file = link.As<IPersistFile>();
-  return file && SUCCEEDED(file->Save(link_path, FALSE));
+  // The link is made in memory, then written as a new file renamed over
+  // the name through its folder's handle (system/durable_file.h): an
+  // elevated run writes links into folders their user may change, where
+  // a link (symbolic, or a junction above) could stand at the name.
+  // IPersistFile::Save would write through it.
+  win::ComPtr<IPersistStream> persist = link.As<IPersistStream>();
+  if (!persist) return false;
+  win::ComPtr<IStream> stream;
+  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive())) || FAILED(persist->Save(stream.Get(), TRUE))) {
+    return false;
+  }
+  ULARGE_INTEGER size = {};
+  const LARGE_INTEGER start = {};
+  if (FAILED(stream->Seek(start, STREAM_SEEK_CUR, &size)) || size.QuadPart == 0 || size.QuadPart > (1u << 20)) {
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  ULONG read = 0;
+  if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(stream->Read(&bytes[0], static_cast<ULONG>(bytes.size()), &read)) || read != bytes.size()) {
+    return false;
+  }
+  return WriteFileDurably(link_path, bytes);
 }
 
 std::wstring CShortCut::ProgramGroupFolder(LinkScope scope) {

@@ -19,24 +19,11 @@ namespace {
 
 using testing::Exists;
 using testing::MakeDirectoryLink;
+using testing::MakeFileLink;
 using testing::ReadBytes;
 using testing::RemoveDirectoryLink;
 using testing::ScratchFolder;
 using testing::WriteBytes;
-
-// A symbolic link |link| to the file |target|: made by the system where it
-// can; under Wine, which makes none, a host link, which Windows programs
-// there see as the file it points to (only a folder's listing shows it as
-// a reparse point).
-bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
-  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) && Exists(link)) return true;
-  const std::string unix_target = testing::UnixPath(target);
-  const std::string unix_link = testing::UnixPath(link);
-  if (unix_target.empty() || unix_link.empty()) return false;
-  win::ScopedHandle ln = testing::StartProgram(
-      L"Z:\\bin\\ln", L"-s \"" + Utf8ToWide(unix_target) + L"\" \"" + Utf8ToWide(unix_link) + L"\"");
-  return testing::WaitFor([&] { return Exists(link); }, 10000);
-}
 
 // Whether the system opens |link| as itself when asked to (Windows does;
 // Wine opens what a host link points to).

@@ -18,6 +18,7 @@
 namespace zem::system {
 namespace {
 
+using testing::MakeFileLink;
 using testing::RegistryRedirect;
 using testing::RegKeyExists;
 using testing::RegSet;
@@ -146,19 +147,6 @@ std::string Hex(const std::string& bytes) {
   std::string text;
   for (unsigned char c : bytes) text += std::string{kDigits[c >> 4], kDigits[c & 15]};
   return text.empty() ? "-" : text;
-}
-
-// A symbolic link |link| to the file |target|: made by the system where it
-// can; under Wine, which makes none, a host link, which Windows programs
-// there open as the file it points to (only a folder's listing shows it
-// as a reparse point).
-bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
-  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) && testing::Exists(link)) return true;
-  const std::string unix_target = testing::UnixPath(target), unix_link = testing::UnixPath(link);
-  if (unix_target.empty() || unix_link.empty()) return false;
-  win::ScopedHandle ln = testing::StartProgram(
-      L"Z:\\bin\\ln", L"-s \"" + Utf8ToWide(unix_target) + L"\" \"" + Utf8ToWide(unix_link) + L"\"");
-  return testing::WaitFor([&] { return testing::Exists(link); }, 10000);
 }
 
 // The links the product saves name the install folder's files, and read so.

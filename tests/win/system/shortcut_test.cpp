@@ -264,5 +264,28 @@ TEST(CreateShellLinkTest, NeedsLinkAndTargetPaths) {
   EXPECT_FALSE(CreateShellLink(scratch.Join(L"missing\\a.lnk").c_str(), L"C:\\x.exe", nullptr));
 }
 
+// An elevated run writes links into folders their user may change: a link
+// a user put at the link's name (to a DLL an elevated run loads later), or
+// a link above it, is never written through. At its name the new shell
+// link replaces the link itself; above it, nothing is written.
+TEST(CreateShellLinkTest, NeverWritesThroughALinkAtOrAboveItsName) {
+  ScratchFolder scratch;
+  const std::wstring victim = scratch.Join(L"GlyphMotion.dll");
+  ASSERT_TRUE(testing::WriteBytes(victim, "the real library"));
+  const std::wstring at_name = scratch.Join(L"Nubiset.lnk");
+  ASSERT_TRUE(testing::MakeFileLink(at_name, victim));
+  EXPECT_TRUE(CreateShellLink(at_name.c_str(), L"C:\\x.exe", nullptr));
+  EXPECT_EQ(testing::ReadBytes(victim), "the real library");
+  EXPECT_EQ(ReadLink(at_name).target, L"C:\\x.exe");
+
+  const std::wstring victim_folder = scratch.Join(L"victim");
+  ASSERT_TRUE(::CreateDirectoryW(victim_folder.c_str(), nullptr));
+  const std::wstring above = scratch.Join(L"Desktop");
+  ASSERT_TRUE(testing::MakeDirectoryLink(above, victim_folder));
+  EXPECT_FALSE(CreateShellLink((above + L"\\Nubiset.lnk").c_str(), L"C:\\x.exe", nullptr));
+  EXPECT_FALSE(Exists(victim_folder + L"\\Nubiset.lnk"));
+  testing::RemoveDirectoryLink(above);
+}
+
 }  // namespace
 }  // namespace zem::system

@@ -331,6 +331,16 @@ std::string UnixPath(const std::wstring& path) {
   return result;
 }
 
+bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
+  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) && Exists(link)) return true;
+  const std::string unix_target = UnixPath(target);
+  const std::string unix_link = UnixPath(link);
+  if (unix_target.empty() || unix_link.empty()) return false;
+  win::ScopedHandle ln = StartProgram(
+      L"Z:\\bin\\ln", L"-s \"" + Utf8ToWide(unix_target) + L"\" \"" + Utf8ToWide(unix_link) + L"\"");
+  return WaitFor([&] { return Exists(link); }, 10000);
+}
+
 // Removes a link made by MakeDirectoryLink, never its target.
 void RemoveDirectoryLink(const std::wstring& link) {
   std::string unix_link = UnixPath(link);

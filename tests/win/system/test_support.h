@@ -148,6 +148,11 @@ bool HasExited(const win::ScopedHandle& process);
 // the host path of a Windows path under Wine (ASCII names), empty elsewhere.
 bool MakeDirectoryLink(const std::wstring& link, const std::wstring& target);
 void RemoveDirectoryLink(const std::wstring& link);
+// A symbolic link |link| to the file |target|: made by the system where it
+// can; under Wine, which makes none, a host link, which Windows programs
+// there see as the file it points to (only a folder's listing shows it as
+// a reparse point). RemoveDirectoryLink removes it.
+bool MakeFileLink(const std::wstring& link, const std::wstring& target);
 std::string UnixPath(const std::wstring& path);
 
 }  // namespace zem::system::testing
