@@ -159,27 +159,6 @@ bool SplitLinkPath(const std::wstring& path, std::wstring* folder, std::wstring*
   return true;
 }
 
-// How the open folder |folder| lists |name|: its attributes, or
-// INVALID_FILE_ATTRIBUTES when it is not listed. Wine opens what a host
-// symbolic link points to even as itself, so only the listing shows such a
-// link for what it is.
-DWORD ListedAttributes(HANDLE folder, const std::wstring& name) {
-  alignas(8) BYTE buffer[16384];
-  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (::GetFileInformationByHandleEx(folder, kind, buffer, sizeof(buffer))) {
-    kind = FileIdBothDirectoryInfo;
-    for (const BYTE* at = buffer;;) {
-      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
-      if (PathsEqual(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)), name)) {
-        return entry->FileAttributes;
-      }
-      if (entry->NextEntryOffset == 0) break;
-      at += entry->NextEntryOffset;
-    }
-  }
-  return INVALID_FILE_ATTRIBUTES;
-}
-
 // Opens |name| in |folder| as itself, where the system can (Windows; Wine
 // opens what a host symbolic link points to: IsEntryItself tells).
 win::ScopedHandle OpenEntryIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
@@ -197,38 +176,13 @@ win::ScopedHandle OpenEntryIn(HANDLE folder, const std::wstring& name, ACCESS_MA
   return win::ScopedHandle(handle);
 }
 
-// The path of what |handle| is open on, without its drive ("\users\...").
-std::wstring NameOfHandle(HANDLE handle) {
-  alignas(8) BYTE buffer[sizeof(FILE_NAME_INFO) + 2 * 32768];
-  if (!::GetFileInformationByHandleEx(handle, FileNameInfo, buffer, sizeof(buffer))) return std::wstring();
-  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer);
-  return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
-}
-
-// Whether |entry|, opened as |name| in |folder|, is that entry itself and
-// not what a link there points to: the system names the object it opened,
-// and a link followed names its target.
-bool IsEntryItself(HANDLE folder, const std::wstring& name, HANDLE entry) {
-  std::wstring expected = NameOfHandle(folder);
-  if (expected.empty()) return false;
-  if (expected.back() != L'\\') expected += L'\\';
-  const std::wstring opened = NameOfHandle(entry);
-  return !opened.empty() && PathsEqual(opened, expected + name);
-}
-
-bool IsLinkOrFolder(DWORD attributes) {
-  return (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0;
-}
-
 // The bytes of the regular file |name| in |folder|, at most kLinkLimit; a
 // link there is never read through.
 bool ReadRegularFileIn(HANDLE folder, const std::wstring& name, std::string* bytes) {
-  const DWORD listed = ListedAttributes(folder, name);
-  if (listed == INVALID_FILE_ATTRIBUTES || IsLinkOrFolder(listed)) return false;
-  win::ScopedHandle file = OpenEntryIn(folder, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+  win::ScopedHandle file = OpenFileToReadIn(folder, name);
   BY_HANDLE_FILE_INFORMATION info = {};
-  if (!file || !::GetFileInformationByHandle(file.Get(), &info) || IsLinkOrFolder(info.dwFileAttributes) ||
-      !IsEntryItself(folder, name, file.Get()) || info.nFileSizeHigh != 0 || info.nFileSizeLow > kLinkLimit) {
+  if (!file || !::GetFileInformationByHandle(file.Get(), &info) || info.nFileSizeHigh != 0 ||
+      info.nFileSizeLow > kLinkLimit) {
     return false;
   }
   std::string read_bytes(info.nFileSizeLow, '\0');
@@ -371,7 +325,7 @@ bool FreeLinkName(HANDLE folder, const std::wstring& name, const std::wstring& p
     return false;
   }
   const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  if (((listed & FILE_ATTRIBUTE_REPARSE_POINT) && !link) || !IsEntryItself(folder, name, entry.Get())) {
+  if (((listed & FILE_ATTRIBUTE_REPARSE_POINT) && !link) || !IsEntryItself(folder, entry.Get(), name)) {
     win::Trace(__func__, path + L": a link that cannot be opened as itself; left alone, and not written through");
     return false;
   }

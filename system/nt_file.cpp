@@ -62,7 +62,7 @@ bool SplitPath(const std::wstring& path, std::wstring* nt_root, std::vector<std:
 // How the open folder |parent| lists |name|: its attributes, or
 // INVALID_FILE_ATTRIBUTES when it is not listed. (Wine opens what a host
 // symbolic link points to, so only the listing shows such a link.)
-DWORD ListedAttributes(HANDLE parent, const std::wstring& name) {
+DWORD ListedAttributesIn(HANDLE parent, const std::wstring& name) {
   alignas(8) BYTE buffer[16384];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
   while (::GetFileInformationByHandleEx(parent, kind, buffer, sizeof(buffer))) {
@@ -103,7 +103,7 @@ bool NameOnVolume(HANDLE handle, std::wstring* name) {
 // Whether |entry|, opened as |name| in |folder|, is that entry itself. Wine
 // opens what a host link points to, and lists a link to a file as that
 // file; only the name of what was opened then tells it apart.
-bool IsEntryItself(HANDLE folder, HANDLE entry, const std::wstring& name) {
+bool IsEntryItselfIn(HANDLE folder, HANDLE entry, const std::wstring& name) {
   std::wstring folder_name, entry_name;
   if (!NameOnVolume(folder, &folder_name) || !NameOnVolume(entry, &entry_name)) return false;
   if (folder_name.empty() || folder_name.back() != L'\\') folder_name += L'\\';
@@ -121,7 +121,7 @@ bool DeleteListedEntry(HANDLE parent, const std::wstring& name, DWORD listed, Pa
     win::TraceLastError(function, shown + L": cannot be opened");
     return false;
   }
-  if (only_itself && !IsEntryItself(parent, entry.Get(), name)) {
+  if (only_itself && !IsEntryItselfIn(parent, entry.Get(), name)) {
     win::Trace(function, shown + L": a link that cannot be opened as itself; left alone");
     return false;
   }
@@ -185,7 +185,7 @@ win::ScopedHandle OpenFolderWithoutLinks(const std::wstring& path, ACCESS_MASK a
   win::ScopedHandle at(root);
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    const DWORD listed = ListedAttributes(at.Get(), parts[i]);
+    const DWORD listed = ListedAttributesIn(at.Get(), parts[i]);
     if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) {
       if (link_on_path) *link_on_path = true;
       return win::ScopedHandle();
@@ -212,7 +212,7 @@ bool DeletePathWithoutLinks(const std::wstring& path, PathKind kind) {
     return false;
   }
   const std::wstring name = normalized.substr(slash + 1);
-  const DWORD listed = ListedAttributes(parent.Get(), name);
+  const DWORD listed = ListedAttributesIn(parent.Get(), name);
   if (listed == INVALID_FILE_ATTRIBUTES) return false;  // not there
   return DeleteListedEntry(parent.Get(), name, listed, kind, __func__, normalized);
 }
@@ -255,7 +255,7 @@ win::ScopedHandle CreateNewFileIn(HANDLE folder, const std::wstring& name, ACCES
 }
 
 win::ScopedHandle OpenFileToReadIn(HANDLE folder, const std::wstring& name) {
-  const DWORD listed = ListedAttributes(folder, name);
+  const DWORD listed = ListedAttributesIn(folder, name);
   if (listed != INVALID_FILE_ATTRIBUTES && (listed & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return win::ScopedHandle();
@@ -273,7 +273,7 @@ win::ScopedHandle OpenFileToReadIn(HANDLE folder, const std::wstring& name) {
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!::GetFileInformationByHandle(file.Get(), &info)) return win::ScopedHandle();
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-      !IsEntryItself(folder, file.Get(), name)) {
+      !IsEntryItselfIn(folder, file.Get(), name)) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return win::ScopedHandle();
   }
@@ -281,7 +281,7 @@ win::ScopedHandle OpenFileToReadIn(HANDLE folder, const std::wstring& name) {
 }
 
 bool FreeNameIn(HANDLE folder, const std::wstring& name, const std::wstring& shown) {
-  const DWORD listed = ListedAttributes(folder, name);
+  const DWORD listed = ListedAttributesIn(folder, name);
   if (listed == INVALID_FILE_ATTRIBUTES) return true;  // free
   return DeleteListedEntry(folder, name, listed, PathKind::kFile, __func__, shown, true);
 }
@@ -302,6 +302,12 @@ bool RenameIntoFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool
     return false;
   }
   return true;
+}
+
+DWORD ListedAttributes(HANDLE folder, const std::wstring& name) { return ListedAttributesIn(folder, name); }
+
+bool IsEntryItself(HANDLE folder, HANDLE entry, const std::wstring& name) {
+  return IsEntryItselfIn(folder, entry, name);
 }
 
 }  // namespace zem::system

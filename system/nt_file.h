@@ -91,6 +91,18 @@ struct FileInFolder {
 // to is never touched).
 [[nodiscard]] bool FreeNameIn(HANDLE folder, const std::wstring& name, const std::wstring& shown);
 
+// How the open folder |folder| lists |name|: its attributes, or
+// INVALID_FILE_ATTRIBUTES when it is not listed. Wine opens what a host
+// symbolic link points to even as itself, so the listing is where a link
+// to a folder shows for what it is.
+[[nodiscard]] DWORD ListedAttributes(HANDLE folder, const std::wstring& name);
+
+// Whether |entry|, opened as |name| in |folder|, is that entry itself and
+// not what a link there points to: the system names the object it opened,
+// and a followed link names its target (Wine lists a link to a file as
+// that file; only this tells it apart).
+[[nodiscard]] bool IsEntryItself(HANDLE folder, HANDLE entry, const std::wstring& name);
+
 // Renames the open file |file| (opened with DELETE) to |name| in |folder|,
 // the folder given by its handle (never by a path), replacing a file of
 // that name when |replace|. False, with the last error set, when it fails.
