@@ -100,7 +100,9 @@ TEST(WriteFileDurablyTest, RefusesALinkOnThePathAndTouchesNothingBehindIt) {
     ScratchFolder folder;
     const std::wstring victim = folder.Join(L"victim") + c.below;
     ASSERT_TRUE(::CreateDirectoryW(folder.Join(L"victim").c_str(), nullptr));
-    if (*c.below) ASSERT_TRUE(::CreateDirectoryW(victim.c_str(), nullptr));
+    if (*c.below) {
+      ASSERT_TRUE(::CreateDirectoryW(victim.c_str(), nullptr));
+    }
     ASSERT_TRUE(WriteBytes(victim + L"\\zem.json", "ORIG"));
     ASSERT_TRUE(WriteBytes(victim + L"\\zem.json.new", "KEEP"));
     ASSERT_TRUE(MakeDirectoryLink(folder.Join(c.link), folder.Join(L"victim")));
