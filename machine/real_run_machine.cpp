@@ -27,6 +27,19 @@ using run::RuntimeStart;
 using run::UninstallWorkerJob;
 using zem::win::Trace;
 
+constexpr DWORD kRegsvr32WaitMs = 60000;
+
+// regsvr32 on |path|, waited for; true when it could be started.
+bool WaitedRegsvr32(const std::wstring& path, bool register_it) {
+  win::ScopedHandle process;
+  const bool started = register_it ? system::RegisterComDll(path.c_str(), &process)
+                                   : system::UnregisterComDll(path.c_str(), &process);
+  if (process.IsValid() && ::WaitForSingleObject(process.Get(), kRegsvr32WaitMs) != WAIT_OBJECT_0) {
+    Trace("WaitedRegsvr32", path + L": regsvr32 did not end within a minute; going on");
+  }
+  return started;
+}
+
 // A worker thread of either kind behind RunWorker.
 template <typename Worker>
 class ThreadWorker : public RunWorker {
@@ -115,8 +128,11 @@ class SystemRunMachine : public run::RunMachine {
   bool EarlierRemovalRunning() override { return earlier_.Running(); }
   bool WaitForEarlierRemoval(DWORD limit_ms) override { return earlier_.WaitForEnd(limit_ms); }
 
-  bool RegisterDll(const std::wstring& path) override { return system::RegisterComDll(path.c_str()); }
-  bool UnregisterDll(const std::wstring& path) override { return system::UnregisterComDll(path.c_str()); }
+  // An update's lists: each regsvr32 is waited for (at most a minute), so
+  // that none still runs when a later step, or a roll back, registers or
+  // unregisters the same server: the last one to end would win.
+  bool RegisterDll(const std::wstring& path) override { return WaitedRegsvr32(path, true); }
+  bool UnregisterDll(const std::wstring& path) override { return WaitedRegsvr32(path, false); }
 
   RuntimeStart StartVcRuntime(const std::wstring& folder, win::ScopedHandle* process) override {
     if (system::IsVcRuntimeInstalled()) return RuntimeStart::kPresent;
