@@ -95,9 +95,11 @@ real_run() {  # EXPECTED_EXIT COMMAND...
   drive "timeout 180000" "start $*" "exit $code" || fail "the run '$*' did not end with $code"
 }
 
+# The client a real run started, closed as its user would (a loaded
+# machine may take a while to show its window).
 close_client() {
   if client_running; then
-    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=20000" "close" \
+    drive "window title=ZEM class=ZemDemoClientWindow process=ZEM.exe timeout=60000" "close" \
       "wait-gone ZEM.exe" || fail "cannot close the client"
   fi
 }
