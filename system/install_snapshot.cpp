@@ -312,35 +312,6 @@ win::ScopedHandle OpenLinkFolder(const std::wstring& path, const LinkPlaces& pla
   return OpenEntryIn(parent.Get(), name, kAccess, kShareAll, FILE_CREATE, FILE_DIRECTORY_FILE);
 }
 
-// Frees |name| in |folder|: a file there is deleted, a link as a link. A
-// folder, or a link that cannot be opened as itself (Wine opens what a host
-// link points to), stays, and what it points to is never touched.
-bool FreeLinkName(HANDLE folder, const std::wstring& name, const std::wstring& path) {
-  const DWORD listed = ListedAttributes(folder, name);
-  if (listed == INVALID_FILE_ATTRIBUTES) return true;
-  win::ScopedHandle entry = OpenEntryIn(folder, name, DELETE, kShareAll, FILE_OPEN, 0);
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (!entry || !::GetFileInformationByHandle(entry.Get(), &info)) {
-    win::TraceLastError(__func__, path + L": cannot be opened");
-    return false;
-  }
-  const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  if (((listed & FILE_ATTRIBUTE_REPARSE_POINT) && !link) || !IsEntryItself(folder, entry.Get(), name)) {
-    win::Trace(__func__, path + L": a link that cannot be opened as itself; left alone, and not written through");
-    return false;
-  }
-  if (!link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    win::Trace(__func__, path + L": a folder stands there; left alone");
-    return false;
-  }
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!::SetFileInformationByHandle(entry.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) {
-    win::TraceLastError(__func__, path + L": not deleted");
-    return false;
-  }
-  return true;
-}
-
 // Renames the open file |file| to |name| in |folder| (by the folder's
 // handle), replacing the entry there: a link there is replaced as a link,
 // never written through. False with the last error set.
@@ -382,7 +353,7 @@ bool PutLinkBack(const std::wstring& path, const std::string& bytes, const LinkP
     return false;
   }
   const std::wstring scratch = name + L".zem-restore";
-  if (!FreeLinkName(folder.Get(), scratch, path + L".zem-restore")) return false;
+  if (!FreeNameIn(folder.Get(), scratch, path + L".zem-restore")) return false;
   win::ScopedHandle file = OpenEntryIn(folder.Get(), scratch, GENERIC_WRITE | DELETE, 0, FILE_CREATE,
                                        FILE_NON_DIRECTORY_FILE | FILE_WRITE_THROUGH);
   if (!file) {
@@ -413,7 +384,7 @@ bool RemoveLink(const std::wstring& path) {
     win::Trace(__func__, path + L": a link stands on the path: left alone");
     return false;
   }
-  return !folder || FreeLinkName(folder.Get(), name, path);  // no folder: no link either
+  return !folder || FreeNameIn(folder.Get(), name, path);  // no folder: no link either
 }
 
 bool RestoreLink(const std::wstring& path, const std::string& bytes, const std::wstring& install_folder,
